@@ -1,0 +1,60 @@
+// Cost of saving the player's record after a payment: one ~40-byte text, then Save(), which for
+// SQLite means a synced transaction. The memory store is the floor to compare against.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/backends/sqlite_prefs.h"
+#include "platform/prefs.h"
+
+namespace {
+
+// Two records of the save's real size, alternated so every Save writes a changed row.
+const std::string kRecords[2] = {R"({"keys":["Money"],"values":[1234567]})",
+                                 R"({"keys":["Money"],"values":[1234568]})"};
+
+void SetAndSave(lp::PrefsBackend& prefs, benchmark::State& state) {
+  size_t i = 0;
+  for (auto _ : state) {
+    prefs.SetString("data_center", kRecords[i++ & 1u]);
+    if (!prefs.Save()) {
+      state.SkipWithError("Save failed");
+      break;
+    }
+  }
+}
+
+void BM_SqlitePrefsSaveRecord(benchmark::State& state) {
+  char pattern[] = "/tmp/lipchain_bench_XXXXXX";
+  if (mkdtemp(pattern) == nullptr) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::string dir = pattern;
+  {
+    auto prefs = SqlitePrefs::Open(dir + "/prefs.db");
+    if (prefs == nullptr) {
+      state.SkipWithError("cannot open the store");
+    } else {
+      SetAndSave(*prefs, state);
+    }
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SqlitePrefsSaveRecord)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_MemoryPrefsSaveRecord(benchmark::State& state) {
+  lp::MemoryPrefs prefs;
+  SetAndSave(prefs, state);
+}
+BENCHMARK(BM_MemoryPrefsSaveRecord)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace

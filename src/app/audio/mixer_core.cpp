@@ -1,0 +1,92 @@
+// Voice bookkeeping and summing; no allocation in Mix() except when voices end.
+#include "app/audio/mixer_core.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lp::audio {
+
+ClipId MixerCore::AddClip(std::shared_ptr<const Clip> clip) {
+  if (!clip) return kInvalidClip;
+  clips_.push_back(std::move(clip));
+  return static_cast<ClipId>(clips_.size() - 1);
+}
+
+void MixerCore::PlayOneShot(SourceId source, ClipId clip, float volume) {
+  if (clip < 0 || clip >= static_cast<ClipId>(clips_.size())) return;
+  Voice voice;
+  voice.clip = clips_[static_cast<size_t>(clip)];
+  voice.volume = volume;
+  sources_[source].oneShots.push_back(std::move(voice));
+}
+
+void MixerCore::PlayDelayed(SourceId source, ClipId clip, float volume, float delaySeconds) {
+  Source& s = sources_[source];
+  s.hasMain = false;
+  s.main = Voice{};
+  if (clip < 0 || clip >= static_cast<ClipId>(clips_.size())) return;
+  s.main.clip = clips_[static_cast<size_t>(clip)];
+  s.main.volume = volume;
+  const double delay = std::max(0.0, static_cast<double>(delaySeconds)) * sampleRate_;
+  s.main.delayFrames = static_cast<size_t>(std::llround(delay));
+  s.hasMain = true;
+}
+
+void MixerCore::Pause(SourceId source) {
+  auto it = sources_.find(source);
+  if (it != sources_.end()) it->second.paused = true;
+}
+
+void MixerCore::Resume(SourceId source) {
+  auto it = sources_.find(source);
+  if (it != sources_.end()) it->second.paused = false;
+}
+
+void MixerCore::Stop(SourceId source) {
+  auto it = sources_.find(source);
+  if (it == sources_.end()) return;
+  it->second.hasMain = false;
+  it->second.main = Voice{};
+  it->second.oneShots.clear();
+  it->second.paused = false;
+}
+
+void MixerCore::SetSourceVolume(SourceId source, float volume) {
+  sources_[source].volume = std::max(0.0f, volume);
+}
+
+bool MixerCore::MixVoice(Voice& voice, float gain, float* out, size_t frames) {
+  const size_t wait = std::min(voice.delayFrames, frames);
+  voice.delayFrames -= wait;
+  const size_t total = voice.clip->Frames();
+  const size_t count = std::min(frames - wait, total - std::min(voice.position, total));
+  const float* in = voice.clip->samples.data() + voice.position * 2;
+  float* dst = out + wait * 2;
+  for (size_t i = 0; i < count * 2; ++i) dst[i] += in[i] * gain;
+  voice.position += count;
+  return voice.delayFrames > 0 || voice.position < total;
+}
+
+void MixerCore::Mix(float* out, size_t frames) {
+  std::fill(out, out + frames * 2, 0.0f);
+  for (auto& [id, source] : sources_) {
+    if (source.paused) continue;
+    if (source.hasMain) {
+      source.hasMain = MixVoice(source.main, source.main.volume * source.volume, out, frames);
+    }
+    auto& shots = source.oneShots;
+    shots.erase(std::remove_if(shots.begin(), shots.end(),
+                               [&](Voice& v) {
+                                 return !MixVoice(v, v.volume * source.volume, out, frames);
+                               }),
+                shots.end());
+  }
+}
+
+size_t MixerCore::ActiveVoices() const {
+  size_t count = 0;
+  for (const auto& entry : sources_) count += entry.second.oneShots.size() + (entry.second.hasMain ? 1 : 0);
+  return count;
+}
+
+}  // namespace lp::audio

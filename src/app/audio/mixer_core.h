@@ -1,0 +1,63 @@
+// The mixing itself, free of any device: clips as float stereo frames at the output rate, voices
+// per source, and Mix() filling a buffer. The SDL mixer calls it from its audio callback; tests
+// call it directly, frame-exactly.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace lp::audio {
+
+using ClipId = int;
+using SourceId = int;
+constexpr ClipId kInvalidClip = -1;
+
+struct Clip {
+  std::vector<float> samples;  // interleaved stereo
+  size_t Frames() const { return samples.size() / 2; }
+};
+
+class MixerCore {
+ public:
+  explicit MixerCore(int sampleRate = 48000) : sampleRate_(sampleRate) {}
+
+  ClipId AddClip(std::shared_ptr<const Clip> clip);
+  // Voices on top of whatever the source is already playing.
+  void PlayOneShot(SourceId source, ClipId clip, float volume);
+  // The source's main voice: replaces its clip and schedule, starts after the delay.
+  void PlayDelayed(SourceId source, ClipId clip, float volume, float delaySeconds);
+  void Pause(SourceId source);  // everything on the source holds its place
+  void Resume(SourceId source);
+  void Stop(SourceId source);  // everything on the source ends
+  void SetSourceVolume(SourceId source, float volume);
+
+  // Adds `frames` stereo frames of every playing voice into `out` (which it first clears).
+  void Mix(float* out, size_t frames);
+  size_t ActiveVoices() const;
+  int SampleRate() const { return sampleRate_; }
+
+ private:
+  struct Voice {
+    std::shared_ptr<const Clip> clip;
+    float volume = 1;
+    size_t position = 0;      // next frame of the clip
+    size_t delayFrames = 0;   // frames of silence before it starts
+  };
+  struct Source {
+    bool hasMain = false;
+    Voice main;
+    std::vector<Voice> oneShots;
+    bool paused = false;
+    float volume = 1;
+  };
+  // Mixes one voice; false once it has ended.
+  static bool MixVoice(Voice& voice, float gain, float* out, size_t frames);
+
+  int sampleRate_;
+  std::vector<std::shared_ptr<const Clip>> clips_;
+  std::unordered_map<SourceId, Source> sources_;
+};
+
+}  // namespace lp::audio

@@ -1,0 +1,114 @@
+// Mesh upload: interleaved position/normal/uv, 16-bit indices whenever they fit.
+#include "app/render/mesh_cache.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/mesh.h"
+
+namespace lp::render {
+namespace {
+
+void DeleteBuffers(GpuMesh& gpu) {
+  if (gpu.vertexBuffer != 0) glDeleteBuffers(1, &gpu.vertexBuffer);
+  if (gpu.indexBuffer != 0) glDeleteBuffers(1, &gpu.indexBuffer);
+  gpu.vertexBuffer = gpu.indexBuffer = 0;
+}
+
+// Why a mesh cannot be drawn, or null.
+const char* Fault(const MeshData& mesh) {
+  if (mesh.indices.size() % 3 != 0) return "index count is not a multiple of three";
+  for (uint32_t index : mesh.indices) {
+    if (index >= mesh.positions.size()) return "an index points past the last vertex";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void MeshCache::Release() {
+  for (auto& entry : meshes_) DeleteBuffers(entry.second);
+  meshes_.clear();
+}
+
+const GpuMesh* MeshCache::Use(const MeshData& mesh, uint64_t frame) {
+  auto [it, isNew] = meshes_.try_emplace(&mesh);
+  GpuMesh& gpu = it->second;
+  if (isNew || gpu.revision != mesh.revision || gpu.positionCount != mesh.positions.size() ||
+      gpu.sourceIndexCount != mesh.indices.size()) {
+    Upload(mesh, gpu);
+  }
+  gpu.lastUsedFrame = frame;
+  return gpu.drawable ? &gpu : nullptr;
+}
+
+void MeshCache::Forget(const MeshData* mesh) {
+  auto it = meshes_.find(mesh);
+  if (it == meshes_.end()) return;
+  DeleteBuffers(it->second);
+  meshes_.erase(it);
+}
+
+void MeshCache::Evict(uint64_t frame, uint64_t maxIdleFrames) {
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (frame - it->second.lastUsedFrame > maxIdleFrames) {
+      DeleteBuffers(it->second);
+      it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void MeshCache::Upload(const MeshData& mesh, GpuMesh& gpu) {
+  ++uploads_;
+  gpu.revision = mesh.revision;
+  gpu.positionCount = mesh.positions.size();
+  gpu.sourceIndexCount = mesh.indices.size();
+  gpu.drawable = false;
+  gpu.indexCount = 0;
+  if (mesh.indices.empty()) return;
+  const bool small = mesh.positions.size() <= 65536;
+  if (const char* fault = Fault(mesh)) {
+    Debug::LogError(std::string("renderer: mesh not drawn: ") + fault);
+    return;
+  }
+  if (!small && !uint32Indices_) {
+    Debug::LogError("renderer: mesh not drawn: more than 65536 vertices and no 32-bit indices");
+    return;
+  }
+
+  std::vector<float> vertices;
+  vertices.reserve(mesh.positions.size() * 8);
+  const bool hasNormals = mesh.normals.size() == mesh.positions.size();
+  const bool hasUvs = mesh.uvs.size() == mesh.positions.size();
+  for (size_t i = 0; i < mesh.positions.size(); ++i) {
+    const glm::vec3 p = mesh.positions[i];
+    const glm::vec3 n = hasNormals ? mesh.normals[i] : glm::vec3(0, 1, 0);
+    const glm::vec2 uv = hasUvs ? mesh.uvs[i] : glm::vec2(0, 0);
+    vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+  }
+  if (gpu.vertexBuffer == 0) glGenBuffers(1, &gpu.vertexBuffer);
+  if (gpu.indexBuffer == 0) glGenBuffers(1, &gpu.indexBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
+               vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
+  if (small) {
+    std::vector<uint16_t> shorts(mesh.indices.begin(), mesh.indices.end());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shorts.size() * 2), shorts.data(),
+                 GL_STATIC_DRAW);
+    gpu.indexType = GL_UNSIGNED_SHORT;
+  } else {
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * 4),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+    gpu.indexType = GL_UNSIGNED_INT;
+  }
+  gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
+  gpu.drawable = true;
+}
+
+}  // namespace lp::render

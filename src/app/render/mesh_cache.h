@@ -1,0 +1,50 @@
+// GPU copies of meshes, keyed by the MeshData they came from and refreshed when its revision or
+// size changes. Copies not drawn for a while are dropped, so finished levels free their buffers.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "app/render/gl.h"
+
+namespace lp {
+struct MeshData;
+}
+
+namespace lp::render {
+
+struct GpuMesh {
+  GLuint vertexBuffer = 0;
+  GLuint indexBuffer = 0;
+  GLsizei indexCount = 0;
+  GLenum indexType = GL_UNSIGNED_SHORT;
+  uint64_t revision = 0;
+  size_t positionCount = 0;
+  size_t sourceIndexCount = 0;
+  uint64_t lastUsedFrame = 0;
+  bool drawable = false;  // false for meshes with bad data (logged once)
+};
+
+class MeshCache {
+ public:
+  void Init(bool hasUint32Indices) { uint32Indices_ = hasUint32Indices; }
+  void Release();
+
+  // The GPU copy for this frame, uploading it if new or changed; null when it cannot be drawn.
+  const GpuMesh* Use(const MeshData& mesh, uint64_t frame);
+  void Forget(const MeshData* mesh);
+  // Drops copies unused for more than `maxIdleFrames`.
+  void Evict(uint64_t frame, uint64_t maxIdleFrames);
+
+  size_t Size() const { return meshes_.size(); }
+  int UploadCount() const { return uploads_; }
+
+ private:
+  void Upload(const MeshData& mesh, GpuMesh& gpu);
+
+  std::unordered_map<const MeshData*, GpuMesh> meshes_;
+  bool uint32Indices_ = false;
+  int uploads_ = 0;
+};
+
+}  // namespace lp::render

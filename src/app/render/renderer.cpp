@@ -1,0 +1,458 @@
+// The frame: clear, opaque meshes, blended meshes farthest first, world sprites (particles and
+// world text) depth-tested but not depth-writing, then the UI in pixels with blending.
+#include "app/render/renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "app/render/font_atlas.h"
+#include "app/render/gl.h"
+#include "app/render/gl_program.h"
+#include "app/render/mesh_cache.h"
+#include "app/render/shaders.h"
+#include "app/render/sprite_batch.h"
+#include "app/render/texture_cache.h"
+#include "platform/log.h"
+#include "platform/material.h"
+#include "platform/mesh.h"
+#include "platform/resources.h"
+
+namespace lp::render {
+namespace {
+
+// Where "_LipColorchange" leads when the material names no "_LipColor2": a sickly green.
+constexpr lp::Color kInfectedColor{0.45f, 0.8f, 0.25f, 1};
+constexpr uint64_t kEvictEveryFrames = 60;
+
+enum Attribute : GLuint { kPosition = 0, kSecond = 1, kThird = 2 };
+
+struct LitUniforms {
+  GLint mvp, normalMatrix, baseColor, shadowColor, useShadowColor, lightDirection, lightColor,
+      ambient, addIntensity, diffuse, addTex;
+};
+
+struct SpriteUniforms {
+  GLint matrix, texture;
+};
+
+struct Look {
+  lp::Color base = lp::Color::White();
+  lp::Color shadow = lp::Color::Black();
+  bool useShadow = false;
+  float addIntensity = 0;
+  GLuint diffuse = 0;
+  GLuint add = 0;
+};
+
+struct Font {
+  FontAtlas atlas;
+  GLuint texture = 0;
+};
+
+bool HasExtension(const char* name) {
+  const auto* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  return all != nullptr && std::strstr(all, name) != nullptr;
+}
+
+glm::vec3 Rgb(const lp::Color& c) { return {c.r, c.g, c.b}; }
+
+GLuint UploadCoverage(const FontAtlas& atlas) {
+  const int size = atlas.AtlasSize();
+  std::vector<uint8_t> pixels(atlas.Coverage().size() * 2, 255);
+  for (size_t i = 0; i < atlas.Coverage().size(); ++i) pixels[i * 2 + 1] = atlas.Coverage()[i];
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, size, size, 0, GL_LUMINANCE_ALPHA,
+               GL_UNSIGNED_BYTE, pixels.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return texture;
+}
+
+// A soft round dot for particles.
+Image ParticleDot() {
+  constexpr int kSize = 64;
+  Image image{kSize, kSize, std::vector<uint8_t>(kSize * kSize * 4, 255)};
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f) / kSize * 2 - 1;
+      const float dy = (static_cast<float>(y) + 0.5f) / kSize * 2 - 1;
+      const float r = std::sqrt(dx * dx + dy * dy);
+      const float alpha = std::clamp((1 - r) * 4, 0.0f, 1.0f);
+      image.rgba[static_cast<size_t>((y * kSize + x) * 4 + 3)] =
+          static_cast<uint8_t>(std::lround(alpha * 255));
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+struct Renderer::State {
+  bool ready = false;
+  GLuint litProgram = 0;
+  GLuint spriteProgram = 0;
+  LitUniforms lit{};
+  SpriteUniforms sprite{};
+  TextureCache textures;
+  MeshCache meshes;
+  Font fonts[2];  // regular, bold
+  GLuint particleTexture = 0;
+  GLuint spriteBuffer = 0;
+  SpriteBatcher batcher;
+  std::vector<GlyphQuad> glyphs;
+  std::vector<std::pair<float, const MeshDraw*>> blended;
+  uint64_t frame = 0;
+  uint64_t meshIdleFrames = 300;
+  RenderStats stats;
+
+  glm::mat4 view{1};
+  glm::mat4 viewProjection{1};
+  glm::vec3 cameraRight{1, 0, 0};
+  glm::vec3 cameraUp{0, 1, 0};
+
+  void LoadFont(Font& font, const char* path);
+  Look Resolve(const lp::Material* material);
+  void SetCamera(const CameraDesc& camera, int width, int height);
+  void DrawMeshes(const FrameDraw& frame);
+  void DrawMesh(const MeshDraw& draw);
+  void GatherSprites(const FrameDraw& frame);
+  void DrawSprites(int width, int height);
+  void Release();
+};
+
+void Renderer::State::LoadFont(Font& font, const char* path) {
+  const std::optional<std::string> bytes = Resources::LoadBytes(path);
+  if (!bytes) return;  // LoadBytes has said why; text in this font is not drawn
+  if (!font.atlas.Build(*bytes)) {
+    Debug::LogError(std::string("renderer: font '") + path + "' cannot be read; its text is not drawn");
+    return;
+  }
+  font.texture = UploadCoverage(font.atlas);
+}
+
+Look Renderer::State::Resolve(const lp::Material* material) {
+  Look look;
+  look.diffuse = textures.White();
+  look.add = textures.White();
+  if (material == nullptr) return look;
+  look.base = material->GetColor("_BaseColor", lp::Color::White());
+  const float change = std::clamp(material->GetFloat("_LipColorchange", 0), 0.0f, 1.0f);
+  if (change > 0) {
+    const lp::Color target = material->GetColor("_LipColor2", kInfectedColor);
+    const float alpha = look.base.a;
+    look.base = Lerp(look.base, target, change);
+    look.base.a = alpha;
+  }
+  const auto& colors = material->Colors();
+  if (auto it = colors.find("_ShaowColor"); it != colors.end()) {
+    look.shadow = it->second;
+    look.useShadow = true;
+  }
+  const auto& names = material->Textures();
+  if (auto it = names.find("_DiffuseTex"); it != names.end()) look.diffuse = textures.Get(it->second);
+  look.addIntensity = material->GetFloat("_AddTex_Intensity", 0);
+  if (auto it = names.find("_AddTex"); it != names.end() && look.addIntensity > 0) {
+    look.add = textures.Get(it->second);
+  }
+  return look;
+}
+
+void Renderer::State::SetCamera(const CameraDesc& camera, int width, int height) {
+  const glm::mat4 rotation = glm::mat4_cast(camera.rotation);
+  view = glm::transpose(rotation) * glm::translate(glm::mat4(1), -camera.position);
+  const float aspect = static_cast<float>(width) / static_cast<float>(height);
+  const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(camera.fovYDegrees), aspect,
+                                                     camera.nearPlane, camera.farPlane);
+  viewProjection = projection * view;
+  cameraRight = glm::vec3(rotation[0]);
+  cameraUp = glm::vec3(rotation[1]);
+}
+
+void Renderer::State::DrawMesh(const MeshDraw& draw) {
+  const GpuMesh* gpu = meshes.Use(*draw.mesh, frame);
+  if (gpu == nullptr) return;
+  const Look look = Resolve(draw.material);
+  const glm::mat4 mvp = viewProjection * draw.model;
+  const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(draw.model));
+  glUniformMatrix4fv(lit.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+  glUniformMatrix3fv(lit.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+  glUniform4f(lit.baseColor, look.base.r, look.base.g, look.base.b, look.base.a);
+  glUniform4f(lit.shadowColor, look.shadow.r, look.shadow.g, look.shadow.b, look.shadow.a);
+  glUniform1f(lit.useShadowColor, look.useShadow ? 1.0f : 0.0f);
+  glUniform1f(lit.addIntensity, look.addIntensity);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, look.add);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, look.diffuse);
+
+  constexpr GLsizei kStride = 8 * sizeof(float);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu->vertexBuffer);
+  glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
+  glVertexAttribPointer(kSecond, 3, GL_FLOAT, GL_FALSE, kStride,
+                        reinterpret_cast<const void*>(3 * sizeof(float)));
+  glVertexAttribPointer(kThird, 2, GL_FLOAT, GL_FALSE, kStride,
+                        reinterpret_cast<const void*>(6 * sizeof(float)));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu->indexBuffer);
+  glDrawElements(GL_TRIANGLES, gpu->indexCount, gpu->indexType, nullptr);
+  ++stats.meshDraws;
+  stats.triangles += gpu->indexCount / 3;
+}
+
+void Renderer::State::DrawMeshes(const FrameDraw& frameDraw) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  // Meshes wind counter-clockwise seen from outside in a y-up, z-forward world; the camera
+  // mirrors that handedness onto the screen, where front faces turn out clockwise.
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CW);
+  glDisable(GL_BLEND);
+
+  glUseProgram(litProgram);
+  const LightDesc& light = frameDraw.light;
+  const float length = glm::length(light.direction);
+  const glm::vec3 direction = length > 0 ? light.direction / length : glm::vec3(0, -1, 0);
+  glUniform3f(lit.lightDirection, direction.x, direction.y, direction.z);
+  const glm::vec3 lightColor = Rgb(light.color) * light.intensity;
+  glUniform3f(lit.lightColor, lightColor.x, lightColor.y, lightColor.z);
+  glUniform3f(lit.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
+  glUniform1i(lit.diffuse, 0);
+  glUniform1i(lit.addTex, 1);
+  glEnableVertexAttribArray(kPosition);
+  glEnableVertexAttribArray(kSecond);
+  glEnableVertexAttribArray(kThird);
+
+  blended.clear();
+  for (const MeshDraw& draw : frameDraw.meshes) {
+    if (draw.mesh == nullptr) continue;
+    const float alpha =
+        draw.material != nullptr ? draw.material->GetColor("_BaseColor", lp::Color::White()).a : 1;
+    if (alpha < 1) {
+      const float depth = (view * draw.model[3]).z;
+      blended.emplace_back(depth, &draw);
+    } else {
+      DrawMesh(draw);
+    }
+  }
+  if (blended.empty()) return;
+  std::stable_sort(blended.begin(), blended.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (const auto& entry : blended) DrawMesh(*entry.second);
+  glDepthMask(GL_TRUE);
+}
+
+void Renderer::State::GatherSprites(const FrameDraw& frameDraw) {
+  batcher.Clear();
+  batcher.Use(particleTexture, SpriteSpace::World);
+  for (const ParticleDraw& particles : frameDraw.particles) {
+    for (size_t i = 0; i < particles.positions.size(); ++i) {
+      const float half = (i < particles.sizes.size() ? particles.sizes[i] : 1.0f) * 0.5f;
+      const lp::Color color = i < particles.colors.size() ? particles.colors[i] : lp::Color::White();
+      const glm::vec3 p = particles.positions[i];
+      const glm::vec3 r = cameraRight * half;
+      const glm::vec3 u = cameraUp * half;
+      const glm::vec3 corners[4] = {p - r - u, p + r - u, p + r + u, p - r + u};
+      const glm::vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      batcher.AddQuad(corners, uvs, color);
+    }
+  }
+  const Font& worldFont = fonts[0];
+  if (worldFont.atlas.Valid()) {
+    batcher.Use(worldFont.texture, SpriteSpace::World);
+    for (const WorldTextDraw& text : frameDraw.worldTexts) {
+      glyphs.clear();
+      worldFont.atlas.Layout(text.text, text.height, TextAlign::Center, glyphs);
+      const glm::vec3 right = text.billboard ? cameraRight : glm::vec3(1, 0, 0);
+      const glm::vec3 up = text.billboard ? cameraUp : glm::vec3(0, 1, 0);
+      AppendGlyphs(batcher, glyphs, text.position, right, up, text.color);
+    }
+  }
+  for (const UiItem& item : frameDraw.ui) {
+    if (const auto* image = std::get_if<UiImage>(&item)) {
+      batcher.Use(textures.Get(image->sprite), SpriteSpace::Screen);
+      AppendUiImage(batcher, *image, UvRect{});
+      continue;
+    }
+    const UiText& text = std::get<UiText>(item);
+    const Font& font = fonts[text.bold ? 1 : 0];
+    if (!font.atlas.Valid() || text.text.empty()) continue;
+    const TextAlign align = text.align == UiText::Align::Left
+                                ? TextAlign::Left
+                                : (text.align == UiText::Align::Right ? TextAlign::Right
+                                                                      : TextAlign::Center);
+    const float anchorX = align == TextAlign::Left
+                              ? text.x
+                              : (align == TextAlign::Right ? text.x + text.width
+                                                           : text.x + text.width * 0.5f);
+    glyphs.clear();
+    font.atlas.Layout(text.text, text.fontSize, align, glyphs);
+    batcher.Use(font.texture, SpriteSpace::Screen);
+    AppendGlyphs(batcher, glyphs, {anchorX, text.y + text.height * 0.5f, 0}, {1, 0, 0}, {0, 1, 0},
+                 text.color);
+  }
+}
+
+void Renderer::State::DrawSprites(int width, int height) {
+  const std::vector<SpriteVertex>& vertices = batcher.Vertices();
+  if (vertices.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(SpriteVertex)),
+               vertices.data(), GL_STREAM_DRAW);
+  glUseProgram(spriteProgram);
+  glUniform1i(sprite.texture, 0);
+  glActiveTexture(GL_TEXTURE0);
+  constexpr GLsizei kStride = sizeof(SpriteVertex);
+  glEnableVertexAttribArray(kPosition);
+  glEnableVertexAttribArray(kSecond);
+  glEnableVertexAttribArray(kThird);
+  glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
+  glVertexAttribPointer(kSecond, 2, GL_FLOAT, GL_FALSE, kStride,
+                        reinterpret_cast<const void*>(offsetof(SpriteVertex, u)));
+  glVertexAttribPointer(kThird, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
+                        reinterpret_cast<const void*>(offsetof(SpriteVertex, r)));
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+
+  const glm::mat4 screen = glm::ortho(0.0f, static_cast<float>(width), 0.0f,
+                                      static_cast<float>(height), -1.0f, 1.0f);
+  bool first = true;
+  SpriteSpace space = SpriteSpace::World;
+  for (const SpriteBatch& batch : batcher.Batches()) {
+    if (first || batch.space != space) {
+      space = batch.space;
+      first = false;
+      if (space == SpriteSpace::World) {
+        glEnable(GL_DEPTH_TEST);
+      } else {
+        glDisable(GL_DEPTH_TEST);
+      }
+      const glm::mat4& matrix = space == SpriteSpace::World ? viewProjection : screen;
+      glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
+    }
+    glBindTexture(GL_TEXTURE_2D, batch.texture);
+    glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
+    ++stats.spriteBatches;
+    stats.spriteTriangles += batch.count / 3;
+  }
+  glDepthMask(GL_TRUE);
+}
+
+void Renderer::State::Release() {
+  textures.Release();
+  meshes.Release();
+  for (Font& font : fonts) {
+    if (font.texture != 0) glDeleteTextures(1, &font.texture);
+    font.texture = 0;
+  }
+  if (particleTexture != 0) glDeleteTextures(1, &particleTexture);
+  if (spriteBuffer != 0) glDeleteBuffers(1, &spriteBuffer);
+  if (litProgram != 0) glDeleteProgram(litProgram);
+  if (spriteProgram != 0) glDeleteProgram(spriteProgram);
+  particleTexture = spriteBuffer = litProgram = spriteProgram = 0;
+  ready = false;
+}
+
+Renderer::Renderer() : state_(std::make_unique<State>()) {}
+
+// GL objects die with their context; the owner destroys the renderer while it is still current.
+Renderer::~Renderer() {
+  if (state_->ready) state_->Release();
+}
+
+bool Renderer::Init() {
+  State& s = *state_;
+  if (s.ready) s.Release();
+  s.litProgram = BuildProgram("lit", shaders::kLitVertex, shaders::kLitFragment,
+                              {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
+  s.spriteProgram = BuildProgram("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment,
+                                 {{kPosition, "aPosition"}, {kSecond, "aUv"}, {kThird, "aColor"}});
+  if (s.litProgram == 0 || s.spriteProgram == 0) {
+    s.Release();
+    return false;
+  }
+  const auto litLocation = [&](const char* name) { return glGetUniformLocation(s.litProgram, name); };
+  s.lit = {litLocation("uMvp"),          litLocation("uNormalMatrix"),   litLocation("uBaseColor"),
+           litLocation("uShadowColor"),  litLocation("uUseShadowColor"), litLocation("uLightDirection"),
+           litLocation("uLightColor"),   litLocation("uAmbient"),        litLocation("uAddIntensity"),
+           litLocation("uDiffuse"),      litLocation("uAddTex")};
+  s.sprite = {glGetUniformLocation(s.spriteProgram, "uMatrix"),
+              glGetUniformLocation(s.spriteProgram, "uTexture")};
+  s.textures.Init();
+  s.meshes.Init(HasExtension("GL_OES_element_index_uint"));
+  s.particleTexture = TextureCache::Upload(ParticleDot());
+  glGenBuffers(1, &s.spriteBuffer);
+  s.LoadFont(s.fonts[0], "fonts/DejaVuSans.ttf");
+  s.LoadFont(s.fonts[1], "fonts/DejaVuSans-Bold.ttf");
+  s.ready = true;
+  return true;
+}
+
+void Renderer::Draw(const FrameDraw& frame, int widthPx, int heightPx) {
+  const auto start = std::chrono::steady_clock::now();
+  State& s = *state_;
+  s.stats = {};
+  ++s.frame;
+  glViewport(0, 0, widthPx, heightPx);
+  const lp::Color& clear = frame.camera.clearColor;
+  glClearColor(clear.r, clear.g, clear.b, clear.a);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!s.ready || widthPx <= 0 || heightPx <= 0) return;
+
+  s.SetCamera(frame.camera, widthPx, heightPx);
+  s.DrawMeshes(frame);
+  s.GatherSprites(frame);
+  s.DrawSprites(widthPx, heightPx);
+  if (s.frame % kEvictEveryFrames == 0) s.meshes.Evict(s.frame, s.meshIdleFrames);
+
+  s.stats.meshUploads = s.meshes.UploadCount();
+  s.stats.textureLoads = s.textures.LoadCount();
+  s.stats.cachedMeshes = s.meshes.Size();
+  s.stats.cpuMilliseconds =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::vector<uint8_t> Renderer::ReadPixels(int widthPx, int heightPx) const {
+  if (widthPx <= 0 || heightPx <= 0) return {};
+  const size_t rowBytes = static_cast<size_t>(widthPx) * 4;
+  std::vector<uint8_t> bottomUp(rowBytes * static_cast<size_t>(heightPx));
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, widthPx, heightPx, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+  std::vector<uint8_t> topDown(bottomUp.size());
+  for (int y = 0; y < heightPx; ++y) {
+    std::memcpy(&topDown[static_cast<size_t>(y) * rowBytes],
+                &bottomUp[static_cast<size_t>(heightPx - 1 - y) * rowBytes], rowBytes);
+  }
+  return topDown;
+}
+
+RenderStats Renderer::LastStats() const { return state_->stats; }
+
+void Renderer::PutTexture(const std::string& name, const Image& image) {
+  if (state_->ready) state_->textures.Put(name, image);
+}
+
+void Renderer::ForgetMesh(const lp::MeshData* mesh) {
+  if (state_->ready) state_->meshes.Forget(mesh);
+}
+
+void Renderer::SetMeshIdleFrames(uint64_t frames) { state_->meshIdleFrames = frames; }
+
+}  // namespace lp::render

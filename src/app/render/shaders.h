@@ -1,0 +1,73 @@
+// GLSL ES 1.00 sources. Only ES 2 / WebGL 1 features: the desktop driver would accept more
+// without complaint, the phone browser would not.
+#pragma once
+
+namespace lp::render::shaders {
+
+// Lit meshes: lambert against one directional light, blended toward the ambient (or the
+// material's shadow colour) on the side facing away.
+inline constexpr const char* kLitVertex = R"(
+attribute vec3 aPosition;
+attribute vec3 aNormal;
+attribute vec2 aUv;
+uniform mat4 uMvp;
+uniform mat3 uNormalMatrix;
+varying vec3 vNormal;
+varying vec2 vUv;
+void main() {
+  vNormal = uNormalMatrix * aNormal;
+  vUv = aUv;
+  gl_Position = uMvp * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(
+precision mediump float;
+uniform vec4 uBaseColor;
+uniform vec4 uShadowColor;
+uniform float uUseShadowColor;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform float uAddIntensity;
+uniform sampler2D uDiffuse;
+uniform sampler2D uAddTex;
+varying vec3 vNormal;
+varying vec2 vUv;
+void main() {
+  vec4 albedo = uBaseColor * texture2D(uDiffuse, vUv);
+  vec4 added = texture2D(uAddTex, vUv);
+  albedo.rgb = mix(albedo.rgb, added.rgb, clamp(added.a * uAddIntensity, 0.0, 1.0));
+  float lambert = max(dot(normalize(vNormal), -uLightDirection), 0.0);
+  vec3 lit = albedo.rgb * uLightColor;
+  vec3 dark = mix(albedo.rgb * uAmbient, uShadowColor.rgb, uUseShadowColor);
+  gl_FragColor = vec4(mix(dark, lit, lambert), albedo.a);
+}
+)";
+
+// Flat textured, vertex-coloured triangles: UI, text and particles.
+inline constexpr const char* kSpriteVertex = R"(
+attribute vec3 aPosition;
+attribute vec2 aUv;
+attribute vec4 aColor;
+uniform mat4 uMatrix;
+varying vec2 vUv;
+varying vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uMatrix * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kSpriteFragment = R"(
+precision mediump float;
+uniform sampler2D uTexture;
+varying vec2 vUv;
+varying vec4 vColor;
+void main() {
+  gl_FragColor = vColor * texture2D(uTexture, vUv);
+}
+)";
+
+}  // namespace lp::render::shaders

@@ -1,0 +1,115 @@
+// Sprite loading: the asset file, the PNG decode and the upload, each failing to a placeholder.
+#include "app/render/texture_cache.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/log.h"
+#include "platform/resources.h"
+
+namespace lp::render {
+namespace {
+
+bool IsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+Image Solid(int size, uint8_t value) {
+  Image image{size, size, std::vector<uint8_t>(static_cast<size_t>(size * size) * 4, value)};
+  return image;
+}
+
+// Loud enough to notice in a screenshot, regular enough not to be mistaken for art.
+Image Checker() {
+  Image image = Solid(8, 255);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      uint8_t* p = &image.rgba[static_cast<size_t>((y * 8 + x) * 4)];
+      const bool dark = ((x / 2) + (y / 2)) % 2 == 1;
+      p[0] = dark ? 40 : 255;
+      p[1] = dark ? 0 : 0;
+      p[2] = dark ? 40 : 255;
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+GLuint TextureCache::Upload(const Image& image) {
+  const size_t rowBytes = static_cast<size_t>(image.width) * 4;
+  std::vector<uint8_t> flipped(image.rgba.size());
+  for (int y = 0; y < image.height; ++y) {
+    std::memcpy(&flipped[static_cast<size_t>(y) * rowBytes],
+                &image.rgba[static_cast<size_t>(image.height - 1 - y) * rowBytes], rowBytes);
+  }
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               flipped.data());
+  // ES 2 only repeats and mipmaps power-of-two textures; others are clamped and single-level.
+  const bool pot = IsPowerOfTwo(image.width) && IsPowerOfTwo(image.height);
+  const bool tiny = image.width <= 8 && image.height <= 8;
+  if (pot && !tiny) glGenerateMipmap(GL_TEXTURE_2D);
+  const GLint wrap = pot ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  tiny ? GL_NEAREST : (pot ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, tiny ? GL_NEAREST : GL_LINEAR);
+  return texture;
+}
+
+void TextureCache::Init() {
+  white_ = Upload(Solid(1, 255));
+  placeholder_ = Upload(Checker());
+}
+
+void TextureCache::Release() {
+  for (auto& [name, texture] : byName_) {
+    if (texture != placeholder_ && texture != white_) glDeleteTextures(1, &texture);
+  }
+  byName_.clear();
+  if (white_ != 0) glDeleteTextures(1, &white_);
+  if (placeholder_ != 0) glDeleteTextures(1, &placeholder_);
+  white_ = placeholder_ = 0;
+}
+
+GLuint TextureCache::Get(const std::string& name) {
+  if (name.empty()) return white_;
+  auto it = byName_.find(name);
+  if (it != byName_.end()) return it->second;
+  const GLuint texture = Load(name);
+  byName_.emplace(name, texture);
+  return texture;
+}
+
+void TextureCache::Put(const std::string& name, const Image& image) {
+  auto it = byName_.find(name);
+  if (it != byName_.end() && it->second != placeholder_ && it->second != white_) {
+    glDeleteTextures(1, &it->second);
+  }
+  byName_[name] = Upload(image);
+}
+
+GLuint TextureCache::Load(const std::string& name) {
+  ++loads_;
+  // Each failure below logs exactly one line: PathFor and LoadBytes log their own refusals.
+  const std::optional<std::string> path = Resources::PathFor(name, ".png");
+  if (!path) return placeholder_;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(*path, ec)) {
+    Debug::LogError("sprite '" + name + "': no file " + *path + "; drawing a placeholder");
+    return placeholder_;
+  }
+  const std::optional<std::string> bytes = Resources::LoadBytes(name + ".png");
+  if (!bytes) return placeholder_;
+  const std::optional<Image> image = LoadPng(*bytes);
+  if (!image) {
+    Debug::LogError("sprite '" + name + "': " + *path + " is not a readable PNG; drawing a placeholder");
+    return placeholder_;
+  }
+  return Upload(*image);
+}
+
+}  // namespace lp::render

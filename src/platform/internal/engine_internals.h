@@ -1,0 +1,106 @@
+// The engine's subsystems, private to the platform layer: routines, tweens, physics contacts.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/physics.h"
+#include "platform/routine.h"
+#include "platform/tween.h"
+
+namespace lp {
+
+class RectTransform;
+
+// Runs the routines of all components; each belongs to the component that started it.
+class RoutineScheduler {
+ public:
+  ~RoutineScheduler();
+  RoutineId Add(Routine::Handle handle, Component& owner, std::string name);
+  void ResumeDue(double now, uint64_t frame);  // everything but end-of-frame waits
+  void ResumeEndOfFrame();
+  void Kill(RoutineId id);
+  void KillNamed(const Component& owner, std::string_view name);
+  void KillAllOf(const Component& owner);
+  size_t Count() const;
+
+ private:
+  struct Entry {
+    Routine::Handle handle;
+    const Component* owner;
+    ObjectId ownerId;
+    std::string name;
+    RoutineId id;
+    bool running = false;
+    bool dead = false;
+  };
+  void Resume(Entry& e);
+  void KillEntry(Entry& e);
+  void Compact();
+
+  std::vector<Entry> entries_;
+  RoutineId nextId_ = 1;
+  int depth_ = 0;  // resume passes in progress: entries are only removed at depth 0
+};
+
+class TweenManager {
+ public:
+  Tween& Adopt(std::unique_ptr<Tween> tween);
+  std::unique_ptr<Tween> Release(Tween& tween);  // a sequence takes it over
+  void Advance(float dt);
+  void KillLinkedTo(ObjectId link);
+  size_t Count() const { return tweens_.size(); }
+  TweenId NextId() { return nextId_++; }
+
+ private:
+  std::vector<std::unique_ptr<Tween>> tweens_;
+  std::vector<std::pair<Tween*, float>> headStarts_;  // made in a completion callback
+  float creditForNew_ = 0;  // leftover time of the tween whose callback is running
+  bool advancing_ = false;
+  TweenId nextId_ = 1;
+};
+
+class PhysicsWorld {
+ public:
+  void Register(Collider& collider) { colliders_.push_back(&collider); }
+  void Register(Rigidbody& body) { bodies_.push_back(&body); }
+  void Unregister(Collider& collider);
+  void Unregister(Rigidbody& body);
+  void Step(Engine& engine, float dt);
+  void Forget(const Collider& collider);  // reports exits for its contacts now
+  void Clear() { contacts_.clear(); }
+  size_t ContactCount() const { return contacts_.size(); }
+
+ private:
+  struct Contact {
+    ObjectId a, b;  // a < b by index
+    bool operator==(const Contact& o) const { return a == o.a && b == o.b; }
+  };
+  struct ContactHash {
+    size_t operator()(const Contact& c) const {
+      const uint64_t key = (static_cast<uint64_t>(c.a.index) << 32) ^ c.b.index ^
+                           (static_cast<uint64_t>(c.a.generation) << 16);
+      return std::hash<uint64_t>{}(key);
+    }
+  };
+  std::unordered_set<Contact, ContactHash> contacts_;
+  std::vector<Collider*> colliders_;
+  std::vector<Rigidbody*> bodies_;
+};
+
+struct Engine::Internals {
+  RoutineScheduler routines;
+  TweenManager tweens;
+  PhysicsWorld physics;
+  std::vector<RectTransform*> hitAreas;  // UI rectangles that take pointer input
+};
+
+// Reports enter/exit between two colliders to every component of both objects.
+void ReportTrigger(Collider& a, Collider& b, bool enter);
+
+}  // namespace lp

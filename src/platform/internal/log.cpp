@@ -1,0 +1,91 @@
+// Debug log: fans every line out to the installed sinks and, unless turned off, to standard error.
+#include "platform/log.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace lp {
+namespace {
+
+struct LogState {
+  std::vector<LogSink*> sinks;
+  bool stderrEnabled = true;
+};
+
+// Built on first use so lines logged during static initialisation of other files still work.
+LogState& State() {
+  static LogState state;
+  return state;
+}
+
+const char* Prefix(LogLevel level) {
+  switch (level) {
+    case LogLevel::Info:
+      return "[info] ";
+    case LogLevel::Warning:
+      return "[warning] ";
+    case LogLevel::Error:
+      return "[error] ";
+  }
+  return "";
+}
+
+void Emit(LogLevel level, std::string_view line) {
+  LogState& state = State();
+  if (state.stderrEnabled) {
+    std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(line.size()), line.data());
+  }
+  // A sink may unregister itself (or another) while writing; iterate over a snapshot.
+  const std::vector<LogSink*> sinks = state.sinks;
+  for (LogSink* sink : sinks) sink->Write(level, line);
+}
+
+}  // namespace
+
+namespace Debug {
+
+void Log(std::string_view line) { Emit(LogLevel::Info, line); }
+void LogWarning(std::string_view line) { Emit(LogLevel::Warning, line); }
+void LogError(std::string_view line) { Emit(LogLevel::Error, line); }
+
+void AddSink(LogSink* sink) {
+  if (sink == nullptr) return;
+  std::vector<LogSink*>& sinks = State().sinks;
+  if (std::find(sinks.begin(), sinks.end(), sink) == sinks.end()) sinks.push_back(sink);
+}
+
+void RemoveSink(LogSink* sink) {
+  std::vector<LogSink*>& sinks = State().sinks;
+  sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+}
+
+void SetStderrEnabled(bool enabled) { State().stderrEnabled = enabled; }
+
+}  // namespace Debug
+
+LogCapture::LogCapture() { Debug::AddSink(this); }
+
+LogCapture::~LogCapture() { Debug::RemoveSink(this); }
+
+void LogCapture::Write(LogLevel level, std::string_view line) {
+  lines_.emplace_back(line);
+  levels_.push_back(level);
+}
+
+std::vector<std::string> LogCapture::Errors() const {
+  std::vector<std::string> errors;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (levels_[i] == LogLevel::Error) errors.push_back(lines_[i]);
+  }
+  return errors;
+}
+
+bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+
+size_t LogCapture::Count(std::string_view fragment) const {
+  return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(), [&](const std::string& l) {
+    return l.find(fragment) != std::string::npos;
+  }));
+}
+
+}  // namespace lp

@@ -1,0 +1,105 @@
+// Resource loader: resolves names under the asset folder and reads whole files.
+// Names come from level data and scene files, so anything that could escape the folder is refused.
+#include "platform/resources.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/log.h"
+
+namespace lp::Resources {
+namespace {
+
+std::string& Root() {
+  static std::string root = "assets";
+  return root;
+}
+
+// Why a name is refused, or null when it is fine.
+const char* RefusalReason(std::string_view name) {
+  if (name.empty()) return "empty name";
+  if (name.find('\0') != std::string_view::npos) return "name holds a NUL character";
+  if (name.front() == '/' || name.front() == '\\') return "name leaves the asset folder";
+  if (name.find('\\') != std::string_view::npos) return "name leaves the asset folder";
+  if (name.find(':') != std::string_view::npos) return "name leaves the asset folder";
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string_view::npos) end = name.size();
+    if (name.substr(start, end - start) == "..") return "name leaves the asset folder";
+    start = end + 1;
+  }
+  return nullptr;
+}
+
+void LogRefusal(std::string_view name, std::string_view reason) {
+  // A raw NUL would cut the line short in most viewers; show it escaped.
+  std::string shown;
+  for (char c : name) {
+    if (c == '\0') {
+      shown += "\\0";
+    } else {
+      shown += c;
+    }
+  }
+  Debug::LogError("resource '" + shown + "': " + std::string(reason));
+}
+
+std::string Join(std::string_view name, std::string_view extension) {
+  std::string path = Root();
+  if (!path.empty() && path.back() != '/') path += '/';
+  path.append(name);
+  path.append(extension);
+  return path;
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream out;
+  out << in.rdbuf();
+  if (in.bad()) return std::nullopt;
+  return out.str();
+}
+
+}  // namespace
+
+void SetAssetRoot(std::string path) { Root() = std::move(path); }
+
+const std::string& AssetRoot() { return Root(); }
+
+bool IsSafeName(std::string_view name) { return RefusalReason(name) == nullptr; }
+
+std::optional<std::string> PathFor(std::string_view name, std::string_view extension) {
+  if (const char* reason = RefusalReason(name)) {
+    LogRefusal(name, reason);
+    return std::nullopt;
+  }
+  return Join(name, extension);
+}
+
+std::optional<std::string> LoadText(std::string_view name) {
+  if (const char* reason = RefusalReason(name)) {
+    LogRefusal(name, reason);
+    return std::nullopt;
+  }
+  if (auto text = ReadFile(Join(name, ".json"))) return text;
+  if (auto text = ReadFile(Join(name, ".txt"))) return text;
+  LogRefusal(name, "no such file");
+  return std::nullopt;
+}
+
+std::optional<std::string> LoadBytes(std::string_view relativePath) {
+  if (const char* reason = RefusalReason(relativePath)) {
+    LogRefusal(relativePath, reason);
+    return std::nullopt;
+  }
+  if (auto bytes = ReadFile(Join(relativePath, ""))) return bytes;
+  LogRefusal(relativePath, "no such file");
+  return std::nullopt;
+}
+
+}  // namespace lp::Resources

@@ -1,0 +1,28 @@
+// Mesh data: triangles as plain arrays, built by the geometry helpers and drawn by the renderer.
+#pragma once
+
+#include <cstdint>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <vector>
+
+namespace lp {
+
+struct MeshData {
+  std::vector<glm::vec3> positions;
+  std::vector<glm::vec3> normals;  // one per position
+  std::vector<glm::vec2> uvs;      // one per position
+  std::vector<uint32_t> indices;   // three per triangle, counter-clockwise when seen from outside
+  uint64_t revision = 0;           // bumped on every rebuild so a renderer can refresh its copy
+
+  size_t TriangleCount() const { return indices.size() / 3; }
+  void Clear() {
+    positions.clear();
+    normals.clear();
+    uvs.clear();
+    indices.clear();
+    ++revision;
+  }
+};
+
+}  // namespace lp

@@ -1,0 +1,41 @@
+// Trigger volumes and rigid bodies: only what the game needs. Each physics step moves gravity
+// bodies, then reports trigger enter and exit to the components of both objects. A pair is
+// reported when the two colliders overlap, at least one is a trigger and at least one of the
+// objects (or a parent) carries a Rigidbody.
+#pragma once
+
+#include <glm/vec3.hpp>
+
+#include "platform/component.h"
+
+namespace lp {
+
+class Collider : public Component {
+ public:
+  bool isTrigger = false;
+  glm::vec3 center{0.0f};  // in the object's local space
+  // A disabled or deactivated collider leaves its contacts at once (exit is reported).
+};
+
+class SphereCollider final : public Collider {
+ public:
+  float radius = 0.5f;
+};
+
+class BoxCollider final : public Collider {
+ public:
+  glm::vec3 size{1.0f};
+};
+
+class Rigidbody final : public Component {
+ public:
+  bool isKinematic = false;  // moved only by code
+  bool useGravity = true;    // falls when not kinematic
+  glm::vec3 velocity{0.0f};
+};
+
+namespace Physics {
+glm::vec3 Gravity();  // (0, -9.81, 0)
+}  // namespace Physics
+
+}  // namespace lp

@@ -1,0 +1,66 @@
+// Preferences store: 32-bit integers and texts by key, kept across runs.
+// Game code uses the static facade; the backend (SQLite on desktop, memory in tests) is chosen
+// by the entry point. Sets change the store at once; Save() returns only when they are on disk.
+//   Prefs::SetInt("Level", 3);
+//   Prefs::Save();
+//   int level = Prefs::GetInt("Level", 1);
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace lp {
+
+// Where the preferences live. A key holds either an integer or a text.
+class PrefsBackend {
+ public:
+  virtual ~PrefsBackend() = default;
+  virtual std::optional<int32_t> GetInt(std::string_view key) const = 0;
+  virtual std::optional<std::string> GetString(std::string_view key) const = 0;
+  virtual bool HasKey(std::string_view key) const = 0;
+  virtual void SetInt(std::string_view key, int32_t value) = 0;
+  virtual void SetString(std::string_view key, std::string_view value) = 0;
+  virtual void DeleteKey(std::string_view key) = 0;
+  virtual void DeleteAll() = 0;
+  virtual bool Save() = 0;  // true once every change is on permanent storage
+};
+
+// Keeps everything in memory; Save() always succeeds. The default backend and the test backend.
+class MemoryPrefs final : public PrefsBackend {
+ public:
+  std::optional<int32_t> GetInt(std::string_view key) const override;
+  std::optional<std::string> GetString(std::string_view key) const override;
+  bool HasKey(std::string_view key) const override;
+  void SetInt(std::string_view key, int32_t value) override;
+  void SetString(std::string_view key, std::string_view value) override;
+  void DeleteKey(std::string_view key) override;
+  void DeleteAll() override;
+  bool Save() override;
+  int SaveCount() const { return saveCount_; }  // how often Save() was called
+
+ private:
+  std::map<std::string, std::variant<int32_t, std::string>, std::less<>> values_;
+  int saveCount_ = 0;
+};
+
+namespace Prefs {
+// The integer under key; `fallback` when the key is missing or holds a text.
+int32_t GetInt(std::string_view key, int32_t fallback = 0);
+// The text under key; `fallback` when the key is missing or holds an integer.
+std::string GetString(std::string_view key, std::string_view fallback = {});
+bool HasKey(std::string_view key);
+void SetInt(std::string_view key, int32_t value);
+void SetString(std::string_view key, std::string_view value);
+void DeleteKey(std::string_view key);
+void DeleteAll();
+bool Save();  // writes pending changes to permanent storage before returning
+// Installs the backend (not owned; null restores the built-in memory store).
+void SetBackend(PrefsBackend* backend);
+PrefsBackend& Backend();
+}  // namespace Prefs
+
+}  // namespace lp

@@ -1,0 +1,129 @@
+// Tweens: values animated over time with an ease and a completion callback, bound to the object
+// they animate (a tween whose object is gone ends silently, without its callback).
+// Tweens advance once per frame in the order they were started, so when two drive the same
+// property the later one decides. A finished tween hands its leftover time to whatever its
+// completion callback starts, and a sequence hands it to its next step, so chains never drift.
+//   Tweens::MoveZ(t, z0 - 4, 1).SetEase(Ease::OutQuint);
+//   Sequence& s = Tweens::NewSequence();
+//   s.Append(Tweens::MoveZ(t, z0 - 4, 1)).Append(Tweens::MoveZ(t, z0, 1)).AppendCallback([] {...});
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/color.h"
+#include "platform/material.h"
+#include "platform/object.h"
+
+namespace lp {
+
+class Transform;
+
+enum class Ease { Linear, OutQuad, OutSine, OutQuint, OutElastic, InQuad, InOutQuad, OutCubic };
+float ApplyEase(Ease ease, float t);  // t in [0, 1]; 0 maps to 0 and 1 to 1
+
+using TweenId = uint32_t;  // 0 means none
+
+class Tween {
+ public:
+  Tween(float duration, Weak<Object> link);
+  virtual ~Tween() = default;
+  Tween(const Tween&) = delete;
+  Tween& operator=(const Tween&) = delete;
+
+  Tween& SetEase(Ease ease);                          // default Ease::OutQuad
+  Tween& OnComplete(std::function<void()> callback);  // runs once, if the link is alive
+  Tween& SetLink(Weak<Object> link);                  // the tween dies with this object
+  TweenId Id() const { return id_; }
+  ObjectId LinkId() const { return link_.Id(); }
+  float Duration() const { return duration_; }
+  float Elapsed() const { return elapsed_; }
+
+  // Advances by dt seconds. Returns false once finished; dt then holds the unused time.
+  virtual bool Step(float& dt);
+  // False when the object it animates is gone.
+  virtual bool LinkAlive() const;
+  void Kill() { killed_ = true; }  // stops it where it is, without its callback
+  bool Killed() const { return killed_; }
+
+ protected:
+  virtual void Begin() {}           // reads start values; runs at the tween's first step
+  virtual void Apply(float /*eased*/) {}
+  void Complete();                  // runs the callback
+
+  float duration_;
+  float elapsed_ = 0;
+  Ease ease_ = Ease::OutQuad;
+  bool begun_ = false;
+  bool killed_ = false;
+
+ private:
+  Weak<Object> link_;
+  bool hasLink_ = false;
+  std::function<void()> onComplete_;
+  TweenId id_;
+};
+
+// A timeline of tweens, intervals and callbacks.
+class Sequence final : public Tween {
+ public:
+  Sequence();
+  Sequence& Append(Tween& tween);        // after everything so far
+  Sequence& Join(Tween& tween);          // at the start of the last appended item
+  Sequence& Insert(float at, Tween& tween);
+  Sequence& AppendInterval(float seconds);
+  Sequence& AppendCallback(std::function<void()> callback);
+
+  bool Step(float& dt) override;
+  bool LinkAlive() const override;
+
+ private:
+  struct Item {
+    float start;
+    std::unique_ptr<Tween> tween;    // null for a callback
+    std::function<void()> callback;  // null for a tween
+    bool done = false;
+  };
+  Item& Add(float start, Tween& tween);
+
+  std::vector<Item> items_;
+  float lastStart_ = 0;
+};
+
+namespace Tweens {
+// Transform tweens; start values are read when the tween begins (for a sequence step: when that
+// step is reached).
+Tween& Move(Transform& t, const glm::vec3& to, float duration);       // world position
+Tween& LocalMove(Transform& t, const glm::vec3& to, float duration);
+Tween& MoveX(Transform& t, float to, float duration);                 // one world axis
+Tween& MoveY(Transform& t, float to, float duration);
+Tween& MoveZ(Transform& t, float to, float duration);
+Tween& Rotate(Transform& t, const glm::vec3& eulerDegrees, float duration);  // world, shortest way
+Tween& LocalRotate(Transform& t, const glm::vec3& eulerDegrees, float duration);
+Tween& Scale(Transform& t, const glm::vec3& to, float duration);      // local scale
+Tween& Scale(Transform& t, float uniform, float duration);
+// Jumps `vibrato` times to random local offsets of up to `strength` (directions spread by
+// `randomness` degrees), ending where it started; fades the strength out when asked.
+Tween& ShakePosition(Transform& t, float duration, float strength, int vibrato, float randomness,
+                     bool fadeOut = false);
+// Free values, bound to `link` for their lifetime.
+Tween& Float(Weak<Object> link, std::function<float()> get, std::function<void(float)> set,
+             float to, float duration);
+Tween& ColorTo(Weak<Object> link, std::function<Color()> get, std::function<void(Color)> set,
+               const Color& to, float duration);
+Tween& MaterialColor(Weak<Object> link, MaterialPtr material, std::string_view property,
+                     const Color& to, float duration);
+Tween& MaterialFloat(Weak<Object> link, MaterialPtr material, std::string_view property, float to,
+                     float duration);
+Sequence& NewSequence();
+// Stops every tween bound to the object, without callbacks.
+void KillTweensOf(const Object& link);
+size_t ActiveCount();  // tweens started and not yet finished
+}  // namespace Tweens
+
+}  // namespace lp

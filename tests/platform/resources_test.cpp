@@ -1,0 +1,110 @@
+// Resource loader: unsafe names are refused with one log line, and the .json/.txt lookup order.
+#include "platform/resources.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ResourcesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lipchain_res_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    previousRoot_ = lp::Resources::AssetRoot();
+    lp::Resources::SetAssetRoot(root_);
+    lp::Debug::SetStderrEnabled(false);
+  }
+  void TearDown() override {
+    lp::Debug::SetStderrEnabled(true);
+    lp::Resources::SetAssetRoot(previousRoot_);
+    fs::remove_all(root_);
+    fs::remove(root_ + "_outside.json");
+  }
+  void WriteFile(const std::string& relative, const std::string& text) {
+    const fs::path path = fs::path(root_) / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+
+  std::string root_;
+  std::string previousRoot_;
+};
+
+TEST_F(ResourcesTest, RefusesNamesThatLeaveTheAssetFolder) {
+  // A real file just outside the root, so a refusal cannot pass by the file being absent.
+  const std::string outside = fs::path(root_).filename().string() + "_outside";
+  std::ofstream(root_ + "_outside.json") << "{}";
+  const std::string badNames[] = {"..",
+                                  "a/../b",
+                                  "/etc/passwd",
+                                  "a\\b",
+                                  "C:x",
+                                  "",
+                                  "../" + outside,
+                                  "\\server\\share",
+                                  "a/..",
+                                  "level/../level/path1",
+                                  std::string("a\0b", 3)};
+  for (const std::string& name : badNames) {
+    SCOPED_TRACE("name: " + name);
+    EXPECT_FALSE(lp::Resources::IsSafeName(name));
+    lp::LogCapture capture;
+    EXPECT_FALSE(lp::Resources::LoadText(name));
+    EXPECT_FALSE(lp::Resources::LoadBytes(name));
+    EXPECT_FALSE(lp::Resources::PathFor(name, ".png"));
+    // One line per refused call, each naming the resource.
+    ASSERT_EQ(capture.Errors().size(), 3u);
+    EXPECT_EQ(capture.Count("resource '"), 3u);
+  }
+}
+
+TEST_F(ResourcesTest, RefusalLineNamesTheResourceAndTheReason) {
+  lp::LogCapture capture;
+  lp::Resources::LoadText("x/../y");
+  EXPECT_EQ(capture.Errors(),
+            std::vector<std::string>{"resource 'x/../y': name leaves the asset folder"});
+}
+
+TEST_F(ResourcesTest, AcceptsOrdinaryNames) {
+  for (const char* name : {"game_data", "level/path1", "UI/Lip3", "a..b", "..hidden", "a/b.c"}) {
+    EXPECT_TRUE(lp::Resources::IsSafeName(name)) << name;
+  }
+  EXPECT_EQ(lp::Resources::PathFor("level/path1", ".json"), root_ + "/level/path1.json");
+}
+
+TEST_F(ResourcesTest, LoadTextPrefersJsonThenTxt) {
+  WriteFile("both.json", "from json");
+  WriteFile("both.txt", "from txt");
+  WriteFile("level/only_txt.txt", "plain");
+  EXPECT_EQ(lp::Resources::LoadText("both"), "from json");
+  EXPECT_EQ(lp::Resources::LoadText("level/only_txt"), "plain");
+}
+
+TEST_F(ResourcesTest, MissingFileLogsOneLine) {
+  // A folder with the file's name must not count as the file.
+  fs::create_directories(fs::path(root_) / "level" / "path9.json");
+  lp::LogCapture capture;
+  EXPECT_FALSE(lp::Resources::LoadText("level/path9"));
+  EXPECT_FALSE(lp::Resources::LoadBytes("sound/tap.wav"));
+  EXPECT_EQ(capture.Errors(), (std::vector<std::string>{"resource 'level/path9': no such file",
+                                                        "resource 'sound/tap.wav': no such file"}));
+}
+
+TEST_F(ResourcesTest, LoadBytesKeepsBinaryContent) {
+  const std::string bytes("\x89PNG\0\r\n", 7);
+  WriteFile("UI/Lip1.png", bytes);
+  EXPECT_EQ(lp::Resources::LoadBytes("UI/Lip1.png"), bytes);
+  WriteFile("empty.txt", "");
+  EXPECT_EQ(lp::Resources::LoadText("empty"), "");
+}
+
+}  // namespace
