@@ -1,6 +1,8 @@
 // The game-wide state of G and its formatting helpers.
 #include "core/G.h"
 
+#include "platform/engine.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -65,3 +67,7 @@ std::string G::FormatNum(int32_t num) {
 std::string G::FormatTime(int32_t num) { return TwoDigits(num / 60) + ":" + TwoDigits(num % 60); }
 
 bool G::Guess(float probability) { return lp::Random::Value() > 1.0f - probability; }
+
+void G::CleanContentContainer(lp::Transform& contentContainer) {
+  for (lp::Transform* child : contentContainer.Children()) lp::Destroy(&child->Owner());
+}

@@ -9,6 +9,7 @@
 
 #include "data/DataCenter.h"
 #include "platform/log.h"
+#include "platform/transform.h"
 
 class G {
  public:
@@ -48,6 +49,9 @@ class G {
   static std::string FormatTime(int32_t num);
   // True with the given chance (0 never, 1 all but always).
   static bool Guess(float probability);
+
+  // Destroys every direct child of the container (at the end of the frame, as always).
+  static void CleanContentContainer(lp::Transform& contentContainer);
 
   // Logs "name: [ a b c ]" (no "name: " when the name is empty) for any streamable sequence.
   template <typename Sequence>

@@ -137,17 +137,34 @@ FieldReader MakeField(const char* name, M Base::*member) {
           }};
 }
 
+// An operation that scene data may call, such as a button's click handler.
+struct MethodEntry {
+  std::string name;
+  std::function<void(Component&)> call;
+};
+
+template <class T>
+MethodEntry MakeMethod(const char* name, void (T::*method)()) {
+  return {name, [method](Component& c) { (static_cast<T&>(c).*method)(); }};
+}
+
 struct ComponentType {
   std::string name;
   std::function<Component*(SceneObject&)> add;  // adds a fresh component to the object
   std::vector<FieldReader> fields;
+  std::function<Component*(SceneObject&)> find;  // the object's component of this type, or null
+  std::vector<MethodEntry> methods;
 };
 
 class ComponentRegistry {
  public:
   static ComponentRegistry& Instance();
   void Add(ComponentType type);
+  void AddMethods(std::string_view typeName, std::vector<MethodEntry> methods);
   const ComponentType* Find(std::string_view name) const;
+  // Calls a registered operation on the object's component of that type; false (and one log
+  // line) when the object, component or operation is missing.
+  bool Invoke(SceneObject* target, std::string_view type, std::string_view method) const;
 
  private:
   std::vector<ComponentType> types_;
@@ -158,14 +175,35 @@ struct ComponentRegistration {
   ComponentRegistration(const char* name, std::initializer_list<FieldReader> fields) {
     ComponentRegistry::Instance().Add(
         {name, [](SceneObject& o) -> Component* { return o.AddComponent<T>(); },
-         std::vector<FieldReader>(fields)});
+         std::vector<FieldReader>(fields),
+         [](SceneObject& o) -> Component* { return o.GetComponent<T>(); },
+         {}});
   }
 };
 
+struct MethodRegistration {
+  MethodRegistration(const char* type, std::initializer_list<MethodEntry> methods) {
+    ComponentRegistry::Instance().AddMethods(type, std::vector<MethodEntry>(methods));
+  }
+};
+
+#define LP_METHOD(Type, method) ::lp::MakeMethod<Type>(#method, &Type::method)
+// Operations scene data may call by name (button handlers); after LP_REGISTER_COMPONENT.
+#define LP_REGISTER_METHODS(Type, ...) \
+  static const ::lp::MethodRegistration lpMethodRegistration##Type(#Type, {__VA_ARGS__})
 #define LP_FIELD(Type, member) ::lp::MakeField<Type>(#member, &Type::member)
 #define LP_REGISTER_COMPONENT(Type, ...)                                                  \
   static const ::lp::ComponentRegistration<Type> lpComponentRegistration##Type(#Type, \
                                                                                {__VA_ARGS__})
+
+// A call that scene data wires up: the operation `method` of component `component` on `target`.
+struct SceneAction {
+  Weak<SceneObject> target;
+  std::string component;
+  std::string method;
+  void Invoke() const;
+};
+bool ReadValue(const nlohmann::json& j, SceneAction& out, LoadContext& ctx);
 
 // Builds the objects of a JSON tree under `parent`; returns the roots made. Components wake
 // once the whole tree and its references are in place.

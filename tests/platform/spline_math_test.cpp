@@ -326,6 +326,17 @@ TEST(VertexPath, VerticalTangentsGetASensibleFrame) {
   ExpectVecNear(down.GetUpAtDistance(5), {0, 0, 1}, 1e-5f);
   ExpectVecNear(down.GetNormalAtDistance(5), {1, 0, 0}, 1e-5f);
 
+  // Heading +x, curving up into a vertical climb: the vertical part keeps the frame it pitched
+  // up with (up -x, right -z) instead of snapping to the fallback.
+  const VertexPath climb(BezierPathData{
+      {{0, 0, 0}, {4, 0, 0}, {10, 0, 0}, {10, 6, 0}, {10, 8, 0}, {10, 10, 0}, {10, 14, 0}}, false});
+  ExpectVecNear(climb.GetNormalAtDistance(0), {0, 0, -1}, 1e-4f);
+  for (float d = climb.Length() - 6.0f; d <= climb.Length(); d += 0.5f) {
+    ExpectVecNear(climb.GetDirectionAtDistance(d, EndOfPathInstruction::Stop), {0, 1, 0}, 1e-4f);
+    ExpectVecNear(climb.GetUpAtDistance(d, EndOfPathInstruction::Stop), {-1, 0, 0}, 1e-3f);
+    ExpectVecNear(climb.GetNormalAtDistance(d, EndOfPathInstruction::Stop), {0, 0, -1}, 1e-3f);
+  }
+
   // Forward, straight up, forward again, with hard corners: the frame stays finite and the up
   // vector never flips between neighbours.
   const BezierPathData open{{{0, 0, 0}, {0, 0, 5}, {0, 0, 10}, {0, 0, 10}, {0, 0, 10},

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace lp::audio {
 
@@ -75,12 +76,17 @@ void MixerCore::Mix(float* out, size_t frames) {
       source.hasMain = MixVoice(source.main, source.main.volume * source.volume, out, frames);
     }
     auto& shots = source.oneShots;
-    shots.erase(std::remove_if(shots.begin(), shots.end(),
-                               [&](Voice& v) {
-                                 return !MixVoice(v, v.volume * source.volume, out, frames);
-                               }),
-                shots.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < shots.size(); ++i) {
+      if (MixVoice(shots[i], shots[i].volume * source.volume, out, frames)) {
+        if (kept != i) shots[kept] = std::move(shots[i]);
+        ++kept;
+      }
+    }
+    shots.resize(kept);
   }
+  // Many voices at once can sum past full scale; clip rather than wrap in the device's format.
+  for (size_t i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 size_t MixerCore::ActiveVoices() const {

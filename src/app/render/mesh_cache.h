@@ -2,6 +2,7 @@
 // size changes. Copies not drawn for a while are dropped, so finished levels free their buffers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 

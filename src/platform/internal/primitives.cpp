@@ -125,7 +125,7 @@ MeshData MakeCylinder(float radius, float height, int segments) {
       const uint32_t p = centre + 1 + j;
       const uint32_t q = centre + 1 + (j + 1) % static_cast<uint32_t>(segments);
       if (sign > 0) {
-        Tri(m, centre, p, q);
+        Tri(m, centre, q, p);
       } else {
         Tri(m, centre, p, q);
       }

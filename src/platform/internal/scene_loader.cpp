@@ -2,6 +2,7 @@
 // nested templates, references resolved once the tree exists, then wake-up in tree order.
 #include "platform/scene_loader.h"
 
+#include <cassert>
 #include <map>
 #include <optional>
 #include <nlohmann/json.hpp>
@@ -22,6 +23,58 @@ ComponentRegistry& ComponentRegistry::Instance() {
 }
 
 void ComponentRegistry::Add(ComponentType type) { types_.push_back(std::move(type)); }
+
+void ComponentRegistry::AddMethods(std::string_view typeName, std::vector<MethodEntry> methods) {
+  for (ComponentType& t : types_)
+    if (t.name == typeName) {
+      for (MethodEntry& m : methods) t.methods.push_back(std::move(m));
+      return;
+    }
+  assert(false && "methods registered before their component type");
+}
+
+bool ComponentRegistry::Invoke(SceneObject* target, std::string_view type,
+                               std::string_view method) const {
+  const std::string what = std::string(type) + "." + std::string(method);
+  const ComponentType* info = Find(type);
+  if (!target || !info) {
+    Debug::LogError("scene action " + what + ": no " + (target ? "such component type" : "target"));
+    return false;
+  }
+  Component* component = info->find(*target);
+  if (!component) {
+    Debug::LogError("scene action " + what + ": '" + target->Name() + "' has no " + std::string(type));
+    return false;
+  }
+  for (const MethodEntry& m : info->methods)
+    if (m.name == method) {
+      m.call(*component);
+      return true;
+    }
+  Debug::LogError("scene action " + what + ": no such operation");
+  return false;
+}
+
+void SceneAction::Invoke() const {
+  ComponentRegistry::Instance().Invoke(target.Get(), component, method);
+}
+
+bool ReadValue(const json& j, SceneAction& out, LoadContext& ctx) {
+  if (!j.is_object() || !j.contains("target") || !j.contains("component") ||
+      !j.contains("method") || !j["component"].is_string() || !j["method"].is_string()) {
+    ctx.Error("expected an action {\"target\", \"component\", \"method\"}, got " + j.dump());
+    return false;
+  }
+  out.component = j["component"].get<std::string>();
+  out.method = j["method"].get<std::string>();
+  const ComponentType* info = ComponentRegistry::Instance().Find(out.component);
+  bool known = false;
+  if (info)
+    for (const MethodEntry& m : info->methods) known = known || m.name == out.method;
+  if (!known) ctx.Error("action names an unknown operation " + out.component + "." + out.method);
+  return ReadReference(j["target"], ctx, "target", [&out](SceneObject* o) { out.target = o; }) &&
+         known;
+}
 
 const ComponentType* ComponentRegistry::Find(std::string_view name) const {
   for (const ComponentType& t : types_)

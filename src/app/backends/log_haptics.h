@@ -1,0 +1,11 @@
+// Desktop haptics: a desk has no vibration motor, so each pattern becomes one log line.
+#pragma once
+
+#include "platform/haptics.h"
+
+class LogHaptics final : public lp::HapticsBackend {
+ public:
+  void Play(lp::HapticType type) override;
+  void Vibrate() override;
+  void DeviceVibrate() override;
+};

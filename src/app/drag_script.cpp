@@ -1,0 +1,73 @@
+// Parsing and playing a scripted drag.
+#include "app/drag_script.h"
+
+#include <cstdlib>
+#include <sstream>
+
+namespace lipchain {
+
+std::optional<DragScript> DragScript::Parse(const std::string& text, std::string& error) {
+  DragScript script;
+  std::stringstream items(text);
+  std::string item;
+  while (std::getline(items, item, ';')) {
+    if (item.empty()) continue;
+    Point p{};
+    char colon = 0, comma = 0;
+    std::stringstream in(item);
+    if (!(in >> p.time >> colon >> p.position.x >> comma >> p.position.y) || colon != ':' ||
+        comma != ',' || !in.eof()) {
+      error = "drag script: cannot read '" + item + "' (expected t:x,y)";
+      return std::nullopt;
+    }
+    if (!script.points_.empty() && p.time < script.points_.back().time) {
+      error = "drag script: times must not go backwards at '" + item + "'";
+      return std::nullopt;
+    }
+    script.points_.push_back(p);
+  }
+  if (script.points_.empty()) {
+    error = "drag script: no points";
+    return std::nullopt;
+  }
+  return script;
+}
+
+glm::vec2 DragScript::PositionAt(double time) const {
+  if (time <= points_.front().time) return points_.front().position;
+  for (size_t i = 1; i < points_.size(); ++i) {
+    if (time <= points_[i].time) {
+      const Point& a = points_[i - 1];
+      const Point& b = points_[i];
+      const double span = b.time - a.time;
+      const float t = span > 0 ? static_cast<float>((time - a.time) / span) : 1.0f;
+      return a.position + (b.position - a.position) * t;
+    }
+  }
+  return points_.back().position;
+}
+
+void DragScript::Feed(double time, lp::InputState& input) {
+  constexpr int kFinger = 0;
+  switch (state_) {
+    case State::Waiting:
+      if (time >= points_.front().time) {
+        lastFed_ = PositionAt(time);
+        input.FingerDown(kFinger, lastFed_);
+        state_ = State::Down;
+      }
+      break;
+    case State::Down:
+      if (time > points_.back().time) {
+        input.FingerUp(kFinger, points_.back().position);
+        state_ = State::Lifted;
+      } else if (PositionAt(time) != lastFed_) {
+        lastFed_ = PositionAt(time);
+        input.FingerMove(kFinger, lastFed_);
+      }
+      break;
+    case State::Lifted: break;
+  }
+}
+
+}  // namespace lipchain

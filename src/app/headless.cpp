@@ -1,0 +1,86 @@
+// The headless run prints one line per phase change and a summary at the end, so scripts and
+// CI can check a level end to end without a window.
+#include "app/headless.h"
+
+#include <iomanip>
+#include <ostream>
+
+#include "app/drag_script.h"
+#include "app/session.h"
+#include "core/G.h"
+#include "core/GameManager.h"
+#include "core/Scenes.h"
+#include "platform/prefs.h"
+#include "runner/GameSceneManager.h"
+
+namespace lipchain {
+
+namespace {
+constexpr float kFrame = 1.0f / 60.0f;
+
+const char* PhaseName(GamePhase phase) {
+  switch (phase) {
+    case GamePhase::Prepare: return "Prepare";
+    case GamePhase::Start: return "Start";
+    case GamePhase::Play: return "Play";
+    case GamePhase::GameOver: return "GameOver";
+    case GamePhase::DoNothing: return "DoNothing";
+  }
+  return "?";
+}
+}  // namespace
+
+int RunHeadless(const Options& options, std::ostream& out) {
+  std::optional<DragScript> drag;
+  if (!options.drag.empty()) {
+    std::string error;
+    drag = DragScript::Parse(options.drag, error);
+    if (!drag) {
+      out << error << "\n";
+      return 2;
+    }
+  }
+  Session session(options);
+  lp::Engine& engine = session.Engine();
+  if (options.level) {
+    lp::Prefs::SetInt(G::LEVEL, *options.level);
+    lp::Prefs::Save();
+  }
+  if (!engine.LoadSceneNow(Scenes::PLAY_SCENE)) {
+    out << "PlayScene could not be loaded\n";
+    return 1;
+  }
+  bool pressedStart = false;
+  std::optional<GamePhase> lastPhase;
+  for (int frame = 1; frame <= options.frames; ++frame) {
+    if (drag) drag->Feed(engine.Now(), engine.Input());
+    engine.Frame(kFrame);
+    GameManager* manager = GameManager::instance.Get();
+    if (!manager) continue;
+    if (!pressedStart) {  // the start button, pressed as soon as the level is set up
+      pressedStart = true;
+      if (lastPhase != manager->gp) out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
+      manager->GameStart();
+      lastPhase = manager->gp;
+      out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
+      continue;
+    }
+    if (manager->gp != lastPhase) {
+      lastPhase = manager->gp;
+      out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
+    }
+  }
+  GameManager* manager = GameManager::instance.Get();
+  if (!manager) {
+    out << "no GameManager in the play scene\n";
+    return 1;
+  }
+  out << "level " << manager->curLevel << "\n";
+  out << "track " << manager->TrackName() << "\n";
+  const GameSceneManager* loader = manager->gameSceneManager.Get();
+  out << "pathTotalLength " << std::fixed << std::setprecision(3)
+      << (loader ? loader->pathTotalLength : 0.0f) << "\n";
+  return 0;
+}
+
+}  // namespace lipchain

@@ -1,0 +1,88 @@
+// Option parsing: strict, so a typo is reported instead of silently ignored.
+#include "app/options.h"
+
+#include <charconv>
+
+namespace lipchain {
+
+namespace {
+bool ParseInt(const std::string& text, int& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+}  // namespace
+
+const char* HelpText() {
+  return "usage: lipchain [options]\n"
+         "  (no options)          play in a window\n"
+         "  --headless            run without a window: load PlayScene, press start, run frames\n"
+         "  --level N             store N as the level to play first\n"
+         "  --frames F            frames to run headless or before a screenshot (default 600)\n"
+         "  --drag SCRIPT         headless: a scripted finger, e.g. \"0.5:540,300;1:900,300;3:200,300\"\n"
+         "                        (at time t seconds the finger is at x,y pixels; down at the first\n"
+         "                        point, up after the last)\n"
+         "  --screenshot FILE     render headless and write the last frame as a PNG\n"
+         "  --width W --height H  window or screenshot size in pixels (default 540x960)\n"
+         "  --data-dir DIR        where saved progress lives (default $XDG_DATA_HOME/lipchain)\n"
+         "  --assets DIR          where the game's assets are (default: found next to the program)\n"
+         "  --seed N              seed the random numbers (default: from the clock)\n"
+         "  --help                this text\n";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    auto number = [&](int& out, int min) {
+      std::string text;
+      if (!value(text)) return false;
+      if (!ParseInt(text, out) || out < min) {
+        error = a + ": not a valid number: " + text;
+        return false;
+      }
+      return true;
+    };
+    int n = 0;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--level") {
+      if (!number(n, 1)) return std::nullopt;
+      o.level = n;
+    } else if (a == "--frames") {
+      if (!number(o.frames, 0)) return std::nullopt;
+    } else if (a == "--width") {
+      if (!number(o.width, 16)) return std::nullopt;
+    } else if (a == "--height") {
+      if (!number(o.height, 16)) return std::nullopt;
+    } else if (a == "--seed") {
+      if (!number(n, 0)) return std::nullopt;
+      o.seed = static_cast<unsigned>(n);
+      o.seedGiven = true;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return std::nullopt;
+    } else if (a == "--assets") {
+      if (!value(o.assetDir)) return std::nullopt;
+    } else if (a == "--screenshot") {
+      if (!value(o.screenshot)) return std::nullopt;
+    } else if (a == "--drag") {
+      if (!value(o.drag)) return std::nullopt;
+    } else {
+      error = "unknown option: " + a;
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace lipchain

@@ -1,0 +1,28 @@
+// Command-line options of the lipchain executable.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lipchain {
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  std::optional<int> level;     // stored as the level to play before the scene loads
+  int frames = 600;             // headless / screenshot: frames to run at a fixed 1/60 s
+  std::string dataDir;          // where the preferences database and logs live
+  std::string assetDir;         // where the assets are; found next to the program by default
+  std::string screenshot;       // write a PNG of the last frame here
+  int width = 540, height = 960;
+  unsigned seed = 0;
+  bool seedGiven = false;
+  std::string drag;             // headless: scripted pointer, "t:x,y;t:x,y;..." (see --help)
+};
+
+// Parses argv; on a bad option fills `error` and returns nothing.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+const char* HelpText();
+
+}  // namespace lipchain

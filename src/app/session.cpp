@@ -1,0 +1,65 @@
+// Session set-up and tear-down.
+#include "app/session.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/backends/data_dir.h"
+#include "app/backends/file_log_sink.h"
+#include "app/backends/log_haptics.h"
+#include "app/backends/sqlite_prefs.h"
+#include "platform/haptics.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/resources.h"
+
+#ifndef LIPCHAIN_SOURCE_ASSETS
+#define LIPCHAIN_SOURCE_ASSETS "assets"
+#endif
+
+namespace lipchain {
+
+namespace fs = std::filesystem;
+
+std::string FindAssetDir(const std::string& fromOption) {
+  if (!fromOption.empty()) return fromOption;
+  if (const char* env = std::getenv("LIPCHAIN_ASSETS"); env && *env) return env;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec && fs::is_directory(exe.parent_path() / "assets")) return (exe.parent_path() / "assets").string();
+  return LIPCHAIN_SOURCE_ASSETS;
+}
+
+Session::Session(const Options& options) {
+  lp::Resources::SetAssetRoot(FindAssetDir(options.assetDir));
+  dataDir_ = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+  logFile_ = std::make_unique<FileLogSink>((fs::path(dataDir_) / "lipchain.log").string());
+  lp::Debug::AddSink(logFile_.get());
+  prefs_ = SqlitePrefs::Open((fs::path(dataDir_) / "prefs.db").string());
+  if (!prefs_) {
+    lp::Debug::LogError("saved progress unavailable in '" + dataDir_ + "'; playing without saving");
+  } else {
+    lp::Prefs::SetBackend(prefs_.get());
+  }
+  haptics_ = std::make_unique<LogHaptics>();
+  lp::Haptics::SetBackend(haptics_.get());
+  const auto clock = std::chrono::steady_clock::now().time_since_epoch().count();
+  lp::Random::InitState(options.seedGiven ? options.seed : static_cast<uint32_t>(clock));
+  lp::EngineConfig config;
+  config.screenWidth = options.width;
+  config.screenHeight = options.height;
+  engine_ = std::make_unique<lp::Engine>(config);
+  ok_ = true;
+}
+
+Session::~Session() {
+  engine_.reset();
+  lp::Prefs::Save();
+  lp::Prefs::SetBackend(nullptr);
+  lp::Haptics::SetBackend(nullptr);
+  if (logFile_) lp::Debug::RemoveSink(logFile_.get());
+}
+
+}  // namespace lipchain

@@ -1,0 +1,117 @@
+// Level set-up, the phase machine and the hub of the play scene.
+#include "core/GameManager.h"
+
+#include "core/G.h"
+#include "core/Scenes.h"
+#include "platform/engine.h"
+#include "platform/haptics.h"
+#include "platform/prefs.h"
+#include "runner/GameSceneManager.h"
+
+lp::Weak<GameManager> GameManager::instance;
+
+void GameManager::Awake() {
+  // Each freshly loaded play scene brings its own controller; the old one died with its scene.
+  if (instance && instance.Get() != this) {
+    lp::Destroy(&Owner());
+    return;
+  }
+  instance = this;
+}
+
+void GameManager::Start() {
+  G::dc.Load();
+  InitGameData();
+  userInput = std::make_unique<UserInput>([this](glm::vec2 p) { ControlStart(p); },
+                                          [this](glm::vec2 p) { ControlMove(p); },
+                                          [this](glm::vec2 p) { ControlStationary(p); },
+                                          [this](glm::vec2 p) { ControlEnd(p); });
+  gp = GamePhase::Prepare;
+}
+
+void GameManager::InitGameData() {
+  curLevel = lp::Prefs::GetInt(G::LEVEL, 1);
+  curLevelData = G::dc.gd.GetLevelData(curLevel);
+  InitPathData();
+  G::LevelNum = curLevel;
+}
+
+int32_t GameManager::PathNumberFor(int32_t level) {
+  if (level < 7) return level;
+  const int32_t remainder = level % 6;
+  return remainder == 0 ? 6 : remainder;
+}
+
+std::string GameManager::TrackName() const { return "level/path" + std::to_string(rulerID); }
+
+void GameManager::InitPathData() {
+  rulerID = PathNumberFor(curLevel);
+  if (GameSceneManager* loader = gameSceneManager.Get()) loader->InitSceneModel(TrackName());
+}
+
+void GameManager::Update() {
+  if (gp != GamePhase::Play) return;
+  if (userInput) userInput->UserControl();
+}
+
+void GameManager::ControlStart(glm::vec2 /*pos*/) {}
+
+void GameManager::ControlMove(glm::vec2 /*pos*/) {}
+
+void GameManager::ControlStationary(glm::vec2 pos) { ControlMove(pos); }
+
+void GameManager::ControlEnd(glm::vec2 /*pos*/) {}
+
+void GameManager::GameStart() { gp = GamePhase::Play; }
+
+void GameManager::GameEnd(lp::SceneObject* /*tagobj*/) {
+  lp::Haptics::Play(lp::HapticType::Success);
+  gp = GamePhase::GameOver;
+}
+
+void GameManager::AddMoney(int32_t amount) {
+  G::dc.AddMoney(amount);
+  G::dc.Save();
+}
+
+void GameManager::AddLevel() {
+  lp::Prefs::SetInt(G::LEVEL, curLevel + 1);
+  // The level must survive a crash right after the win, like the money.
+  lp::Prefs::Save();
+}
+
+void GameManager::NextLevel() {
+  PlayTap();
+  AddLevel();
+  ReloadLevel();
+}
+
+void GameManager::ReloadLevel() {
+  lp::Engine& engine = lp::Engine::Get();
+  engine.LoadScene(engine.ActiveSceneName());
+}
+
+void GameManager::GoToShopScene() {
+  PlayTap();
+  lp::Engine::Get().LoadScene(Scenes::SHOP_SCENE);
+}
+
+void GameManager::ShowResult() { PlayTap(); }
+
+void GameManager::PlayTap() {}
+
+void GameManager::DelayAction(float time, std::function<void()> action) {
+  StartRoutine(DelayAction_(time, std::move(action)), "DelayAction_");
+}
+
+lp::Routine GameManager::DelayAction_(float time, std::function<void()> action) {
+  co_await lp::WaitForSeconds(time);
+  if (action) action();
+}
+
+LP_REGISTER_COMPONENT(GameManager, LP_FIELD(GameManager, gameSceneManager),
+                      LP_FIELD(GameManager, flyCoinTemplate), LP_FIELD(GameManager, badTexture),
+                      LP_FIELD(GameManager, foodObjs));
+LP_REGISTER_METHODS(GameManager, LP_METHOD(GameManager, GameStart),
+                    LP_METHOD(GameManager, NextLevel), LP_METHOD(GameManager, ReloadLevel),
+                    LP_METHOD(GameManager, GoToShopScene), LP_METHOD(GameManager, ShowResult));

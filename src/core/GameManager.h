@@ -1,0 +1,64 @@
+// The flow controller of the play scene: prepares the level when the scene starts, holds the
+// game phase (and is its only writer), polls input and moves the runner during the run, ends the
+// run at the finish, pays money and moves on to the next level. Other components reach the
+// scene's main parts through GameManager::instance.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/GamePhase.h"
+#include "core/UserInput.h"
+#include "data/GameData.h"
+#include "platform/component.h"
+#include "platform/object.h"
+#include "platform/routine.h"
+#include "platform/scene_loader.h"
+
+class GameSceneManager;
+
+class GameManager : public lp::Component {
+ public:
+  static lp::Weak<GameManager> instance;  // the live controller; null once its scene is gone
+
+  lp::Weak<GameSceneManager> gameSceneManager;  // loader of the level's track
+  lp::Template flyCoinTemplate;                 // the coin the coin flight clones
+  GamePhase gp = GamePhase::Prepare;
+  std::unique_ptr<UserInput> userInput;
+  LevelData curLevelData;
+  int32_t curLevel = 0;
+  int32_t rulerID = 1;          // path number of the level's track, 1 to 6
+  std::string badTexture;       // texture of an infected lip
+  std::vector<lp::Template> foodObjs;  // food pieces, indexed by FoodType
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+  void GameStart();
+  void GameEnd(lp::SceneObject* tagobj);
+  void AddMoney(int32_t amount);
+  void NextLevel();
+  void ReloadLevel();
+  void GoToShopScene();
+  void ShowResult();
+  void DelayAction(float time, std::function<void()> action);
+  LevelData CurrentLevelData() const { return curLevelData; }
+
+  // The track resource of a level: "level/path" and the path number (1 to 6, repeating).
+  static int32_t PathNumberFor(int32_t level);
+  std::string TrackName() const;
+
+ private:
+  void InitGameData();
+  void InitPathData();
+  void AddLevel();
+  void ControlStart(glm::vec2 pos);
+  void ControlMove(glm::vec2 pos);
+  void ControlStationary(glm::vec2 pos);
+  void ControlEnd(glm::vec2 pos);
+  void PlayTap();
+  lp::Routine DelayAction_(float time, std::function<void()> action);
+};

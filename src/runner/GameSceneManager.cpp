@@ -1,0 +1,24 @@
+// Track loading.
+#include "runner/GameSceneManager.h"
+
+#include "platform/log.h"
+#include "platform/scene_loader.h"
+
+void GameSceneManager::InitSceneModel(std::string_view pathName) {
+  lp::Transform* parent = plane ? &plane->GetTransform() : nullptr;
+  lp::SceneObject* track = lp::Instantiate(pathName, parent);
+  if (!track) {
+    lp::Debug::LogError("track '" + std::string(pathName) + "' could not be placed; the level has no track");
+    return;
+  }
+  for (lp::BezierPath* path : track->GetComponentsInChildren<lp::BezierPath>()) trackPaths.push_back(path);
+  if (trackPaths.empty())
+    lp::Debug::LogError("track '" + std::string(pathName) + "' holds no active spline path");
+  for (auto& weak : trackPaths) {
+    lp::BezierPath* path = weak.Get();
+    pathTotalLength += path->Length();
+    if (auto* road = path->GetComponent<lp::RoadMeshCreator>()) road->TriggerUpdate();
+  }
+}
+
+LP_REGISTER_COMPONENT(GameSceneManager, LP_FIELD(GameSceneManager, plane));

@@ -1,0 +1,21 @@
+// Loads the level's track template under the play scene's plane, collects its spline paths
+// (the runner follows the first) and rebuilds their road meshes.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/object.h"
+#include "platform/scene_object.h"
+#include "platform/spline.h"
+
+class GameSceneManager : public lp::Component {
+ public:
+  lp::Weak<lp::SceneObject> plane;              // parent of the track instance
+  std::vector<lp::Weak<lp::BezierPath>> trackPaths;  // active paths, depth-first from the root
+  float pathTotalLength = 0;                    // sum of their lengths, world units
+
+  // Places the track named `pathName`; a missing track is logged and leaves no paths.
+  void InitSceneModel(std::string_view pathName);
+};

@@ -1,0 +1,338 @@
+// Headless frame tests: the fixture frame against its golden PNG, plus the rules a golden cannot
+// show on its own (screen orientation, culling, blend order, placeholders, mesh cache upkeep).
+// LIPCHAIN_UPDATE_GOLDEN=1 rewrites the golden from the current output.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <glm/gtc/matrix_transform.hpp>
+#include <memory>
+
+#include "app/render/headless_context.h"
+#include "app/render/image_io.h"
+#include "app/render/renderer.h"
+#include "platform/log.h"
+#include "platform/material.h"
+#include "platform/resources.h"
+#include "render/test_meshes.h"
+
+namespace lp::render {
+namespace {
+
+constexpr int kWidth = 270;
+constexpr int kHeight = 480;
+
+// One context for the whole binary; each test gets a fresh renderer.
+class FrameTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    context_ = new HeadlessContext();
+    ASSERT_TRUE(context_->Create(kWidth, kHeight)) << "no headless EGL context";
+  }
+  static void TearDownTestSuite() {
+    delete context_;
+    context_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(context_->Valid());
+    Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
+    Debug::SetStderrEnabled(false);
+    renderer_ = std::make_unique<Renderer>();
+    ASSERT_TRUE(renderer_->Init());
+  }
+  void TearDown() override {
+    renderer_.reset();
+    Debug::SetStderrEnabled(true);
+  }
+
+  std::vector<uint8_t> Render(const FrameDraw& frame) {
+    renderer_->Draw(frame, kWidth, kHeight);
+    return renderer_->ReadPixels(kWidth, kHeight);
+  }
+  // Pixel (x, y) counted from the top-left, as in the PNG.
+  static glm::ivec4 At(const std::vector<uint8_t>& rgba, int x, int y) {
+    const size_t i = static_cast<size_t>((y * kWidth + x) * 4);
+    return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
+  }
+
+  static HeadlessContext* context_;
+  std::unique_ptr<Renderer> renderer_;
+};
+
+HeadlessContext* FrameTest::context_ = nullptr;
+
+// A flat, fully lit look: ambient and light both white, so colours come out as given.
+LightDesc FlatLight() {
+  LightDesc light;
+  light.direction = {0, 0, 1};
+  light.ambient = Color::White();
+  return light;
+}
+
+Image Gradient(int w, int h) {
+  Image image{w, h, std::vector<uint8_t>(static_cast<size_t>(w * h) * 4, 255)};
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &image.rgba[static_cast<size_t>((y * w + x) * 4)];
+      p[0] = static_cast<uint8_t>(255 * x / (w - 1));
+      p[1] = static_cast<uint8_t>(255 * (h - 1 - y) / (h - 1));  // top row first: green at top
+      p[2] = 160;
+    }
+  }
+  return image;
+}
+
+Image Stripes() {
+  Image image{64, 64, std::vector<uint8_t>(64 * 64 * 4, 255)};
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      uint8_t* p = &image.rgba[static_cast<size_t>((y * 64 + x) * 4)];
+      const bool lane = x < 3 || x > 60 || (x > 30 && x < 34 && y < 32);
+      const uint8_t grey = lane ? 235 : 120;
+      p[0] = p[1] = p[2] = grey;
+    }
+  }
+  return image;
+}
+
+struct FixtureScene {
+  MeshData box = testing::MakeBox({0.5f, 0.5f, 0.5f});
+  MeshData sphere = testing::MakeSphere(0.7f, 16, 24);
+  MeshData road = testing::MakeStrip(3, 40, 20);
+  Material boxMaterial{"box"};
+  Material sphereMaterial{"sphere"};
+  Material roadMaterial{"road"};
+  Material glassMaterial{"glass"};
+  Material lipMaterial{"lip"};
+
+  FixtureScene() {
+    boxMaterial.SetColor("_BaseColor", {0.9f, 0.2f, 0.25f, 1});
+    sphereMaterial.SetColor("_BaseColor", {1, 0.85f, 0.2f, 1});
+    sphereMaterial.SetColor("_ShaowColor", {0.35f, 0.15f, 0.45f, 1});
+    roadMaterial.SetTexture("_DiffuseTex", "test/road");
+    glassMaterial.SetColor("_BaseColor", {0.2f, 0.5f, 1, 0.5f});
+    lipMaterial.SetColor("_BaseColor", {0.95f, 0.3f, 0.5f, 1});
+    lipMaterial.SetFloat("_LipColorchange", 0.6f);
+  }
+
+  FrameDraw Frame() const {
+    FrameDraw frame;
+    frame.camera.position = {0, 3, -5};
+    frame.camera.rotation = glm::angleAxis(glm::radians(22.0f), glm::vec3(1, 0, 0));
+    frame.meshes.push_back({&road, glm::mat4(1), &roadMaterial});
+    frame.meshes.push_back(
+        {&box, glm::rotate(glm::translate(glm::mat4(1), {-0.9f, 0.5f, 2}), 0.5f, {0, 1, 0}),
+         &boxMaterial});
+    frame.meshes.push_back({&sphere, glm::translate(glm::mat4(1), {1.0f, 0.7f, 3.5f}),
+                            &sphereMaterial});
+    frame.meshes.push_back(
+        {&box, glm::scale(glm::translate(glm::mat4(1), {0.9f, 0.35f, 0.8f}), {0.7f, 0.7f, 0.7f}),
+         &glassMaterial});
+    frame.meshes.push_back(
+        {&sphere, glm::scale(glm::translate(glm::mat4(1), {-0.6f, 0.35f, 6}), glm::vec3(0.5f)),
+         &lipMaterial});
+    frame.worldTexts.push_back({"\xE2\x99\xA5 12", {-0.9f, 1.5f, 2}, 0.45f, Color::White(), true});
+    ParticleDraw sparks;
+    for (int i = 0; i < 6; ++i) {
+      sparks.positions.push_back({-0.4f + 0.3f * static_cast<float>(i), 1.6f, 4});
+      sparks.sizes.push_back(0.15f + 0.03f * static_cast<float>(i));
+      sparks.colors.push_back({1, 0.6f, 0.1f, 0.9f});
+    }
+    frame.particles.push_back(sparks);
+
+    frame.ui.push_back(UiImage{0, 400, 270, 80, 0, {0.1f, 0.1f, 0.15f, 1}});
+    frame.ui.push_back(UiText{10, 430, 250, 44, "LEVEL 3", 30, Color::White(),
+                              UiText::Align::Center, true});
+    UiImage bar{20, 405, 230, 20, 0, Color::White(), "test/gradient"};
+    bar.fill = UiImage::Fill::Horizontal;
+    bar.fillAmount = 0.5f;
+    frame.ui.push_back(bar);
+    UiImage ring{215, 20, 44, 44, 0, {0.3f, 0.9f, 0.5f, 1}};
+    ring.fill = UiImage::Fill::Radial360;
+    ring.fillAmount = 0.3f;
+    frame.ui.push_back(ring);
+    frame.ui.push_back(UiImage{10, 80, 250, 110, 0, {1, 1, 1, 0.5f}});
+    frame.ui.push_back(UiText{20, 140, 230, 40, "Tap to start", 26, {0.1f, 0.1f, 0.2f, 1},
+                              UiText::Align::Left, false});
+    frame.ui.push_back(UiText{20, 90, 230, 40, "x 250", 22, {0.6f, 0.1f, 0.2f, 1},
+                              UiText::Align::Right, true});
+    frame.ui.push_back(UiImage{30, 20, 40, 40, 30, {0.95f, 0.8f, 0.2f, 1}});
+    return frame;
+  }
+};
+
+std::string GoldenPath() { return std::string(LIPCHAIN_GOLDEN_DIR) + "/fixture.png"; }
+std::string ActualPath() { return std::string(LIPCHAIN_RENDER_OUT_DIR) + "/fixture_actual.png"; }
+
+TEST_F(FrameTest, FixtureMatchesGolden) {
+  renderer_->PutTexture("test/gradient", Gradient(64, 16));
+  renderer_->PutTexture("test/road", Stripes());
+  FixtureScene scene;
+  const std::vector<uint8_t> actual = Render(scene.Frame());
+  ASSERT_TRUE(WritePng(ActualPath(), kWidth, kHeight, actual));
+  const char* update = std::getenv("LIPCHAIN_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    ASSERT_TRUE(WritePng(GoldenPath(), kWidth, kHeight, actual));
+    GTEST_SKIP() << "golden rewritten: " << GoldenPath();
+  }
+  std::optional<Image> golden;
+  {
+    std::ifstream in(GoldenPath(), std::ios::binary);
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    golden = LoadPng(data);
+  }
+  ASSERT_TRUE(golden) << "no golden at " << GoldenPath()
+                      << "; run with LIPCHAIN_UPDATE_GOLDEN=1 to create it";
+  ASSERT_EQ(golden->width, kWidth);
+  ASSERT_EQ(golden->height, kHeight);
+  int worst = 0;
+  size_t off = 0;
+  for (size_t i = 0; i < actual.size(); ++i) {
+    const int d = std::abs(static_cast<int>(actual[i]) - static_cast<int>(golden->rgba[i]));
+    worst = std::max(worst, d);
+    off += d > 2 ? 1 : 0;
+  }
+  EXPECT_EQ(off, 0u) << off << " channels differ by more than 2/255 (worst " << worst
+                     << "); actual frame: " << ActualPath();
+}
+
+// Where things land: +x right, +y up, and only front faces drawn.
+TEST_F(FrameTest, WorldAxesAndCullingMatchTheScreen) {
+  struct Case {
+    const char* name;
+    glm::vec3 offset;  // of a small triangle in front of the camera
+    bool facingCamera;
+    int px, py;  // a pixel (from the top-left) the triangle should cover
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"right", {1.1f, 0, 5}, true, 230, 240, true},
+      {"left", {-1.1f, 0, 5}, true, 40, 240, true},
+      {"up", {0, 2.5f, 5}, true, 135, 40, true},
+      {"down", {0, -2.5f, 5}, true, 135, 440, true},
+      {"back face", {0, 0, 5}, false, 135, 240, false},
+  };
+  Material red{"red"};
+  red.SetColor("_BaseColor", {1, 0, 0, 1});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MeshData tri;
+    const glm::vec3 a{-0.4f, -0.4f, 0}, b{0.4f, -0.4f, 0}, top{0, 0.4f, 0};
+    // Toward the camera (-z) the outward normal of (a, top, b) is (0, 0, -1).
+    if (c.facingCamera) {
+      testing::AddTriangle(tri, a, top, b);
+    } else {
+      testing::AddTriangle(tri, a, b, top);
+    }
+    FrameDraw frame;
+    frame.light = FlatLight();
+    frame.camera.clearColor = Color::Black();
+    frame.meshes.push_back({&tri, glm::translate(glm::mat4(1), c.offset), &red});
+    const glm::ivec4 pixel = At(Render(frame), c.px, c.py);
+    EXPECT_EQ(pixel.r > 200, c.drawn) << "pixel " << pixel.r << "," << pixel.g << "," << pixel.b;
+  }
+}
+
+// Two half-transparent quads give the same colour whichever order the game lists them in.
+TEST_F(FrameTest, BlendedMeshesDrawFarthestFirst) {
+  MeshData quad;
+  testing::AddFace(quad, {0, 0, 0}, {-1, 0, 0}, {0, 1, 0});  // faces -z, toward the camera
+  Material nearRed{"near"};
+  nearRed.SetColor("_BaseColor", {1, 0, 0, 0.5f});
+  Material farBlue{"far"};
+  farBlue.SetColor("_BaseColor", {0, 0, 1, 0.5f});
+  const MeshDraw nearDraw{&quad, glm::translate(glm::mat4(1), {0, 0, 4}), &nearRed};
+  const MeshDraw farDraw{&quad, glm::translate(glm::mat4(1), {0, 0, 6}), &farBlue};
+  for (bool nearFirst : {true, false}) {
+    SCOPED_TRACE(nearFirst ? "near listed first" : "far listed first");
+    FrameDraw frame;
+    frame.light = FlatLight();
+    frame.camera.clearColor = Color::Black();
+    frame.meshes = nearFirst ? std::vector<MeshDraw>{nearDraw, farDraw}
+                             : std::vector<MeshDraw>{farDraw, nearDraw};
+    const glm::ivec4 pixel = At(Render(frame), kWidth / 2, kHeight / 2);
+    // far blue over black: (0, 0, 128); near red over that: (128, 0, 64).
+    EXPECT_NEAR(pixel.r, 128, 3);
+    EXPECT_NEAR(pixel.b, 64, 3);
+  }
+}
+
+TEST_F(FrameTest, MissingSpriteDrawsPlaceholderAndLogsOnce) {
+  LogCapture log;
+  Material missing{"missing"};
+  missing.SetTexture("_DiffuseTex", "no_such/sprite");
+  MeshData quad;
+  testing::AddFace(quad, {0, 0, 0}, {-1, 0, 0}, {0, 1, 0});
+  FrameDraw frame;
+  frame.light = FlatLight();
+  frame.meshes.push_back({&quad, glm::translate(glm::mat4(1), {0, 0, 8}), &missing});
+  frame.ui.push_back(UiImage{0, 0, 64, 64, 0, Color::White(), "no_such/sprite"});
+  std::vector<uint8_t> pixels;
+  for (int i = 0; i < 5; ++i) pixels = Render(frame);
+  EXPECT_EQ(log.Count("no_such/sprite"), 1u);
+  EXPECT_EQ(log.Errors().size(), 1u);
+  // The checker's light squares are magenta.
+  bool magenta = false;
+  for (int y = kHeight - 64; y < kHeight; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const glm::ivec4 p = At(pixels, x, y);
+      magenta = magenta || (p.r > 200 && p.g < 40 && p.b > 200);
+    }
+  }
+  EXPECT_TRUE(magenta);
+}
+
+TEST_F(FrameTest, MissingFontLogsAndDrawsNoText) {
+  const std::string emptyAssets = std::string(LIPCHAIN_RENDER_OUT_DIR) + "/no_assets";
+  std::filesystem::create_directories(emptyAssets);
+  Resources::SetAssetRoot(emptyAssets);
+  LogCapture log;
+  Renderer bare;
+  ASSERT_TRUE(bare.Init());
+  EXPECT_TRUE(log.Contains("fonts/DejaVuSans.ttf"));
+  FrameDraw frame;
+  frame.camera.clearColor = Color::Black();
+  frame.ui.push_back(UiText{0, 0, kWidth, kHeight, "Hello", 80, Color::White()});
+  frame.worldTexts.push_back({"3D", {0, 0, 5}, 1, Color::White(), true});
+  bare.Draw(frame, kWidth, kHeight);
+  const std::vector<uint8_t> pixels = bare.ReadPixels(kWidth, kHeight);
+  for (size_t i = 0; i < pixels.size(); i += 4) ASSERT_EQ(pixels[i], 0) << "text drawn at " << i / 4;
+  Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
+}
+
+TEST_F(FrameTest, MeshCopiesFollowRevisionsAndAreEvictedWhenIdle) {
+  MeshData box = testing::MakeBox({0.5f, 0.5f, 0.5f});
+  FrameDraw frame;
+  frame.meshes.push_back({&box, glm::translate(glm::mat4(1), {0, 0, 5}), nullptr});
+  renderer_->SetMeshIdleFrames(10);
+  Render(frame);
+  Render(frame);
+  EXPECT_EQ(renderer_->LastStats().meshUploads, 1);
+  EXPECT_EQ(renderer_->LastStats().triangles, 12);
+
+  // Rebuilt smaller: the renderer must draw the new triangles, not the old buffer.
+  box.Clear();
+  testing::AddFace(box, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+  Render(frame);
+  EXPECT_EQ(renderer_->LastStats().meshUploads, 2);
+  EXPECT_EQ(renderer_->LastStats().triangles, 2);
+
+  FrameDraw empty;
+  for (int i = 0; i < 130; ++i) Render(empty);
+  EXPECT_EQ(renderer_->LastStats().cachedMeshes, 0u);
+}
+
+TEST_F(FrameTest, BrokenMeshIsSkippedWithOneLogLine) {
+  LogCapture log;
+  MeshData broken = testing::MakeBox({0.5f, 0.5f, 0.5f});
+  broken.indices.back() = 999;
+  FrameDraw frame;
+  frame.meshes.push_back({&broken, glm::translate(glm::mat4(1), {0, 0, 5}), nullptr});
+  for (int i = 0; i < 3; ++i) Render(frame);
+  EXPECT_EQ(renderer_->LastStats().meshDraws, 0);
+  EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+}  // namespace
+}  // namespace lp::render
