@@ -7,6 +7,7 @@
 #include "platform/haptics.h"
 #include "platform/prefs.h"
 #include "runner/GameSceneManager.h"
+#include "ui/PlayUI.h"
 
 lp::Weak<GameManager> GameManager::instance;
 
@@ -22,6 +23,7 @@ void GameManager::Awake() {
 void GameManager::Start() {
   G::dc.Load();
   InitGameData();
+  if (playUI) playUI->UpdateUI(curLevel);
   userInput = std::make_unique<UserInput>([this](glm::vec2 p) { ControlStart(p); },
                                           [this](glm::vec2 p) { ControlMove(p); },
                                           [this](glm::vec2 p) { ControlStationary(p); },
@@ -54,15 +56,29 @@ void GameManager::Update() {
   if (userInput) userInput->UserControl();
 }
 
-void GameManager::ControlStart(glm::vec2 /*pos*/) {}
+RockerPanel* GameManager::Rocker() const {
+  PlayUI* ui = playUI.Get();
+  return ui ? ui->rockerPanel.Get() : nullptr;
+}
 
-void GameManager::ControlMove(glm::vec2 /*pos*/) {}
+void GameManager::ControlStart(glm::vec2 pos) {
+  if (RockerPanel* rocker = Rocker()) rocker->SetRockerBgPos(pos);
+}
+
+void GameManager::ControlMove(glm::vec2 pos) {
+  if (RockerPanel* rocker = Rocker()) rocker->SetRockerPos(pos);
+}
 
 void GameManager::ControlStationary(glm::vec2 pos) { ControlMove(pos); }
 
-void GameManager::ControlEnd(glm::vec2 /*pos*/) {}
+void GameManager::ControlEnd(glm::vec2 /*pos*/) {
+  if (RockerPanel* rocker = Rocker()) rocker->HideRocker();
+}
 
-void GameManager::GameStart() { gp = GamePhase::Play; }
+void GameManager::GameStart() {
+  if (playUI) playUI->HideTip();
+  gp = GamePhase::Play;
+}
 
 void GameManager::GameEnd(lp::SceneObject* /*tagobj*/) {
   lp::Haptics::Play(lp::HapticType::Success);
@@ -72,6 +88,7 @@ void GameManager::GameEnd(lp::SceneObject* /*tagobj*/) {
 void GameManager::AddMoney(int32_t amount) {
   G::dc.AddMoney(amount);
   G::dc.Save();
+  if (playUI) playUI->UpdateUI(curLevel);
 }
 
 void GameManager::AddLevel() {
@@ -109,7 +126,8 @@ lp::Routine GameManager::DelayAction_(float time, std::function<void()> action) 
   if (action) action();
 }
 
-LP_REGISTER_COMPONENT(GameManager, LP_FIELD(GameManager, gameSceneManager),
+LP_REGISTER_COMPONENT(GameManager, LP_FIELD(GameManager, playUI),
+                      LP_FIELD(GameManager, gameSceneManager),
                       LP_FIELD(GameManager, flyCoinTemplate), LP_FIELD(GameManager, badTexture),
                       LP_FIELD(GameManager, foodObjs));
 LP_REGISTER_METHODS(GameManager, LP_METHOD(GameManager, GameStart),

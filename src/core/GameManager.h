@@ -18,11 +18,14 @@
 #include "platform/scene_loader.h"
 
 class GameSceneManager;
+class PlayUI;
+class RockerPanel;
 
 class GameManager : public lp::Component {
  public:
   static lp::Weak<GameManager> instance;  // the live controller; null once its scene is gone
 
+  lp::Weak<PlayUI> playUI;                      // the HUD and result screens
   lp::Weak<GameSceneManager> gameSceneManager;  // loader of the level's track
   lp::Template flyCoinTemplate;                 // the coin the coin flight clones
   GamePhase gp = GamePhase::Prepare;
@@ -60,5 +63,6 @@ class GameManager : public lp::Component {
   void ControlStationary(glm::vec2 pos);
   void ControlEnd(glm::vec2 pos);
   void PlayTap();
+  RockerPanel* Rocker() const;
   lp::Routine DelayAction_(float time, std::function<void()> action);
 };

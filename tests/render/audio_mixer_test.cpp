@@ -57,7 +57,10 @@ TEST(MixerCore, LaterDelayedPlayReplacesClipAndSchedule) {
 TEST(MixerCore, PauseHoldsTheVoiceWhereItIsAndResumeContinues) {
   MixerCore core(kRate);
   auto ramp = std::make_shared<Clip>();
-  for (int i = 0; i < 100; ++i) ramp->samples.insert(ramp->samples.end(), {i / 100.0f, i / 100.0f});
+  for (int i = 0; i < 100; ++i) {
+    const float v = static_cast<float>(i) / 100.0f;
+    ramp->samples.insert(ramp->samples.end(), {v, v});
+  }
   const ClipId clip = core.AddClip(ramp);
   core.PlayDelayed(1, clip, 1, 0);
   core.PlayOneShot(1, clip, 1);

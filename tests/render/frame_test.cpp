@@ -141,23 +141,24 @@ struct FixtureScene {
     }
     frame.particles.push_back(sparks);
 
-    frame.ui.push_back(UiImage{0, 400, 270, 80, 0, {0.1f, 0.1f, 0.15f, 1}});
+    frame.ui.push_back(UiImage{.x = 0, .y = 400, .width = 270, .height = 80, .color = {0.1f, 0.1f, 0.15f, 1}});
     frame.ui.push_back(UiText{10, 430, 250, 44, "LEVEL 3", 30, Color::White(),
                               UiText::Align::Center, true});
-    UiImage bar{20, 405, 230, 20, 0, Color::White(), "test/gradient"};
+    UiImage bar{.x = 20, .y = 405, .width = 230, .height = 20, .sprite = "test/gradient"};
     bar.fill = UiImage::Fill::Horizontal;
     bar.fillAmount = 0.5f;
     frame.ui.push_back(bar);
-    UiImage ring{215, 20, 44, 44, 0, {0.3f, 0.9f, 0.5f, 1}};
+    UiImage ring{.x = 215, .y = 20, .width = 44, .height = 44, .color = {0.3f, 0.9f, 0.5f, 1}};
     ring.fill = UiImage::Fill::Radial360;
     ring.fillAmount = 0.3f;
     frame.ui.push_back(ring);
-    frame.ui.push_back(UiImage{10, 80, 250, 110, 0, {1, 1, 1, 0.5f}});
+    frame.ui.push_back(UiImage{.x = 10, .y = 80, .width = 250, .height = 110, .color = {1, 1, 1, 0.5f}});
     frame.ui.push_back(UiText{20, 140, 230, 40, "Tap to start", 26, {0.1f, 0.1f, 0.2f, 1},
                               UiText::Align::Left, false});
     frame.ui.push_back(UiText{20, 90, 230, 40, "x 250", 22, {0.6f, 0.1f, 0.2f, 1},
                               UiText::Align::Right, true});
-    frame.ui.push_back(UiImage{30, 20, 40, 40, 30, {0.95f, 0.8f, 0.2f, 1}});
+    frame.ui.push_back(UiImage{
+        .x = 30, .y = 20, .width = 40, .height = 40, .rotationDegrees = 30, .color = {0.95f, 0.8f, 0.2f, 1}});
     return frame;
   }
 };
@@ -230,7 +231,7 @@ TEST_F(FrameTest, WorldAxesAndCullingMatchTheScreen) {
     frame.camera.clearColor = Color::Black();
     frame.meshes.push_back({&tri, glm::translate(glm::mat4(1), c.offset), &red});
     const glm::ivec4 pixel = At(Render(frame), c.px, c.py);
-    EXPECT_EQ(pixel.r > 200, c.drawn) << "pixel " << pixel.r << "," << pixel.g << "," << pixel.b;
+    EXPECT_EQ(pixel.x > 200, c.drawn) << "pixel " << pixel.x << "," << pixel.y << "," << pixel.z;
   }
 }
 
@@ -253,8 +254,8 @@ TEST_F(FrameTest, BlendedMeshesDrawFarthestFirst) {
                              : std::vector<MeshDraw>{farDraw, nearDraw};
     const glm::ivec4 pixel = At(Render(frame), kWidth / 2, kHeight / 2);
     // far blue over black: (0, 0, 128); near red over that: (128, 0, 64).
-    EXPECT_NEAR(pixel.r, 128, 3);
-    EXPECT_NEAR(pixel.b, 64, 3);
+    EXPECT_NEAR(pixel.x, 128, 3);
+    EXPECT_NEAR(pixel.z, 64, 3);
   }
 }
 
@@ -267,7 +268,7 @@ TEST_F(FrameTest, MissingSpriteDrawsPlaceholderAndLogsOnce) {
   FrameDraw frame;
   frame.light = FlatLight();
   frame.meshes.push_back({&quad, glm::translate(glm::mat4(1), {0, 0, 8}), &missing});
-  frame.ui.push_back(UiImage{0, 0, 64, 64, 0, Color::White(), "no_such/sprite"});
+  frame.ui.push_back(UiImage{.width = 64, .height = 64, .sprite = "no_such/sprite"});
   std::vector<uint8_t> pixels;
   for (int i = 0; i < 5; ++i) pixels = Render(frame);
   EXPECT_EQ(log.Count("no_such/sprite"), 1u);
@@ -277,7 +278,7 @@ TEST_F(FrameTest, MissingSpriteDrawsPlaceholderAndLogsOnce) {
   for (int y = kHeight - 64; y < kHeight; ++y) {
     for (int x = 0; x < 64; ++x) {
       const glm::ivec4 p = At(pixels, x, y);
-      magenta = magenta || (p.r > 200 && p.g < 40 && p.b > 200);
+      magenta = magenta || (p.x > 200 && p.y < 40 && p.z > 200);
     }
   }
   EXPECT_TRUE(magenta);

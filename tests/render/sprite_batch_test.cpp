@@ -58,7 +58,7 @@ TEST(UiImageFill, CoversTheExpectedPartOfTheRect) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    UiImage image{10, 20, 100, 50};
+    UiImage image{.x = 10, .y = 20, .width = 100, .height = 50};
     image.fill = c.fill;
     image.fillAmount = c.amount;
     image.fillFromEnd = c.fromEnd;
@@ -74,10 +74,10 @@ TEST(UiImageFill, CoversTheExpectedPartOfTheRect) {
 }
 
 TEST(UiImageFill, EmptyFillAndInvisibleImagesAddNothing) {
-  UiImage empty{0, 0, 10, 10};
+  UiImage empty{.width = 10, .height = 10};
   empty.fill = UiImage::Fill::Radial360;
   empty.fillAmount = 0;
-  UiImage clear{0, 0, 10, 10, 0, {1, 1, 1, 0}};
+  UiImage clear{.width = 10, .height = 10, .color = {1, 1, 1, 0}};
   SpriteBatcher batcher;
   AppendUiImage(batcher, empty, UvRect{});
   AppendUiImage(batcher, clear, UvRect{});
@@ -85,7 +85,7 @@ TEST(UiImageFill, EmptyFillAndInvisibleImagesAddNothing) {
 }
 
 TEST(UiImageFill, HorizontalFillCropsTheTextureInsteadOfSquashingIt) {
-  UiImage image{0, 0, 100, 10};
+  UiImage image{.width = 100, .height = 10};
   image.fill = UiImage::Fill::Horizontal;
   image.fillAmount = 0.5f;
   SpriteBatcher batcher;
@@ -96,7 +96,7 @@ TEST(UiImageFill, HorizontalFillCropsTheTextureInsteadOfSquashingIt) {
 }
 
 TEST(UiImageFill, RotationTurnsAboutTheCentre) {
-  UiImage image{0, 0, 20, 10, 90};
+  UiImage image{.width = 20, .height = 10, .rotationDegrees = 90};
   SpriteBatcher batcher;
   AppendUiImage(batcher, image, UvRect{});
   const Coverage got = Measure(batcher);
@@ -108,7 +108,7 @@ TEST(UiImageFill, RotationTurnsAboutTheCentre) {
 
 TEST(SpriteBatcher, StartsABatchOnlyWhenTextureOrSpaceChanges) {
   SpriteBatcher batcher;
-  const UiImage image{0, 0, 10, 10};
+  const UiImage image{.width = 10, .height = 10};
   batcher.Use(1, SpriteSpace::Screen);
   AppendUiImage(batcher, image, UvRect{});
   AppendUiImage(batcher, image, UvRect{});

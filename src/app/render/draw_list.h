@@ -2,6 +2,7 @@
 // The game turns its scene into a FrameDraw each frame; the renderer never sees the scene graph.
 // World: x right, y up, z forward (the camera looks along rotation * (0, 0, 1)).
 // Screen/UI: pixels with the origin at the bottom-left corner and y up, like touch positions.
+// Every field has a default, so designated initialisers may name only what they need.
 #pragma once
 
 #include <glm/gtc/quaternion.hpp>
@@ -54,7 +55,7 @@ struct MeshDraw {
 
 // A line (or lines split by '\n') of text in the world, centred on its position.
 struct WorldTextDraw {
-  std::string text;
+  std::string text{};
   glm::vec3 position{0, 0, 0};
   float height = 1;  // world units per line
   lp::Color color = lp::Color::White();
@@ -64,16 +65,16 @@ struct WorldTextDraw {
 // Camera-facing round particles; sizes are world-unit diameters. Missing sizes or colours
 // default to 1 and white.
 struct ParticleDraw {
-  std::vector<glm::vec3> positions;
-  std::vector<float> sizes;
-  std::vector<lp::Color> colors;
+  std::vector<glm::vec3> positions{};
+  std::vector<float> sizes{};
+  std::vector<lp::Color> colors{};
 };
 
 struct UiImage {
   float x = 0, y = 0, width = 0, height = 0;  // bottom-left corner and size, in pixels
   float rotationDegrees = 0;                  // counter-clockwise about the centre
   lp::Color color = lp::Color::White();
-  std::string sprite;  // empty = plain colour
+  std::string sprite{};  // empty = plain colour
   // Horizontal keeps the left part (the right part with fillFromEnd), Vertical the bottom part
   // (the top), Radial360 sweeps clockwise from 12 o'clock (counter-clockwise with fillFromEnd).
   enum class Fill { Simple, Horizontal, Vertical, Radial360 } fill = Fill::Simple;
@@ -84,7 +85,7 @@ struct UiImage {
 // Text laid out inside a box: aligned horizontally as asked, centred vertically.
 struct UiText {
   float x = 0, y = 0, width = 0, height = 0;
-  std::string text;  // UTF-8, '\n' starts a new line
+  std::string text{};  // UTF-8, '\n' starts a new line
   float fontSize = 32;  // pixel height of a line of the font (ascent to descent)
   lp::Color color = lp::Color::White();
   enum class Align { Left, Center, Right } align = Align::Center;
@@ -94,12 +95,12 @@ struct UiText {
 using UiItem = std::variant<UiImage, UiText>;
 
 struct FrameDraw {
-  CameraDesc camera;
-  LightDesc light;
-  std::vector<MeshDraw> meshes;
-  std::vector<WorldTextDraw> worldTexts;
-  std::vector<ParticleDraw> particles;
-  std::vector<UiItem> ui;  // drawn in order, later items on top
+  CameraDesc camera{};
+  LightDesc light{};
+  std::vector<MeshDraw> meshes{};
+  std::vector<WorldTextDraw> worldTexts{};
+  std::vector<ParticleDraw> particles{};
+  std::vector<UiItem> ui{};  // drawn in order, later items on top
 };
 
 }  // namespace lp::render

@@ -1,0 +1,74 @@
+// The engine test fixture: setup and teardown order matters (log before engine, engine first out).
+#include "support/engine_fixture.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/physics.h"
+#include "platform/random.h"
+#include "platform/resources.h"
+#include "platform/scene_loader.h"
+
+namespace lp::test {
+
+namespace fs = std::filesystem;
+
+EngineFixture::EngineFixture() {
+  Debug::SetStderrEnabled(false);
+  Prefs::SetBackend(&prefs_);
+  previousRoot_ = Resources::AssetRoot();
+  Resources::SetAssetRoot(std::string(LIPCHAIN_TEST_DATA_DIR) + "/assets");
+  ClearTemplateCache();  // templates of another test may share names
+  Random::InitState(1);
+  engine_ = std::make_unique<Engine>();
+}
+
+EngineFixture::~EngineFixture() {
+  engine_.reset();
+  ClearTemplateCache();
+  Resources::SetAssetRoot(previousRoot_);
+  if (!scratch_.empty()) fs::remove_all(scratch_);
+  Prefs::SetBackend(nullptr);
+  Debug::SetStderrEnabled(true);
+}
+
+void EngineFixture::Step(int frames, float dt) {
+  for (int i = 0; i < frames; ++i) engine_->Frame(dt);
+}
+
+void EngineFixture::RestartEngine(EngineConfig config) {
+  engine_.reset();
+  engine_ = std::make_unique<Engine>(config);
+}
+
+const std::string& EngineFixture::UseScratchAssets() {
+  if (scratch_.empty()) {
+    char pattern[] = "/tmp/lipchain_assets_XXXXXX";
+    if (mkdtemp(pattern)) scratch_ = pattern;
+    ClearTemplateCache();
+  }
+  EXPECT_FALSE(scratch_.empty()) << "could not make a scratch folder";
+  Resources::SetAssetRoot(scratch_);
+  return scratch_;
+}
+
+void EngineFixture::WriteAsset(const std::string& relativePath, const std::string& text) {
+  const fs::path path = fs::path(UseScratchAssets()) / relativePath;
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+  ClearTemplateCache();  // a rewritten template must be read again
+}
+
+void Recorder::OnTriggerEnter(Collider& other) {
+  Note("Enter:" + other.Name());
+  if (onTriggerEnter) onTriggerEnter(other);
+}
+
+void Recorder::OnTriggerExit(Collider& other) {
+  Note("Exit:" + other.Name());
+  if (onTriggerExit) onTriggerExit(other);
+}
+
+}  // namespace lp::test
