@@ -1,1 +1,115 @@
-int main(){}
+// Render cost at phone resolution (1080x1920): a frame of 2,000 mesh triangles and 20 UI labels,
+// drawn headless. Full frame = Draw plus glFinish (llvmpipe's rasterising included); renderer CPU
+// = Draw alone, the GPU wait kept outside the timing. Warmed up first: shaders compile on first use.
+#include <benchmark/benchmark.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <string>
+
+#include "app/render/gl.h"
+#include "app/render/headless_context.h"
+#include "app/render/renderer.h"
+#include "platform/log.h"
+#include "platform/material.h"
+#include "platform/resources.h"
+#include "render/test_meshes.h"
+
+namespace {
+
+using namespace lp;
+using namespace lp::render;
+
+constexpr int kWidth = 1080;
+constexpr int kHeight = 1920;
+
+struct BenchScene {
+  MeshData road = testing::MakeStrip(3, 60, 40);       // 80 triangles
+  MeshData sphere = testing::MakeSphere(0.6f, 16, 24);  // 768 triangles, drawn twice
+  MeshData box = testing::MakeBox({0.4f, 0.4f, 0.4f});  // 12 triangles, drawn 32 times
+  Material grey{"road"}, red{"box"}, yellow{"sphere"};
+  FrameDraw frame;
+
+  BenchScene() {
+    grey.SetColor("_BaseColor", {0.6f, 0.6f, 0.65f, 1});
+    red.SetColor("_BaseColor", {0.9f, 0.2f, 0.25f, 1});
+    yellow.SetColor("_BaseColor", {1, 0.85f, 0.2f, 1});
+    yellow.SetColor("_ShaowColor", {0.35f, 0.15f, 0.45f, 1});
+    frame.camera.position = {0, 3, -5};
+    frame.camera.rotation = glm::angleAxis(glm::radians(22.0f), glm::vec3(1, 0, 0));
+    frame.meshes.push_back({&road, glm::mat4(1), &grey});
+    for (int i = 0; i < 2; ++i) {
+      frame.meshes.push_back(
+          {&sphere, glm::translate(glm::mat4(1), {i == 0 ? -1.0f : 1.0f, 0.6f, 4}), &yellow});
+    }
+    for (int i = 0; i < 32; ++i) {
+      const float z = 2 + static_cast<float>(i) * 1.5f;
+      frame.meshes.push_back(
+          {&box, glm::translate(glm::mat4(1), {static_cast<float>(i % 3 - 1), 0.4f, z}), &red});
+    }
+    for (int i = 0; i < 20; ++i) {
+      const float y = 1800 - static_cast<float>(i) * 85;
+      frame.ui.push_back(UiImage{.x = 40, .y = y, .width = 1000, .height = 70,
+                                 .color = {0.1f, 0.1f, 0.15f, 0.6f}});
+      frame.ui.push_back(UiText{.x = 60, .y = y, .width = 960, .height = 70,
+                                .text = "Label " + std::to_string(i) + ": 1234",
+                                .fontSize = 48, .align = UiText::Align::Left, .bold = i % 2 == 0});
+    }
+  }
+};
+
+struct Gl {
+  HeadlessContext context;
+  Renderer renderer;
+  BenchScene scene;
+  bool ok = false;
+
+  Gl() {
+    Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
+    ok = context.Create(kWidth, kHeight) && renderer.Init();
+    for (int i = 0; ok && i < 5; ++i) {
+      renderer.Draw(scene.frame, kWidth, kHeight);
+      glFinish();
+    }
+  }
+};
+
+Gl& Shared() {
+  static Gl gl;
+  return gl;
+}
+
+void BM_HeadlessFrame(benchmark::State& state) {
+  Gl& gl = Shared();
+  if (!gl.ok) {
+    state.SkipWithError("no headless GL context");
+    return;
+  }
+  for (auto _ : state) {
+    gl.renderer.Draw(gl.scene.frame, kWidth, kHeight);
+    glFinish();
+  }
+  const RenderStats stats = gl.renderer.LastStats();
+  state.counters["triangles"] = stats.triangles;
+  state.counters["sprite_batches"] = stats.spriteBatches;
+}
+BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_RendererCpu(benchmark::State& state) {
+  Gl& gl = Shared();
+  if (!gl.ok) {
+    state.SkipWithError("no headless GL context");
+    return;
+  }
+  for (auto _ : state) {
+    gl.renderer.Draw(gl.scene.frame, kWidth, kHeight);
+    state.PauseTiming();
+    glFinish();
+    state.ResumeTiming();
+  }
+  state.counters["draw_calls"] = gl.renderer.LastStats().meshDraws + gl.renderer.LastStats().spriteBatches;
+}
+BENCHMARK(BM_RendererCpu)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();

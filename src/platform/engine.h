@@ -89,6 +89,7 @@ class Engine {
   void FlushDestroyed();
   void DestroyNow(SceneObject* object);
   void DestroyComponentNow(Component* component);
+  void Unlist(Component* component);
   void UnloadSceneObjects();
 
   // lifecycle plumbing used by SceneObject and Component

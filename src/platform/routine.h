@@ -55,6 +55,7 @@ void SuspendFor(Routine::Handle handle, WaitKind kind, float seconds);
 
 // Waits this many seconds of game time; always at least until the next frame.
 struct [[nodiscard]] WaitForSeconds {
+  explicit WaitForSeconds(float s) : seconds(s) {}
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const { SuspendFor(h, WaitKind::Seconds, seconds); }
@@ -77,6 +78,7 @@ struct [[nodiscard]] EndOfFrame {
 
 // Waits, checking once per frame, until the condition holds.
 struct [[nodiscard]] WaitUntil {
+  explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
   std::function<bool()> condition;
   bool await_ready() const { return condition(); }
   void await_suspend(Routine::Handle h) const {

@@ -319,6 +319,14 @@ TEST_F(FrameTest, MeshCopiesFollowRevisionsAndAreEvictedWhenIdle) {
   EXPECT_EQ(renderer_->LastStats().meshUploads, 2);
   EXPECT_EQ(renderer_->LastStats().triangles, 2);
 
+  // A different mesh at the same address and revision, as after a free and a fresh build.
+  MeshData other;
+  testing::AddFace(other, {0, 0, 0}, {0, 1, 0}, {1, 0, 0});
+  other.revision = box.revision;
+  box = other;
+  Render(frame);
+  EXPECT_EQ(renderer_->LastStats().meshUploads, 3);
+
   FrameDraw empty;
   for (int i = 0; i < 130; ++i) Render(empty);
   EXPECT_EQ(renderer_->LastStats().cachedMeshes, 0u);

@@ -1,6 +1,7 @@
 // Mesh upload: interleaved position/normal/uv, 16-bit indices whenever they fit.
 #include "app/render/mesh_cache.h"
 
+#include <algorithm>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <string>
@@ -27,6 +28,25 @@ const char* Fault(const MeshData& mesh) {
   return nullptr;
 }
 
+// Hashes up to 16 evenly spread positions and indices; cheap enough to run on every draw.
+uint64_t Fingerprint(const MeshData& mesh) {
+  uint64_t hash = 14695981039346656037ull;
+  const auto mix = [&](const void* data, size_t bytes) {
+    const auto* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < bytes; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+  };
+  constexpr size_t kSamples = 16;
+  const size_t positions = mesh.positions.size();
+  for (size_t i = 0; i < std::min(positions, kSamples); ++i) {
+    mix(&mesh.positions[i * positions / std::min(positions, kSamples)], sizeof(glm::vec3));
+  }
+  const size_t indices = mesh.indices.size();
+  for (size_t i = 0; i < std::min(indices, kSamples); ++i) {
+    mix(&mesh.indices[i * indices / std::min(indices, kSamples)], sizeof(uint32_t));
+  }
+  return hash;
+}
+
 }  // namespace
 
 void MeshCache::Release() {
@@ -37,8 +57,10 @@ void MeshCache::Release() {
 const GpuMesh* MeshCache::Use(const MeshData& mesh, uint64_t frame) {
   auto [it, isNew] = meshes_.try_emplace(&mesh);
   GpuMesh& gpu = it->second;
+  const uint64_t fingerprint = Fingerprint(mesh);
   if (isNew || gpu.revision != mesh.revision || gpu.positionCount != mesh.positions.size() ||
-      gpu.sourceIndexCount != mesh.indices.size()) {
+      gpu.sourceIndexCount != mesh.indices.size() || gpu.fingerprint != fingerprint) {
+    gpu.fingerprint = fingerprint;
     Upload(mesh, gpu);
   }
   gpu.lastUsedFrame = frame;

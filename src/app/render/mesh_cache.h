@@ -1,5 +1,7 @@
-// GPU copies of meshes, keyed by the MeshData they came from and refreshed when its revision or
-// size changes. Copies not drawn for a while are dropped, so finished levels free their buffers.
+// GPU copies of meshes, keyed by the MeshData they came from and refreshed when its revision,
+// size or a sampled fingerprint of its contents changes: a new mesh can land at the address of a
+// freed one with the same revision. Copies not drawn for a while are dropped, so finished levels
+// free their buffers.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +24,7 @@ struct GpuMesh {
   uint64_t revision = 0;
   size_t positionCount = 0;
   size_t sourceIndexCount = 0;
+  uint64_t fingerprint = 0;
   uint64_t lastUsedFrame = 0;
   bool drawable = false;  // false for meshes with bad data (logged once)
 };

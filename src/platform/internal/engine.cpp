@@ -152,6 +152,8 @@ SceneObject* Engine::CreateObject(std::string name, Transform* parent) {
 
 void Engine::OnComponentAttached(SceneObject& owner, Component& component) {
   component.owner_ = &owner;
+  // A component added to a doomed object goes with it and never starts.
+  component.destroyQueued_ = owner.destroyQueued_;
   components_.push_back(&component);
   if (auto* collider = dynamic_cast<Collider*>(&component))
     internals_->physics.Register(*collider);
@@ -301,13 +303,22 @@ void Engine::DestroyComponentNow(Component* c) {
   internals_->routines.KillAllOf(*c);  // in case OnDestroy started one
   if (auto* collider = dynamic_cast<Collider*>(c)) internals_->physics.Unregister(*collider);
   if (auto* body = dynamic_cast<Rigidbody*>(c)) internals_->physics.Unregister(*body);
-  auto it = std::find(components_.begin(), components_.end(), c);
-  if (it != components_.end()) *it = nullptr;
-  compactComponents_ = true;
+  Unlist(c);
   auto& list = owner.components_;
   list.erase(std::remove_if(list.begin(), list.end(),
                             [c](const std::unique_ptr<Component>& p) { return p.get() == c; }),
              list.end());
+}
+
+// Takes a component about to be freed off the update list and the start queue.
+void Engine::Unlist(Component* c) {
+  auto it = std::find(components_.begin(), components_.end(), c);
+  if (it != components_.end()) *it = nullptr;
+  compactComponents_ = true;
+  if (c->startQueued_) {
+    startQueue_.erase(std::remove(startQueue_.begin(), startQueue_.end(), c), startQueue_.end());
+    c->startQueued_ = false;
+  }
 }
 
 void Engine::DestroyNow(SceneObject* object) {
@@ -333,13 +344,8 @@ void Engine::DestroyNow(SceneObject* object) {
       if (auto* body = dynamic_cast<Rigidbody*>(c.get())) internals_->physics.Unregister(*body);
     }
   }
-  std::vector<Component*>& all = components_;
   for (SceneObject* o : subtree)
-    for (auto& c : o->components_) {
-      auto it = std::find(all.begin(), all.end(), c.get());
-      if (it != all.end()) *it = nullptr;
-    }
-  compactComponents_ = true;
+    for (auto& c : o->components_) Unlist(c.get());
   if (object->transform_.parent_)
     object->transform_.DetachFromParent();
   else

@@ -60,7 +60,6 @@ class TweenManager {
  private:
   std::vector<std::unique_ptr<Tween>> tweens_;
   std::vector<std::pair<Tween*, float>> headStarts_;  // made in a completion callback
-  float creditForNew_ = 0;  // leftover time of the tween whose callback is running
   bool advancing_ = false;
   TweenId nextId_ = 1;
 };

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test: the debug build, the
+# address+undefined sanitizer build, the thread sanitizer build, and a compile of the engine
+# and game code with the web toolchain.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+jobs=$(nproc)
+export LP_NUM_THREADS=1 SDL_AUDIODRIVER=dummy
+
+for preset in debug asan tsan; do
+  echo "== $preset"
+  cmake --preset "$preset" >/dev/null
+  cmake --build "build/$preset" -j"$jobs"
+  ctest --test-dir "build/$preset" -j"$jobs" --output-on-failure
+done
+
+echo "== web toolchain compile"
+bash tools/web_compile.sh
+echo "all tests passed"
