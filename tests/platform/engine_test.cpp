@@ -31,21 +31,6 @@ LP_REGISTER_COMPONENT(SceneProbe, LP_FIELD(SceneProbe, label));
 class EngineTest : public lp::test::EngineFixture {
  protected:
   EngineTest() { g_sceneEvents.clear(); }
-
-  Recorder* AddRecorder(SceneObject* o, const std::string& label) {
-    return o->AddComponent<Recorder>(&events, label);
-  }
-  // The events since the last call.
-  std::vector<std::string> Take() {
-    std::vector<std::string> taken;
-    taken.swap(events);
-    return taken;
-  }
-  size_t CountOf(const std::string& event) const {
-    return static_cast<size_t>(std::count(events.begin(), events.end(), event));
-  }
-
-  std::vector<std::string> events;
 };
 
 using Events = std::vector<std::string>;

@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -59,6 +60,20 @@ void EngineFixture::WriteAsset(const std::string& relativePath, const std::strin
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
   ClearTemplateCache();  // a rewritten template must be read again
+}
+
+Recorder* EngineFixture::AddRecorder(SceneObject* object, const std::string& label) {
+  return object->AddComponent<Recorder>(&events, label);
+}
+
+std::vector<std::string> EngineFixture::Take() {
+  std::vector<std::string> taken;
+  taken.swap(events);
+  return taken;
+}
+
+size_t EngineFixture::CountOf(const std::string& event) const {
+  return static_cast<size_t>(std::count(events.begin(), events.end(), event));
 }
 
 void Recorder::OnTriggerEnter(Collider& other) {

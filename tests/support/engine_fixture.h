@@ -2,7 +2,7 @@
 // captured (and kept off stderr), in-memory preferences, assets read from tests/data/assets or
 // from a scratch folder, and Step() to run frames with a fixed frame time.
 //   class MyTest : public lp::test::EngineFixture {};
-//   TEST_F(MyTest, Falls) { auto* o = engine().CreateObject("O"); Step(30); ... }
+//   TEST_F(MyTest, Runs) { AddRecorder(engine().CreateObject("O"), "A"); Step(); Take(); ... }
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,8 +16,11 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/scene_object.h"
 
 namespace lp::test {
+
+class Recorder;
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
@@ -39,6 +42,13 @@ class EngineFixture : public testing::Test {
   // WriteAsset then puts files in it, e.g. WriteAsset("scenes/A.json", "{...}").
   const std::string& UseScratchAssets();
   void WriteAsset(const std::string& relativePath, const std::string& text);
+
+  // Hooks noted by Recorder components made with AddRecorder; Take() returns and clears them.
+  // The list outlives the engine, so teardown hooks are noted safely.
+  Recorder* AddRecorder(SceneObject* object, const std::string& label);
+  std::vector<std::string> Take();
+  size_t CountOf(const std::string& event) const;
+  std::vector<std::string> events;
 
  private:
   LogCapture log_;  // first in, last out: the engine's teardown is captured too

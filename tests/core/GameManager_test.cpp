@@ -1,0 +1,127 @@
+// The flow controller: level to track mapping, stored level, phases, next level and reload.
+#include <gtest/gtest.h>
+
+#include "core/G.h"
+#include "core/GameManager.h"
+#include "core/Scenes.h"
+#include "platform/prefs.h"
+#include "platform/resources.h"
+#include "platform/ui_rect.h"
+#include "runner/GameSceneManager.h"
+#include "support/engine_fixture.h"
+#include "ui/PlayUI.h"
+
+namespace {
+
+TEST(GameManagerPaths, LevelsMapToSixRepeatingTracks) {
+  const struct {
+    int level, path;
+  } cases[] = {{1, 1}, {2, 2}, {5, 5}, {6, 6}, {7, 1}, {8, 2}, {12, 6}, {13, 1}, {18, 6}, {100, 4}};
+  for (const auto& c : cases) EXPECT_EQ(GameManager::PathNumberFor(c.level), c.path) << c.level;
+}
+
+class GameManagerTest : public lp::test::EngineFixture {
+ protected:
+  GameManagerTest() { lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR); }
+
+  GameManager& LoadPlayScene() {
+    EXPECT_TRUE(engine().LoadSceneNow(Scenes::PLAY_SCENE));
+    Step();  // the scene starts
+    GameManager* manager = GameManager::instance.Get();
+    EXPECT_NE(manager, nullptr);
+    return *manager;
+  }
+};
+
+TEST_F(GameManagerTest, MissingStoredLevelStartsLevelOne) {
+  GameManager& manager = LoadPlayScene();
+  EXPECT_EQ(manager.curLevel, 1);
+  EXPECT_EQ(G::LevelNum, 1);
+  EXPECT_EQ(manager.TrackName(), "level/path1");
+  EXPECT_EQ(manager.gp, GamePhase::Prepare);
+}
+
+TEST_F(GameManagerTest, StoredLevelPicksItsTrackAndKeepsCounting) {
+  prefs().SetInt(G::LEVEL, 13);
+  GameManager& manager = LoadPlayScene();
+  EXPECT_EQ(manager.curLevel, 13);
+  EXPECT_EQ(manager.rulerID, 1);
+  EXPECT_EQ(G::LevelNum, 13);
+  const GameSceneManager* tracks = manager.gameSceneManager.Get();
+  ASSERT_NE(tracks, nullptr);
+  ASSERT_FALSE(tracks->trackPaths.empty());
+  EXPECT_GT(tracks->pathTotalLength, 50.0f);
+}
+
+TEST_F(GameManagerTest, StartButtonEntersPlay) {
+  GameManager& manager = LoadPlayScene();
+  manager.GameStart();
+  EXPECT_EQ(manager.gp, GamePhase::Play);
+}
+
+TEST_F(GameManagerTest, NextLevelStoresTheNextNumberAndReloadsTheScene) {
+  prefs().SetInt(G::LEVEL, 12);
+  GameManager& first = LoadPlayScene();
+  lp::Weak<GameManager> old(&first);
+  first.NextLevel();
+  EXPECT_EQ(prefs().GetInt(G::LEVEL).value_or(0), 13);
+  EXPECT_GE(prefs().SaveCount(), 1);  // the new level is on disk before the reload
+  Step();  // the reload happens at the end of this frame
+  EXPECT_FALSE(old) << "the old controller dies with its scene";
+  Step();
+  GameManager* fresh = GameManager::instance.Get();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->curLevel, 13);
+  EXPECT_EQ(fresh->TrackName(), "level/path1");
+  EXPECT_EQ(fresh->gp, GamePhase::Prepare);
+}
+
+TEST_F(GameManagerTest, RetryKeepsTheLevel) {
+  prefs().SetInt(G::LEVEL, 4);
+  LoadPlayScene().ReloadLevel();
+  Step(2);
+  ASSERT_TRUE(GameManager::instance);
+  EXPECT_EQ(GameManager::instance->curLevel, 4);
+}
+
+TEST_F(GameManagerTest, MoneyIsSavedAtOnce) {
+  GameManager& manager = LoadPlayScene();
+  const int before = G::dc.GetMoney();
+  const int saves = prefs().SaveCount();
+  manager.AddMoney(25);
+  EXPECT_EQ(G::dc.GetMoney(), before + 25);
+  EXPECT_GT(prefs().SaveCount(), saves);
+  EXPECT_NE(prefs().GetString(G::DATA_CENTER).value_or("").find("Money"), std::string::npos);
+}
+
+TEST_F(GameManagerTest, DelayedCallRunsOnceAfterItsTimeAndNotAfterAnUnload) {
+  GameManager& manager = LoadPlayScene();
+  int calls = 0;
+  manager.DelayAction(0.5f, [&] { ++calls; });
+  Step(29);
+  EXPECT_EQ(calls, 0);
+  Step(2);
+  EXPECT_EQ(calls, 1);
+  Step(60);
+  EXPECT_EQ(calls, 1);
+
+  GameManager::instance->DelayAction(0.5f, [&] { ++calls; });
+  GameManager::instance->ReloadLevel();
+  Step(60);
+  EXPECT_EQ(calls, 1) << "the routine dies with the unloaded scene";
+}
+
+TEST_F(GameManagerTest, DraggingBeforeStartShowsNoJoystick) {
+  GameManager& manager = LoadPlayScene();
+  PlayUI* ui = manager.playUI.Get();
+  if (!ui || !ui->rockerPanel || !ui->rockerPanel->panel) GTEST_SKIP() << "scene has no joystick";
+  lp::SceneObject* panel = ui->rockerPanel->panel.Get();
+  const bool shownBefore = panel->ActiveSelf();
+  engine().Input().FingerDown(0, {300, 300});
+  Step();
+  engine().Input().FingerMove(0, {400, 300});
+  Step();
+  EXPECT_EQ(panel->ActiveSelf(), shownBefore);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+// Track loading: paths collected depth-first, lengths summed, road meshes rebuilt.
+#include <gtest/gtest.h>
+
+#include "platform/rendering.h"
+#include "platform/spline.h"
+#include "runner/GameSceneManager.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+class GameSceneManagerTest : public lp::test::EngineFixture {
+ protected:
+  GameSceneManager& MakeLoader() {
+    lp::SceneObject* plane = engine().CreateObject("Plane");
+    plane->GetTransform().SetLocalPosition({0, 0, 10});
+    auto* loader = engine().CreateObject("Loader")->AddComponent<GameSceneManager>();
+    loader->plane = plane;
+    return *loader;
+  }
+};
+
+TEST_F(GameSceneManagerTest, TwoPathsAddUpAndTheFirstIsNearestTheRoot) {
+  UseScratchAssets();
+  WriteAsset("level/two.json", R"({"name": "Track", "components": [
+      {"type": "BezierPath", "anchors": [[0,0,0],[0,0,120]]},
+      {"type": "RoadMeshCreator"}],
+    "children": [
+      {"name": "Side", "components": [{"type": "BezierPath", "anchors": [[5,0,0],[5,0,30]]}]},
+      {"name": "Off", "active": false,
+       "components": [{"type": "BezierPath", "anchors": [[9,0,0],[9,0,50]]}]}]})");
+  GameSceneManager& loader = MakeLoader();
+  loader.InitSceneModel("level/two");
+  ASSERT_EQ(loader.trackPaths.size(), 2u) << "the inactive path is not collected";
+  EXPECT_NEAR(loader.pathTotalLength, 150.0f, 1e-2);
+  EXPECT_EQ(loader.trackPaths[0]->Name(), "Track");
+  EXPECT_NEAR(loader.trackPaths[0]->Path().GetPoint(0).z, 10.0f, 1e-4) << "placed under the plane";
+  EXPECT_GT(loader.trackPaths[0]->GetComponent<lp::RoadMeshCreator>()->TriangleCount(), 0u);
+  EXPECT_EQ(loader.trackPaths[1]->GetComponent<lp::MeshFilter>(), nullptr)
+      << "a path without a road builder gets no mesh";
+}
+
+TEST_F(GameSceneManagerTest, MissingTrackIsLoggedAndLeavesNoPaths) {
+  UseScratchAssets();
+  GameSceneManager& loader = MakeLoader();
+  loader.InitSceneModel("level/path9");
+  EXPECT_TRUE(loader.trackPaths.empty());
+  EXPECT_EQ(loader.pathTotalLength, 0.0f);
+  EXPECT_TRUE(log().Contains("level/path9"));
+}
+
+}  // namespace
