@@ -1,4 +1,33 @@
 // lipchain's entry point: parses the command line and runs the chosen mode.
-#include "app/command_line.h"
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main(int argc, char** argv) { return lipchain::RunCommandLine(argc, argv); }
+#include "app/headless.h"
+#include "app/options.h"
+#ifdef LIPCHAIN_HAS_WINDOW
+#include "app/desktop/desktop.h"
+#endif
+
+int main(int argc, char** argv) {
+  using namespace lipchain;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::string error;
+  std::optional<Options> options = ParseOptions(args, error);
+  if (!options) {
+    std::cerr << "lipchain: " << error << "\n" << HelpText();
+    return 2;
+  }
+  if (options->help) {
+    std::cout << HelpText();
+    return 0;
+  }
+  if (options->headless) return RunHeadless(*options, std::cout);
+#ifdef LIPCHAIN_HAS_WINDOW
+  if (!options->screenshot.empty()) return RunScreenshot(*options);
+  return RunWindow(*options);
+#else
+  std::cerr << "lipchain: built without a window (LIPCHAIN_RENDER=OFF); use --headless\n";
+  return 2;
+#endif
+}

@@ -8,6 +8,7 @@
 //   StartRoutine(Blink(), "Blink");
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>

@@ -3,6 +3,7 @@
 #include "platform/scene_loader.h"
 
 #include <cassert>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <nlohmann/json.hpp>
@@ -495,16 +496,37 @@ std::map<std::string, std::shared_ptr<const json>, std::less<>>& TemplateCache()
   return cache;
 }
 
-// The parsed template, or null after one log line. Failures are not cached, so a fixed file
-// loads on the next try.
-std::shared_ptr<const json> LoadTemplateJson(std::string_view name) {
+// Why the asset cannot be read, or null when "<name>.json" (or ".txt") is there. Checked before
+// reading so that a missing scene or template gives the caller's one line, not two.
+const char* AssetProblem(std::string_view name) {
+  if (!Resources::IsSafeName(name)) return "the name leaves the asset folder";
+  std::string base = Resources::AssetRoot();
+  if (!base.empty() && base.back() != '/') base += '/';
+  base.append(name);
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(base + ".json", ec) ||
+      std::filesystem::is_regular_file(base + ".txt", ec))
+    return nullptr;
+  return "no such file";
+}
+
+// The parsed template, or null with the reason in `why` (the caller logs it with its context).
+// Failures are not cached, so a fixed file loads on the next try.
+std::shared_ptr<const json> LoadTemplateJson(std::string_view name, std::string& why) {
   auto& cache = TemplateCache();
   if (auto it = cache.find(name); it != cache.end()) return it->second;
+  if (const char* problem = AssetProblem(name)) {
+    why = problem;
+    return nullptr;
+  }
   std::optional<std::string> text = Resources::LoadText(name);
-  if (!text) return nullptr;
+  if (!text) {
+    why = "unreadable";
+    return nullptr;
+  }
   auto doc = std::make_shared<json>(json::parse(*text, nullptr, false));
   if (doc->is_discarded() || !doc->is_object()) {
-    Debug::LogError("template '" + std::string(name) + "': not a JSON object");
+    why = "not a JSON object";
     return nullptr;
   }
   cache[std::string(name)] = doc;
@@ -521,9 +543,10 @@ SceneObject* SceneBuilder::BuildTemplateNode(const json& node, Transform* parent
     ctx_.Error("template '" + name + "' nests too deeply (a template that includes itself?)");
     return nullptr;
   }
-  std::shared_ptr<const json> doc = LoadTemplateJson(name);
+  std::string why;
+  std::shared_ptr<const json> doc = LoadTemplateJson(name, why);
   if (!doc) {
-    ctx_.Error("template '" + name + "' could not be loaded");
+    ctx_.Error("template '" + name + "': " + why + "; the object is left out");
     return nullptr;
   }
   // The template's own ids and references stay inside it.
@@ -566,12 +589,12 @@ std::vector<SceneObject*> BuildObjects(const json& objects, Transform* parent, L
 }
 
 SceneObject* Instantiate(std::string_view templateName, Transform* parent) {
-  if (!Resources::IsSafeName(templateName)) {
-    Debug::LogError("template '" + std::string(templateName) + "': name leaves the asset folder");
+  std::string why;
+  std::shared_ptr<const json> doc = LoadTemplateJson(templateName, why);
+  if (!doc) {
+    Debug::LogError("template '" + std::string(templateName) + "': " + why + "; nothing is made");
     return nullptr;
   }
-  std::shared_ptr<const json> doc = LoadTemplateJson(templateName);
-  if (!doc) return nullptr;
   Engine& engine = Engine::Get();
   LoadContext ctx{std::string(templateName)};
   SceneBuilder builder(engine, ctx);
@@ -603,9 +626,12 @@ SceneObject* Instantiate(const Template& templ, const glm::vec3& position,
 
 std::shared_ptr<const json> ReadSceneFile(std::string_view sceneName) {
   const std::string resource = "scenes/" + std::string(sceneName);
-  std::optional<std::string> text = Resources::LoadText(resource);
-  if (!text) {
-    Debug::LogError("scene '" + std::string(sceneName) + "' could not be read; keeping the current scene");
+  const char* problem = AssetProblem(resource);
+  std::optional<std::string> text;
+  if (!problem && !(text = Resources::LoadText(resource))) problem = "unreadable";
+  if (problem) {
+    Debug::LogError("scene '" + std::string(sceneName) + "': " + problem +
+                    "; keeping the current scene");
     return nullptr;
   }
   auto doc = std::make_shared<json>(json::parse(*text, nullptr, false));

@@ -1,0 +1,135 @@
+// Window play and headless screenshots: the engine's frame, then the scene drawn by the
+// renderer (world first, then the UI).
+#include "app/desktop/desktop.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <iostream>
+
+#include "app/render/headless_context.h"
+#include "app/render/image_io.h"
+#include "app/render/renderer.h"
+#include "app/scene_draw.h"
+#include "app/session.h"
+#include "app/window/input_sink.h"
+#include "app/window/sdl_window.h"
+#include "core/GameManager.h"
+#include "core/Scenes.h"
+#include "platform/log.h"
+
+namespace lipchain {
+
+namespace {
+
+// Window events into the engine's input state. The mouse is finger -1 in the window's events.
+class EngineInput final : public lp::window::InputSink {
+ public:
+  explicit EngineInput(lp::Engine& engine) : engine_(engine) {}
+  void OnPointerDown(int finger, glm::vec2 p) override {
+    if (finger < 0) {
+      engine_.Input().MouseMove(p);
+      engine_.Input().MouseButton(0, true);
+    } else {
+      engine_.Input().FingerDown(finger, p);
+    }
+  }
+  void OnPointerMove(int finger, glm::vec2 p) override {
+    if (finger < 0)
+      engine_.Input().MouseMove(p);
+    else
+      engine_.Input().FingerMove(finger, p);
+  }
+  void OnPointerUp(int finger, glm::vec2 p) override {
+    if (finger < 0) {
+      engine_.Input().MouseMove(p);
+      engine_.Input().MouseButton(0, false);
+    } else {
+      engine_.Input().FingerUp(finger, p);
+    }
+  }
+  void OnPointerCancel(int finger, glm::vec2 /*p*/) override {
+    if (finger >= 0) engine_.Input().FingerCancel(finger);
+  }
+  void OnKeyDown(int key) override {
+    if (key == SDLK_a) engine_.Input().KeyDown(lp::Key::A);
+    if (key == SDLK_SPACE) engine_.Input().KeyDown(lp::Key::Space);
+  }
+  void OnResize(int w, int h) override { engine_.SetScreenSize(w, h); }
+  void OnFocus(bool /*focused*/) override {}
+
+ private:
+  lp::Engine& engine_;
+};
+
+}  // namespace
+
+int RunWindow(const Options& options) {
+  lp::window::SdlWindow window;
+  if (!window.Open("lipchain", options.width, options.height, true)) {
+    std::cerr << "lipchain: no window could be opened (try --headless)\n";
+    return 1;
+  }
+  Session session(options);
+  lp::Engine& engine = session.Engine();
+  engine.SetScreenSize(window.Width(), window.Height());
+  lp::render::Renderer renderer;
+  if (!renderer.Init()) {
+    std::cerr << "lipchain: the renderer could not start\n";
+    return 1;
+  }
+  if (!engine.LoadSceneNow(Scenes::PLAY_SCENE)) return 1;
+  EngineInput input(engine);
+  lp::render::FrameDraw frame;
+  auto last = std::chrono::steady_clock::now();
+  while (window.PollEvents(input)) {
+    if (window.IsMinimized() || window.InBackground()) {
+      // Paused: no frames, no time passing. The frame clamp covers the first frame back.
+      SDL_Delay(50);
+      last = std::chrono::steady_clock::now();
+      continue;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const float dt = std::chrono::duration<float>(now - last).count();
+    last = now;
+    engine.Frame(dt);
+    BuildFrameDraw(engine, frame);
+    renderer.Draw(frame, window.Width(), window.Height());
+    window.Swap();
+  }
+  return 0;
+}
+
+int RunScreenshot(const Options& options) {
+  lp::render::HeadlessContext gl;
+  if (!gl.Create(options.width, options.height)) {
+    std::cerr << "lipchain: no headless GL context\n";
+    return 1;
+  }
+  lp::render::Renderer renderer;
+  if (!renderer.Init()) return 1;
+  Session session(options);
+  lp::Engine& engine = session.Engine();
+  engine.SetScreenSize(options.width, options.height);
+  if (!engine.LoadSceneNow(Scenes::PLAY_SCENE)) return 1;
+  constexpr float kFrame = 1.0f / 60.0f;
+  lp::render::FrameDraw frame;
+  const int frames = std::max(1, options.frames);
+  for (int i = 0; i < frames; ++i) {
+    engine.Frame(kFrame);
+    // The screenshot shows the start screen unless asked for a later frame of a run.
+    if (i == 0 && frames > 1 && GameManager::instance) GameManager::instance->GameStart();
+  }
+  BuildFrameDraw(engine, frame);
+  renderer.Draw(frame, options.width, options.height);
+  const std::vector<uint8_t> pixels = renderer.ReadPixels(options.width, options.height);
+  if (!lp::render::WritePng(options.screenshot, options.width, options.height, pixels)) {
+    std::cerr << "lipchain: could not write " << options.screenshot << "\n";
+    return 1;
+  }
+  std::cout << "wrote " << options.screenshot << " (" << options.width << "x" << options.height
+            << ", frame " << frames << ")\n";
+  return 0;
+}
+
+}  // namespace lipchain
