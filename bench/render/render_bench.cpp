@@ -1,14 +1,18 @@
 // Render cost at phone resolution (1080x1920): a frame of 2,000 mesh triangles and 20 UI labels,
 // drawn headless. Full frame = Draw plus glFinish (llvmpipe's rasterising included); renderer CPU
-// = Draw alone, the GPU wait kept outside the timing. Warmed up first: shaders compile on first use.
+// = Draw alone, the GPU wait kept outside the timing (it includes llvmpipe's vertex work on this
+// thread); UI geometry = our own CPU work alone. Warmed up first: shaders compile on first use.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
 
+#include "app/render/font_atlas.h"
 #include "app/render/gl.h"
 #include "app/render/headless_context.h"
 #include "app/render/renderer.h"
+#include "app/render/sprite_batch.h"
 #include "platform/log.h"
 #include "platform/material.h"
 #include "platform/resources.h"
@@ -23,7 +27,7 @@ constexpr int kWidth = 1080;
 constexpr int kHeight = 1920;
 
 struct BenchScene {
-  MeshData road = testing::MakeStrip(3, 60, 40);       // 80 triangles
+  MeshData road = testing::MakeStrip(3, 60, 40);        // 80 triangles
   MeshData sphere = testing::MakeSphere(0.6f, 16, 24);  // 768 triangles, drawn twice
   MeshData box = testing::MakeBox({0.4f, 0.4f, 0.4f});  // 12 triangles, drawn 32 times
   Material grey{"road"}, red{"box"}, yellow{"sphere"};
@@ -48,11 +52,16 @@ struct BenchScene {
     }
     for (int i = 0; i < 20; ++i) {
       const float y = 1800 - static_cast<float>(i) * 85;
-      frame.ui.push_back(UiImage{.x = 40, .y = y, .width = 1000, .height = 70,
-                                 .color = {0.1f, 0.1f, 0.15f, 0.6f}});
-      frame.ui.push_back(UiText{.x = 60, .y = y, .width = 960, .height = 70,
+      frame.ui.push_back(UiImage{
+          .x = 40, .y = y, .width = 1000, .height = 70, .color = {0.1f, 0.1f, 0.15f, 0.6f}});
+      frame.ui.push_back(UiText{.x = 60,
+                                .y = y,
+                                .width = 960,
+                                .height = 70,
                                 .text = "Label " + std::to_string(i) + ": 1234",
-                                .fontSize = 48, .align = UiText::Align::Left, .bold = i % 2 == 0});
+                                .fontSize = 48,
+                                .align = UiText::Align::Left,
+                                .bold = i % 2 == 0});
     }
   }
 };
@@ -92,7 +101,10 @@ void BM_HeadlessFrame(benchmark::State& state) {
   state.counters["triangles"] = stats.triangles;
   state.counters["sprite_batches"] = stats.spriteBatches;
 }
-BENCHMARK(BM_HeadlessFrame)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HeadlessFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_RendererCpu(benchmark::State& state) {
   Gl& gl = Shared();
@@ -106,9 +118,50 @@ void BM_RendererCpu(benchmark::State& state) {
     glFinish();
     state.ResumeTiming();
   }
-  state.counters["draw_calls"] = gl.renderer.LastStats().meshDraws + gl.renderer.LastStats().spriteBatches;
+  state.counters["draw_calls"] =
+      gl.renderer.LastStats().meshDraws + gl.renderer.LastStats().spriteBatches;
 }
-BENCHMARK(BM_RendererCpu)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RendererCpu)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The renderer's own CPU work for the UI, without the driver: layout and batching of the 20
+// labels and their panels. (Under llvmpipe most of Draw's time is the driver shading vertices on
+// the calling thread, work a phone's GPU does itself.)
+void BM_UiGeometryCpu(benchmark::State& state) {
+  std::ifstream in(std::string(LIPCHAIN_ASSET_DIR) + "/fonts/DejaVuSans.ttf", std::ios::binary);
+  const std::string ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  FontAtlas atlas;
+  if (!atlas.Build(ttf)) {
+    state.SkipWithError("font missing");
+    return;
+  }
+  BenchScene scene;
+  SpriteBatcher batcher;
+  std::vector<GlyphQuad> glyphs;
+  for (auto _ : state) {
+    batcher.Clear();
+    for (const UiItem& item : scene.frame.ui) {
+      if (const auto* image = std::get_if<UiImage>(&item)) {
+        batcher.Use(1, SpriteSpace::Screen);
+        AppendUiImage(batcher, *image, UvRect{});
+        continue;
+      }
+      const UiText& text = std::get<UiText>(item);
+      glyphs.clear();
+      atlas.Layout(text.text, text.fontSize, TextAlign::Left, glyphs);
+      batcher.Use(2, SpriteSpace::Screen);
+      AppendGlyphs(batcher, glyphs, {text.x, text.y + text.height * 0.5f, 0}, {1, 0, 0}, {0, 1, 0},
+                   text.color);
+    }
+    benchmark::DoNotOptimize(batcher.Vertices().data());
+  }
+}
+BENCHMARK(BM_UiGeometryCpu)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

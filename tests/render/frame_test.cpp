@@ -124,8 +124,8 @@ struct FixtureScene {
     frame.meshes.push_back(
         {&box, glm::rotate(glm::translate(glm::mat4(1), {-0.9f, 0.5f, 2}), 0.5f, {0, 1, 0}),
          &boxMaterial});
-    frame.meshes.push_back({&sphere, glm::translate(glm::mat4(1), {1.0f, 0.7f, 3.5f}),
-                            &sphereMaterial});
+    frame.meshes.push_back(
+        {&sphere, glm::translate(glm::mat4(1), {1.0f, 0.7f, 3.5f}), &sphereMaterial});
     frame.meshes.push_back(
         {&box, glm::scale(glm::translate(glm::mat4(1), {0.9f, 0.35f, 0.8f}), {0.7f, 0.7f, 0.7f}),
          &glassMaterial});
@@ -141,9 +141,10 @@ struct FixtureScene {
     }
     frame.particles.push_back(sparks);
 
-    frame.ui.push_back(UiImage{.x = 0, .y = 400, .width = 270, .height = 80, .color = {0.1f, 0.1f, 0.15f, 1}});
-    frame.ui.push_back(UiText{10, 430, 250, 44, "LEVEL 3", 30, Color::White(),
-                              UiText::Align::Center, true});
+    frame.ui.push_back(
+        UiImage{.x = 0, .y = 400, .width = 270, .height = 80, .color = {0.1f, 0.1f, 0.15f, 1}});
+    frame.ui.push_back(
+        UiText{10, 430, 250, 44, "LEVEL 3", 30, Color::White(), UiText::Align::Center, true});
     UiImage bar{.x = 20, .y = 405, .width = 230, .height = 20, .sprite = "test/gradient"};
     bar.fill = UiImage::Fill::Horizontal;
     bar.fillAmount = 0.5f;
@@ -152,13 +153,18 @@ struct FixtureScene {
     ring.fill = UiImage::Fill::Radial360;
     ring.fillAmount = 0.3f;
     frame.ui.push_back(ring);
-    frame.ui.push_back(UiImage{.x = 10, .y = 80, .width = 250, .height = 110, .color = {1, 1, 1, 0.5f}});
-    frame.ui.push_back(UiText{20, 140, 230, 40, "Tap to start", 26, {0.1f, 0.1f, 0.2f, 1},
-                              UiText::Align::Left, false});
-    frame.ui.push_back(UiText{20, 90, 230, 40, "x 250", 22, {0.6f, 0.1f, 0.2f, 1},
-                              UiText::Align::Right, true});
-    frame.ui.push_back(UiImage{
-        .x = 30, .y = 20, .width = 40, .height = 40, .rotationDegrees = 30, .color = {0.95f, 0.8f, 0.2f, 1}});
+    frame.ui.push_back(
+        UiImage{.x = 10, .y = 80, .width = 250, .height = 110, .color = {1, 1, 1, 0.5f}});
+    frame.ui.push_back(UiText{
+        20, 140, 230, 40, "Tap to start", 26, {0.1f, 0.1f, 0.2f, 1}, UiText::Align::Left, false});
+    frame.ui.push_back(
+        UiText{20, 90, 230, 40, "x 250", 22, {0.6f, 0.1f, 0.2f, 1}, UiText::Align::Right, true});
+    frame.ui.push_back(UiImage{.x = 30,
+                               .y = 20,
+                               .width = 40,
+                               .height = 40,
+                               .rotationDegrees = 30,
+                               .color = {0.95f, 0.8f, 0.2f, 1}});
     return frame;
   }
 };
@@ -298,7 +304,8 @@ TEST_F(FrameTest, MissingFontLogsAndDrawsNoText) {
   frame.worldTexts.push_back({"3D", {0, 0, 5}, 1, Color::White(), true});
   bare.Draw(frame, kWidth, kHeight);
   const std::vector<uint8_t> pixels = bare.ReadPixels(kWidth, kHeight);
-  for (size_t i = 0; i < pixels.size(); i += 4) ASSERT_EQ(pixels[i], 0) << "text drawn at " << i / 4;
+  for (size_t i = 0; i < pixels.size(); i += 4)
+    ASSERT_EQ(pixels[i], 0) << "text drawn at " << i / 4;
   Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
 }
 

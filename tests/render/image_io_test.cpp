@@ -19,8 +19,8 @@ std::string ReadFile(const std::string& path) {
 
 TEST(ImageIo, WrittenPngReadsBackIdenticalIncludingAlphaAndRowOrder) {
   // 3x2 with distinct rows and a translucent pixel; odd width catches row-stride slips.
-  const std::vector<uint8_t> rgba = {255, 0, 0, 255,  0, 255, 0, 128,  0, 0, 255, 0,
-                                     10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255};
+  const std::vector<uint8_t> rgba = {255, 0,  0,  255, 0,  255, 0,  128, 0,  0,  255, 0,
+                                     10,  20, 30, 255, 40, 50,  60, 255, 70, 80, 90,  255};
   const std::string path = std::string(LIPCHAIN_RENDER_OUT_DIR) + "/roundtrip.png";
   ASSERT_TRUE(WritePng(path, 3, 2, rgba));
   const std::optional<Image> image = LoadPng(ReadFile(path));

@@ -174,7 +174,11 @@ TEST_F(FontLayout, ScalesWithSizeAndStacksLinesAroundTheCentre) {
 
 TEST_F(FontLayout, UnknownAndMalformedCharactersStillTakeASlot) {
   // U+4E2D is not baked; "\xC3" is a cut-off UTF-8 sequence. Both show the replacement glyph.
-  EXPECT_EQ(Layout("a\xE4\xB8\xAD" "b\xC3", 30, TextAlign::Left).size(), 4u);
+  EXPECT_EQ(Layout("a\xE4\xB8\xAD"
+                   "b\xC3",
+                   30, TextAlign::Left)
+                .size(),
+            4u);
   EXPECT_EQ(Layout("\xE2\x99\xA5", 30, TextAlign::Left).size(), 1u);  // the heart is baked
   EXPECT_TRUE(Layout("   ", 30, TextAlign::Left).empty());
 }
@@ -190,7 +194,9 @@ TEST(Utf8, DecodesEachLengthAndReplacesBrokenSequences) {
       {"\xE2\x99\xA5", {0x2665}},
       {"\xF0\x9F\x98\x80", {0x1F600}},
       {"\xE2\x99", {0xFFFD}},
-      {"\xFF" "a", {0xFFFD, 'a'}},
+      {"\xFF"
+       "a",
+       {0xFFFD, 'a'}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);

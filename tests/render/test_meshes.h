@@ -38,7 +38,7 @@ inline void AddFace(MeshData& mesh, glm::vec3 centre, glm::vec3 right, glm::vec3
 inline MeshData MakeBox(glm::vec3 half) {
   MeshData mesh;
   const glm::vec3 x{half.x, 0, 0}, y{0, half.y, 0}, z{0, 0, half.z};
-  AddFace(mesh, z, x, y);     // right x up must be the outward normal
+  AddFace(mesh, z, x, y);  // right x up must be the outward normal
   AddFace(mesh, -z, -x, y);
   AddFace(mesh, x, -z, y);
   AddFace(mesh, -x, z, y);

@@ -17,7 +17,8 @@ AudioMixer::~AudioMixer() { Close(); }
 bool AudioMixer::Open(const AudioSettings& settings) {
   Close();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Debug::LogError(std::string("audio: no sound (SDL audio cannot start: ") + SDL_GetError() + ")");
+    Debug::LogError(std::string("audio: no sound (SDL audio cannot start: ") + SDL_GetError() +
+                    ")");
     return false;
   }
   SDL_AudioSpec want{};
@@ -72,17 +73,17 @@ ClipId AudioMixer::LoadClip(std::string_view name) {
 
 ClipId AudioMixer::LoadClipFromWav(std::string_view wavBytes, std::string_view nameForLog) {
   if (device_ == 0) return kInvalidClip;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wavFormat{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
   SDL_RWops* rw = SDL_RWFromConstMem(wavBytes.data(), static_cast<int>(wavBytes.size()));
-  if (SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length) == nullptr) {
+  if (SDL_LoadWAV_RW(rw, 1, &wavFormat, &buffer, &length) == nullptr) {
     Debug::LogError("audio: '" + std::string(nameForLog) + "' is not a readable WAV (" +
                     SDL_GetError() + "); it plays as silence");
     return kInvalidClip;
   }
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2,
+  if (SDL_BuildAudioCVT(&cvt, wavFormat.format, wavFormat.channels, wavFormat.freq, AUDIO_F32SYS, 2,
                         core_.SampleRate()) < 0) {
     Debug::LogError("audio: '" + std::string(nameForLog) + "' has a format SDL cannot convert; " +
                     "it plays as silence");
@@ -95,7 +96,8 @@ ClipId AudioMixer::LoadClipFromWav(std::string_view wavBytes, std::string_view n
   cvt.buf = work.data();
   cvt.len = static_cast<int>(length);
   if (cvt.needed != 0 && SDL_ConvertAudio(&cvt) != 0) {
-    Debug::LogError("audio: '" + std::string(nameForLog) + "' cannot be converted; it plays as silence");
+    Debug::LogError("audio: '" + std::string(nameForLog) +
+                    "' cannot be converted; it plays as silence");
     return kInvalidClip;
   }
   const size_t bytes = cvt.needed != 0 ? static_cast<size_t>(cvt.len_cvt) : length;

@@ -91,7 +91,8 @@ void MixerCore::Mix(float* out, size_t frames) {
 
 size_t MixerCore::ActiveVoices() const {
   size_t count = 0;
-  for (const auto& entry : sources_) count += entry.second.oneShots.size() + (entry.second.hasMain ? 1 : 0);
+  for (const auto& entry : sources_)
+    count += entry.second.oneShots.size() + (entry.second.hasMain ? 1 : 0);
   return count;
 }
 

@@ -42,8 +42,8 @@ class MixerCore {
   struct Voice {
     std::shared_ptr<const Clip> clip;
     float volume = 1;
-    size_t position = 0;      // next frame of the clip
-    size_t delayFrames = 0;   // frames of silence before it starts
+    size_t position = 0;     // next frame of the clip
+    size_t delayFrames = 0;  // frames of silence before it starts
   };
   struct Source {
     bool hasMain = false;

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <iostream>
 
+#include "app/audio/audio_mixer.h"
+#include "app/desktop/mixer_audio.h"
 #include "app/render/headless_context.h"
 #include "app/render/image_io.h"
 #include "app/render/renderer.h"
@@ -16,6 +18,7 @@
 #include "app/window/sdl_window.h"
 #include "core/GameManager.h"
 #include "core/Scenes.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 
 namespace lipchain {
@@ -78,6 +81,13 @@ int RunWindow(const Options& options) {
     std::cerr << "lipchain: the renderer could not start\n";
     return 1;
   }
+  lp::audio::AudioMixer mixer;
+  mixer.Open();  // without a sound device the game plays silently
+  MixerAudio audio(mixer);
+  lp::Audio::SetBackend(&audio);
+  struct ResetAudio {
+    ~ResetAudio() { lp::Audio::SetBackend(nullptr); }
+  } resetAudio;
   if (!engine.LoadSceneNow(Scenes::PLAY_SCENE)) return 1;
   EngineInput input(engine);
   lp::render::FrameDraw frame;

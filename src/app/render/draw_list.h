@@ -85,7 +85,7 @@ struct UiImage {
 // Text laid out inside a box: aligned horizontally as asked, centred vertically.
 struct UiText {
   float x = 0, y = 0, width = 0, height = 0;
-  std::string text{};  // UTF-8, '\n' starts a new line
+  std::string text{};   // UTF-8, '\n' starts a new line
   float fontSize = 32;  // pixel height of a line of the font (ascent to descent)
   lp::Color color = lp::Color::White();
   enum class Align { Left, Center, Right } align = Align::Center;

@@ -44,7 +44,8 @@ bool FontAtlas::Build(std::string_view ttfBytes, float bakePixelHeight) {
   glyphs_.clear();
   const auto* data = reinterpret_cast<const unsigned char*>(ttfBytes.data());
   stbtt_fontinfo info;
-  if (ttfBytes.size() < 12 || stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0)) == 0) {
+  if (ttfBytes.size() < 12 ||
+      stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0)) == 0) {
     return false;
   }
   bakeHeight_ = bakePixelHeight;
@@ -63,8 +64,8 @@ bool FontAtlas::Build(std::string_view ttfBytes, float bakePixelHeight) {
   std::array<stbtt_pack_range, 3> ranges{};
   ranges[0] = {bakePixelHeight, 32, nullptr, 95, ascii.data(), 0, 0};
   ranges[1] = {bakePixelHeight, 160, nullptr, 96, latin1.data(), 0, 0};
-  ranges[2] = {bakePixelHeight, 0, extraCodes.data(), static_cast<int>(extra.size()), extra.data(),
-               0, 0};
+  ranges[2] = {
+      bakePixelHeight, 0, extraCodes.data(), static_cast<int>(extra.size()), extra.data(), 0, 0};
 
   for (int size : {1024, 2048}) {
     coverage_.assign(static_cast<size_t>(size) * static_cast<size_t>(size), 0);
@@ -77,8 +78,8 @@ bool FontAtlas::Build(std::string_view ttfBytes, float bakePixelHeight) {
     const float inv = 1.0f / static_cast<float>(size);
     const auto add = [&](uint32_t cp, const stbtt_packedchar& c) {
       if (c.x1 <= c.x0 && cp != ' ' && cp != 0xA0) return;  // not in this font
-      glyphs_[cp] = {c.xoff,          c.yoff,          c.xoff2,         c.yoff2,  c.x0 * inv,
-                     c.y0 * inv,      c.x1 * inv,      c.y1 * inv,      c.xadvance};
+      glyphs_[cp] = {c.xoff,     c.yoff,     c.xoff2,    c.yoff2,   c.x0 * inv,
+                     c.y0 * inv, c.x1 * inv, c.y1 * inv, c.xadvance};
     };
     for (size_t i = 0; i < ascii.size(); ++i) add(static_cast<uint32_t>(32 + i), ascii[i]);
     for (size_t i = 0; i < latin1.size(); ++i) add(static_cast<uint32_t>(160 + i), latin1[i]);
@@ -124,7 +125,8 @@ void FontAtlas::Layout(std::string_view utf8, float pixelHeight, TextAlign align
     if (lineEnd == std::string_view::npos) lineEnd = utf8.size();
     const std::string_view line = utf8.substr(lineStart, lineEnd - lineStart);
     const float width = LineWidth(line, pixelHeight);
-    float pen = align == TextAlign::Left ? 0 : (align == TextAlign::Center ? -width * 0.5f : -width);
+    float pen =
+        align == TextAlign::Left ? 0 : (align == TextAlign::Center ? -width * 0.5f : -width);
     size_t pos = 0;
     while (pos < line.size()) {
       const Glyph* g = Find(NextCodepoint(line, pos));

@@ -140,7 +140,9 @@ void HeadlessContext::Destroy() {
   s.width = s.height = 0;
 }
 
-bool HeadlessContext::Valid() const { return state_->context != EGL_NO_CONTEXT && state_->framebuffer != 0; }
+bool HeadlessContext::Valid() const {
+  return state_->context != EGL_NO_CONTEXT && state_->framebuffer != 0;
+}
 int HeadlessContext::Width() const { return state_->width; }
 int HeadlessContext::Height() const { return state_->height; }
 

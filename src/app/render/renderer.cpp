@@ -135,7 +135,8 @@ void Renderer::State::LoadFont(Font& font, const char* path) {
   const std::optional<std::string> bytes = Resources::LoadBytes(path);
   if (!bytes) return;  // LoadBytes has said why; text in this font is not drawn
   if (!font.atlas.Build(*bytes)) {
-    Debug::LogError(std::string("renderer: font '") + path + "' cannot be read; its text is not drawn");
+    Debug::LogError(std::string("renderer: font '") + path +
+                    "' cannot be read; its text is not drawn");
     return;
   }
   font.texture = UploadCoverage(font.atlas);
@@ -160,7 +161,8 @@ Look Renderer::State::Resolve(const lp::Material* material) {
     look.useShadow = true;
   }
   const auto& names = material->Textures();
-  if (auto it = names.find("_DiffuseTex"); it != names.end()) look.diffuse = textures.Get(it->second);
+  if (auto it = names.find("_DiffuseTex"); it != names.end())
+    look.diffuse = textures.Get(it->second);
   look.addIntensity = material->GetFloat("_AddTex_Intensity", 0);
   if (auto it = names.find("_AddTex"); it != names.end() && look.addIntensity > 0) {
     look.add = textures.Get(it->second);
@@ -262,7 +264,8 @@ void Renderer::State::GatherSprites(const FrameDraw& frameDraw) {
   for (const ParticleDraw& particles : frameDraw.particles) {
     for (size_t i = 0; i < particles.positions.size(); ++i) {
       const float half = (i < particles.sizes.size() ? particles.sizes[i] : 1.0f) * 0.5f;
-      const lp::Color color = i < particles.colors.size() ? particles.colors[i] : lp::Color::White();
+      const lp::Color color =
+          i < particles.colors.size() ? particles.colors[i] : lp::Color::White();
       const glm::vec3 p = particles.positions[i];
       const glm::vec3 r = cameraRight * half;
       const glm::vec3 u = cameraUp * half;
@@ -291,14 +294,14 @@ void Renderer::State::GatherSprites(const FrameDraw& frameDraw) {
     const UiText& text = std::get<UiText>(item);
     const Font& font = fonts[text.bold ? 1 : 0];
     if (!font.atlas.Valid() || text.text.empty()) continue;
-    const TextAlign align = text.align == UiText::Align::Left
-                                ? TextAlign::Left
-                                : (text.align == UiText::Align::Right ? TextAlign::Right
-                                                                      : TextAlign::Center);
-    const float anchorX = align == TextAlign::Left
-                              ? text.x
-                              : (align == TextAlign::Right ? text.x + text.width
-                                                           : text.x + text.width * 0.5f);
+    const TextAlign align =
+        text.align == UiText::Align::Left
+            ? TextAlign::Left
+            : (text.align == UiText::Align::Right ? TextAlign::Right : TextAlign::Center);
+    const float anchorX =
+        align == TextAlign::Left
+            ? text.x
+            : (align == TextAlign::Right ? text.x + text.width : text.x + text.width * 0.5f);
     glyphs.clear();
     font.atlas.Layout(text.text, text.fontSize, align, glyphs);
     batcher.Use(font.texture, SpriteSpace::Screen);
@@ -330,8 +333,8 @@ void Renderer::State::DrawSprites(int width, int height) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
 
-  const glm::mat4 screen = glm::ortho(0.0f, static_cast<float>(width), 0.0f,
-                                      static_cast<float>(height), -1.0f, 1.0f);
+  const glm::mat4 screen =
+      glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
   bool first = true;
   SpriteSpace space = SpriteSpace::World;
   for (const SpriteBatch& batch : batcher.Batches()) {
@@ -387,11 +390,14 @@ bool Renderer::Init() {
     s.Release();
     return false;
   }
-  const auto litLocation = [&](const char* name) { return glGetUniformLocation(s.litProgram, name); };
-  s.lit = {litLocation("uMvp"),          litLocation("uNormalMatrix"),   litLocation("uBaseColor"),
-           litLocation("uShadowColor"),  litLocation("uUseShadowColor"), litLocation("uLightDirection"),
-           litLocation("uLightColor"),   litLocation("uAmbient"),        litLocation("uAddIntensity"),
-           litLocation("uDiffuse"),      litLocation("uAddTex")};
+  const auto litLocation = [&](const char* name) {
+    return glGetUniformLocation(s.litProgram, name);
+  };
+  s.lit = {
+      litLocation("uMvp"),         litLocation("uNormalMatrix"),   litLocation("uBaseColor"),
+      litLocation("uShadowColor"), litLocation("uUseShadowColor"), litLocation("uLightDirection"),
+      litLocation("uLightColor"),  litLocation("uAmbient"),        litLocation("uAddIntensity"),
+      litLocation("uDiffuse"),     litLocation("uAddTex")};
   s.sprite = {glGetUniformLocation(s.spriteProgram, "uMatrix"),
               glGetUniformLocation(s.spriteProgram, "uTexture")};
   s.textures.Init();

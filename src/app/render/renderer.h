@@ -17,11 +17,11 @@ namespace lp::render {
 
 struct RenderStats {
   int meshDraws = 0;
-  int triangles = 0;    // mesh triangles
+  int triangles = 0;      // mesh triangles
   int spriteBatches = 0;  // draw calls for UI, text and particles
   int spriteTriangles = 0;
-  int meshUploads = 0;    // since Init
-  int textureLoads = 0;   // since Init
+  int meshUploads = 0;   // since Init
+  int textureLoads = 0;  // since Init
   size_t cachedMeshes = 0;
   double cpuMilliseconds = 0;  // time spent inside Draw, without waiting for the GPU
 };

@@ -75,7 +75,14 @@ void AddRadial(SpriteBatcher& batcher, const ImageFrame& f, float amount, bool r
 }  // namespace
 
 SpriteVertex MakeVertex(const glm::vec3& p, const glm::vec2& uv, const lp::Color& color) {
-  return {p.x, p.y, p.z, uv.x, uv.y, ToByte(color.r), ToByte(color.g), ToByte(color.b),
+  return {p.x,
+          p.y,
+          p.z,
+          uv.x,
+          uv.y,
+          ToByte(color.r),
+          ToByte(color.g),
+          ToByte(color.b),
           ToByte(color.a)};
 }
 
@@ -145,8 +152,9 @@ void AppendGlyphs(SpriteBatcher& batcher, const std::vector<GlyphQuad>& glyphs,
                   const glm::vec3& origin, const glm::vec3& right, const glm::vec3& up,
                   const lp::Color& color) {
   for (const GlyphQuad& g : glyphs) {
-    const glm::vec3 corners[4] = {origin + right * g.x0 + up * g.y0, origin + right * g.x1 + up * g.y0,
-                                  origin + right * g.x1 + up * g.y1, origin + right * g.x0 + up * g.y1};
+    const glm::vec3 corners[4] = {
+        origin + right * g.x0 + up * g.y0, origin + right * g.x1 + up * g.y0,
+        origin + right * g.x1 + up * g.y1, origin + right * g.x0 + up * g.y1};
     const glm::vec2 uvs[4] = {{g.u0, g.v0}, {g.u1, g.v0}, {g.u1, g.v1}, {g.u0, g.v1}};
     batcher.AddQuad(corners, uvs, color);
   }

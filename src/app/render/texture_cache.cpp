@@ -106,7 +106,8 @@ GLuint TextureCache::Load(const std::string& name) {
   if (!bytes) return placeholder_;
   const std::optional<Image> image = LoadPng(*bytes);
   if (!image) {
-    Debug::LogError("sprite '" + name + "': " + *path + " is not a readable PNG; drawing a placeholder");
+    Debug::LogError("sprite '" + name + "': " + *path +
+                    " is not a readable PNG; drawing a placeholder");
     return placeholder_;
   }
   return Upload(*image);

@@ -2,7 +2,8 @@
 // key and window events into InputSink calls.
 //   SdlWindow window;
 //   if (!window.Open("lipchain")) return 1;
-//   while (window.PollEvents(input)) { renderer.Draw(frame, window.Width(), window.Height()); window.Swap(); }
+//   while (window.PollEvents(input)) { renderer.Draw(frame, window.Width(), window.Height());
+//   window.Swap(); }
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,7 @@ class SdlWindow {
  private:
   void Handle(const SDL_Event& event, InputSink& sink, bool& quit);
   void RefreshSize();
-  glm::vec2 FromWindow(int x, int y) const;  // window points -> bottom-left pixels
+  glm::vec2 FromWindow(int x, int y) const;     // window points -> bottom-left pixels
   glm::vec2 FromTouch(float x, float y) const;  // normalised touch -> bottom-left pixels
   int FingerSlot(int64_t sdlFingerId, bool allocate);
   void ReleaseFinger(int64_t sdlFingerId);

@@ -60,10 +60,9 @@ void RoadMeshCreator::TriggerUpdate() {
   settings.thickness = thickness;
   settings.flattenSurface = flattenSurface;
   settings.textureTiling = textureTiling;
-  const uint64_t revision = filter->mesh ? filter->mesh->revision + 1 : 1;
   filter->mesh = std::make_shared<MeshData>(
       BuildRoadMesh(bezier->Path(), settings, GetTransform().WorldToLocalMatrix()));
-  filter->mesh->revision = revision;
+  filter->mesh->revision = NextMeshRevision();
 }
 
 size_t RoadMeshCreator::TriangleCount() const {
