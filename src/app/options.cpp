@@ -18,7 +18,8 @@ const char* HelpText() {
          "  (no options)          play in a window\n"
          "  --headless            run without a window: load PlayScene, press start, run frames\n"
          "  --level N             store N as the level to play first\n"
-         "  --frames F            frames to run headless or before a screenshot (default 600)\n"
+         "  --frames F            frames to run headless or before a screenshot (default 600);\n"
+         "                        in a window, quit after F frames (for start-up timing)\n"
          "  --drag SCRIPT         headless: a scripted finger, e.g. \"0.5:540,300;1:900,300;3:200,300\"\n"
          "                        (at time t seconds the finger is at x,y pixels; down at the first\n"
          "                        point, up after the last)\n"
@@ -61,6 +62,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.level = n;
     } else if (a == "--frames") {
       if (!number(o.frames, 0)) return std::nullopt;
+      o.framesGiven = true;
     } else if (a == "--width") {
       if (!number(o.width, 16)) return std::nullopt;
     } else if (a == "--height") {

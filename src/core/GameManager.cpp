@@ -1,12 +1,21 @@
 // Level set-up, the phase machine and the hub of the play scene.
 #include "core/GameManager.h"
 
+#include <algorithm>
+
+#include "chain/BOXhead.h"
+#include "chain/ModelList.h"
+#include "chain/Sign.h"
 #include "core/G.h"
 #include "core/Scenes.h"
 #include "platform/engine.h"
 #include "platform/haptics.h"
+#include "platform/log.h"
 #include "platform/prefs.h"
+#include "runner/CameraManager.h"
 #include "runner/GameSceneManager.h"
+#include "runner/Player.h"
+#include "runner/SmallPlayer.h"
 #include "ui/PlayUI.h"
 
 lp::Weak<GameManager> GameManager::instance;
@@ -24,17 +33,26 @@ void GameManager::Start() {
   G::dc.Load();
   InitGameData();
   if (playUI) playUI->UpdateUI(curLevel);
-  userInput = std::make_unique<UserInput>([this](glm::vec2 p) { ControlStart(p); },
-                                          [this](glm::vec2 p) { ControlMove(p); },
-                                          [this](glm::vec2 p) { ControlStationary(p); },
-                                          [this](glm::vec2 p) { ControlEnd(p); });
+  userInput = std::make_unique<UserInput>(
+      [this](glm::vec2 p) { ControlStart(p); }, [this](glm::vec2 p) { ControlMove(p); },
+      [this](glm::vec2 p) { ControlStationary(p); }, [this](glm::vec2 p) { ControlEnd(p); });
   gp = GamePhase::Prepare;
+  if (ModelList* chain = model.Get()) chain->InitLipList();
+  if (lp::SceneObject* box = lp::FindObject("Box")) {
+    boxhand = box->GetComponent<BOXhead>();
+    if (BOXhead* head = boxhand.Get())
+      head->looklip(std::min(rulerID, 5));
+    else
+      lp::Debug::LogError("scene object 'Box' carries no BOXhead");
+  }
 }
 
 void GameManager::InitGameData() {
   curLevel = lp::Prefs::GetInt(G::LEVEL, 1);
   curLevelData = G::dc.gd.GetLevelData(curLevel);
   InitPathData();
+  if (Player* runner = player.Get()) runner->InitPlayer();
+  if (SmallPlayer* companion = smallplayer.Get()) companion->InitSmallPlayer();
   G::LevelNum = curLevel;
 }
 
@@ -54,6 +72,11 @@ void GameManager::InitPathData() {
 void GameManager::Update() {
   if (gp != GamePhase::Play) return;
   if (userInput) userInput->UserControl();
+  if (Player* runner = player.Get()) {
+    runner->ForwardMove();
+    runner->PlayerMove();
+  }
+  if (SmallPlayer* companion = smallplayer.Get()) companion->XMove();
 }
 
 RockerPanel* GameManager::Rocker() const {
@@ -63,16 +86,22 @@ RockerPanel* GameManager::Rocker() const {
 
 void GameManager::ControlStart(glm::vec2 pos) {
   if (RockerPanel* rocker = Rocker()) rocker->SetRockerBgPos(pos);
+  if (gp != GamePhase::Play) return;
+  if (Player* runner = player.Get()) runner->ControlStart(pos);
 }
 
 void GameManager::ControlMove(glm::vec2 pos) {
   if (RockerPanel* rocker = Rocker()) rocker->SetRockerPos(pos);
+  if (gp != GamePhase::Play) return;
+  if (Player* runner = player.Get()) runner->ControlMove(pos);
 }
 
 void GameManager::ControlStationary(glm::vec2 pos) { ControlMove(pos); }
 
-void GameManager::ControlEnd(glm::vec2 /*pos*/) {
+void GameManager::ControlEnd(glm::vec2 pos) {
   if (RockerPanel* rocker = Rocker()) rocker->HideRocker();
+  if (gp != GamePhase::Play) return;
+  if (Player* runner = player.Get()) runner->ControlEnd(pos);
 }
 
 void GameManager::GameStart() {
@@ -80,9 +109,23 @@ void GameManager::GameStart() {
   gp = GamePhase::Play;
 }
 
-void GameManager::GameEnd(lp::SceneObject* /*tagobj*/) {
+void GameManager::GameEnd(lp::SceneObject* tagobj) {
   lp::Haptics::Play(lp::HapticType::Success);
   gp = GamePhase::GameOver;
+  if (Sign* counter = sign.Get()) counter->RecordLipNum();
+  if (ModelList* chain = model.Get()) {
+    chain->End_Perform(tagobj);
+    chain->Xmoveto0();
+  }
+}
+
+// Runs once per infected member at the finish; the fail screen joins it with the result panels.
+void GameManager::GameOver() {
+  if (SmallPlayer* companion = smallplayer.Get()) companion->endF();
+}
+
+void GameManager::ChangeModel() {
+  if (BOXhead* box = boxhand.Get()) box->changemodel();
 }
 
 void GameManager::AddMoney(int32_t amount) {
@@ -126,7 +169,9 @@ lp::Routine GameManager::DelayAction_(float time, std::function<void()> action) 
   if (action) action();
 }
 
-LP_REGISTER_COMPONENT(GameManager, LP_FIELD(GameManager, playUI),
+LP_REGISTER_COMPONENT(GameManager, LP_FIELD(GameManager, player), LP_FIELD(GameManager, playUI),
+                      LP_FIELD(GameManager, model), LP_FIELD(GameManager, sign),
+                      LP_FIELD(GameManager, cameramanager), LP_FIELD(GameManager, smallplayer),
                       LP_FIELD(GameManager, gameSceneManager),
                       LP_FIELD(GameManager, flyCoinTemplate), LP_FIELD(GameManager, badTexture),
                       LP_FIELD(GameManager, foodObjs));

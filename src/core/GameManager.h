@@ -17,23 +17,35 @@
 #include "platform/routine.h"
 #include "platform/scene_loader.h"
 
+class BOXhead;
+class CameraManager;
 class GameSceneManager;
+class ModelList;
 class PlayUI;
+class Player;
 class RockerPanel;
+class Sign;
+class SmallPlayer;
 
 class GameManager : public lp::Component {
  public:
   static lp::Weak<GameManager> instance;  // the live controller; null once its scene is gone
 
+  lp::Weak<Player> player;                      // the runner
   lp::Weak<PlayUI> playUI;                      // the HUD and result screens
+  lp::Weak<ModelList> model;                    // the lip chain
+  lp::Weak<Sign> sign;                          // the heart counter
+  lp::Weak<CameraManager> cameramanager;        // the camera rig
+  lp::Weak<SmallPlayer> smallplayer;            // the small companion
+  lp::Weak<BOXhead> boxhand;                    // the box at the finish, found as "Box"
   lp::Weak<GameSceneManager> gameSceneManager;  // loader of the level's track
   lp::Template flyCoinTemplate;                 // the coin the coin flight clones
   GamePhase gp = GamePhase::Prepare;
   std::unique_ptr<UserInput> userInput;
   LevelData curLevelData;
   int32_t curLevel = 0;
-  int32_t rulerID = 1;          // path number of the level's track, 1 to 6
-  std::string badTexture;       // texture of an infected lip
+  int32_t rulerID = 1;                 // path number of the level's track, 1 to 6
+  std::string badTexture;              // texture of an infected lip
   std::vector<lp::Template> foodObjs;  // food pieces, indexed by FoodType
 
   void Awake() override;
@@ -42,6 +54,8 @@ class GameManager : public lp::Component {
 
   void GameStart();
   void GameEnd(lp::SceneObject* tagobj);
+  void GameOver();  // the chain reached the finish with an infected member
+  void ChangeModel();
   void AddMoney(int32_t amount);
   void NextLevel();
   void ReloadLevel();

@@ -20,7 +20,7 @@
 namespace lp {
 
 struct EngineConfig {
-  float fixedDeltaTime = 0.02f;  // physics step
+  float fixedDeltaTime = 0.02f;   // physics step
   int maxFixedStepsPerFrame = 5;  // catch-up cap after a slow frame
   float maxFrameTime = 0.1f;      // a longer frame is clamped to this
   int screenWidth = 1080;
@@ -56,7 +56,7 @@ class Engine {
   }
 
   // scenes
-  void LoadScene(std::string name);  // replaces the scene at the end of this frame
+  void LoadScene(std::string name);          // replaces the scene at the end of this frame
   bool LoadSceneNow(std::string_view name);  // between frames only; false if it failed
   const std::string& ActiveSceneName() const { return activeScene_; }
 

@@ -2,6 +2,8 @@
 // glides toward a goal, carrying its velocity from frame to frame, and never overshoots.
 #pragma once
 
+#include <limits>
+
 class Damping {
  public:
   Damping() = delete;
@@ -11,5 +13,5 @@ class Damping {
   // may be pulled (units per second). Landing on or past the goal stops there with velocity 0.
   static float SmoothDamp(float current, float target, float& velocity, float smoothTime,
                           float maxSpeed, float deltaTime);
-  static constexpr float kNoSpeedLimit = 3.402823e38f;
+  static constexpr float kNoSpeedLimit = std::numeric_limits<float>::infinity();
 };

@@ -152,8 +152,8 @@ TEST_F(EngineTest, DestructionIsDeferredToTheEndOfTheFrame) {
   k->onUpdate = [&] { lp::Destroy(victim); };
   k->onLateUpdate = [&] {
     // Still there for the rest of the frame, and marked.
-    seenInLateUpdate = weakVictim && weakChild && victim->IsDestroyQueued() &&
-                       engine().Find("Victim") == victim;
+    seenInLateUpdate =
+        weakVictim && weakChild && victim->IsDestroyQueued() && engine().Find("Victim") == victim;
   };
   Step();
   EXPECT_TRUE(seenInLateUpdate);
@@ -165,9 +165,9 @@ TEST_F(EngineTest, DestructionIsDeferredToTheEndOfTheFrame) {
   EXPECT_EQ(lp::LiveObjectCount(), liveBefore - 4);  // two objects, two components
   EXPECT_EQ(engine().Roots().size(), 1u);
   // Every hook ran, victims disabled before any was told it is destroyed.
-  EXPECT_EQ(Take(), (Events{"V.Update", "VC.Update", "K.Update", "V.LateUpdate", "VC.LateUpdate",
-                            "K.LateUpdate", "V.OnDisable", "VC.OnDisable", "V.OnDestroy",
-                            "VC.OnDestroy"}));
+  EXPECT_EQ(Take(),
+            (Events{"V.Update", "VC.Update", "K.Update", "V.LateUpdate", "VC.LateUpdate",
+                    "K.LateUpdate", "V.OnDisable", "VC.OnDisable", "V.OnDestroy", "VC.OnDestroy"}));
 }
 
 TEST_F(EngineTest, DestroyingFromCallbacksWhileTheEngineIteratesIsSafe) {
@@ -185,14 +185,19 @@ TEST_F(EngineTest, DestroyingFromCallbacksWhileTheEngineIteratesIsSafe) {
   SceneObject* other = engine().CreateObject("Other");
   AddRecorder(other, "Other");
   Step();
-  recorders[0]->onUpdate = [&] { lp::Destroy(objects[1]); };
+  // Weak handles: the callbacks of survivors run again in later frames.
+  const Weak<SceneObject> second(objects[1]), weakOther(other);
+  recorders[0]->onUpdate = [&, second] { lp::Destroy(second.Get()); };
   recorders[2]->onUpdate = [&] {
     lp::Destroy(objects[2]);
     AddRecorder(objects[2], "Late");  // on a doomed object: never starts
     lp::Destroy(objects[2]);          // twice is fine
   };
-  recorders[3]->onUpdate = [&] { lp::Destroy(lone); };
-  recorders[4]->onDestroy = [&] { lp::Destroy(other); };
+  recorders[3]->onUpdate = [&] {
+    lp::Destroy(lone);
+    recorders[3]->onUpdate = nullptr;
+  };
+  recorders[4]->onDestroy = [weakOther] { lp::Destroy(weakOther.Get()); };
   recorders[4]->onUpdate = [&] { lp::Destroy(objects[4]); };
   Take();
   Step();
@@ -299,8 +304,8 @@ TEST_F(EngineTest, LoadSceneDuringAFrameHappensAtItsEnd) {
 }
 
 TEST_F(EngineTest, BrokenOrMissingSceneKeepsTheCurrentSceneWithOneLogLine) {
-  const char* const broken[] = {"EngineSceneMissing", "EngineSceneTruncated", "EngineSceneNoObjects",
-                                "../scenes/EngineSceneA"};
+  const char* const broken[] = {"EngineSceneMissing", "EngineSceneTruncated",
+                                "EngineSceneNoObjects", "../scenes/EngineSceneA"};
   for (const char* name : broken) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(engine().LoadSceneNow("EngineSceneA"));

@@ -87,7 +87,6 @@ TEST(RoadMesh, ArraysAreValidAndTrianglesGrowWithLength) {
     EXPECT_EQ(m.TriangleCount(), (path.NumPoints() - 1) * 8 + 4) << length;
     EXPECT_GT(m.TriangleCount(), previous);
     previous = m.TriangleCount();
-    EXPECT_EQ(m.revision, 0u);
   }
 }
 

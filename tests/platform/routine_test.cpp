@@ -71,8 +71,8 @@ TEST_F(RoutineTest, WaitForSecondsResumesOnTheExpectedFrame) {
     float seconds;
     uint64_t frames;  // frames after the one that started it
   };
-  const Case cases[] = {{0.5f, 30}, {0.0f, 1}, {1.0f / 60.0f, 1}, {0.1f, 6}, {1.0f, 60},
-                        {0.02f, 2}};
+  const Case cases[] = {{0.5f, 30}, {0.0f, 1},  {1.0f / 60.0f, 1},
+                        {0.1f, 6},  {1.0f, 60}, {0.02f, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
     // Started between frames and from inside an Update: the count is the same.
@@ -166,15 +166,16 @@ TEST_F(RoutineTest, NeverResumesOnceItsOwnerIsGone) {
     r->StartRoutine(Counter(&events, "E", 1000, [] { return lp::EndOfFrame{}; }));
     Step(4);
     ASSERT_GT(CountOf("T.3"), 0u);
+    const lp::Weak<SceneObject> weakParent(parent), weakChild(child);
     c.kill(child, r);
     if (c.deferred) Step();
     Take();
     Step(10);
     for (const std::string& e : events) EXPECT_TRUE(e[0] == 'C' || e[0] == 'R') << e;
     // Coming back does not bring the routines back.
-    if (lp::Weak<SceneObject>(parent)) {
+    if (weakParent) {
       parent->SetActive(true);
-      child->SetActive(true);
+      if (weakChild) child->SetActive(true);
       Take();
       Step(10);
       for (const std::string& e : events) EXPECT_TRUE(e[0] == 'C' || e[0] == 'R') << e;

@@ -297,12 +297,14 @@ TEST_F(FrameTest, MissingFontLogsAndDrawsNoText) {
   LogCapture log;
   Renderer bare;
   ASSERT_TRUE(bare.Init());
-  EXPECT_TRUE(log.Contains("fonts/DejaVuSans.ttf"));
   FrameDraw frame;
   frame.camera.clearColor = Color::Black();
   frame.ui.push_back(UiText{0, 0, kWidth, kHeight, "Hello", 80, Color::White()});
   frame.worldTexts.push_back({"3D", {0, 0, 5}, 1, Color::White(), true});
   bare.Draw(frame, kWidth, kHeight);
+  bare.Draw(frame, kWidth, kHeight);
+  // Fonts load when text first needs them: the miss is logged once, not once per frame.
+  EXPECT_EQ(log.Count("fonts/DejaVuSans.ttf"), 1u);
   const std::vector<uint8_t> pixels = bare.ReadPixels(kWidth, kHeight);
   for (size_t i = 0; i < pixels.size(); i += 4)
     ASSERT_EQ(pixels[i], 0) << "text drawn at " << i / 4;

@@ -5,10 +5,11 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 
-#include "app/audio/audio_mixer.h"
 #include "app/desktop/mixer_audio.h"
+#include "app/render/gl.h"
 #include "app/render/headless_context.h"
 #include "app/render/image_io.h"
 #include "app/render/renderer.h"
@@ -65,34 +66,62 @@ class EngineInput final : public lp::window::InputSink {
   lp::Engine& engine_;
 };
 
+// With LIPCHAIN_STARTUP_TRACE set, prints how long each start-up step took (to find what
+// delays the first frame).
+class StartupTrace {
+ public:
+  StartupTrace() : enabled_(std::getenv("LIPCHAIN_STARTUP_TRACE") != nullptr) {}
+  ~StartupTrace() { Mark("shut down"); }
+  void Mark(const char* step) {
+    if (!enabled_) return;
+    const auto now = std::chrono::steady_clock::now();
+    std::cerr << "startup: " << step << " "
+              << std::chrono::duration<double, std::milli>(now - last_).count() << " ms\n";
+    last_ = now;
+  }
+
+ private:
+  bool enabled_;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
 }  // namespace
 
 int RunWindow(const Options& options) {
+  StartupTrace trace;
   lp::window::SdlWindow window;
   if (!window.Open("lipchain", options.width, options.height, true)) {
     std::cerr << "lipchain: no window could be opened (try --headless)\n";
     return 1;
   }
+  // The launch screen: show the sky colour at once, as phones show a launch image, while the
+  // renderer and the scene get ready.
+  glClearColor(0.55f, 0.78f, 0.95f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  window.Swap();
+  trace.Mark("window and launch frame");
   Session session(options);
   lp::Engine& engine = session.Engine();
   engine.SetScreenSize(window.Width(), window.Height());
+  trace.Mark("session");
   lp::render::Renderer renderer;
   if (!renderer.Init()) {
     std::cerr << "lipchain: the renderer could not start\n";
     return 1;
   }
-  lp::audio::AudioMixer mixer;
-  mixer.Open();  // without a sound device the game plays silently
-  MixerAudio audio(mixer);
+  trace.Mark("renderer");
+  MixerAudio audio;
   lp::Audio::SetBackend(&audio);
   struct ResetAudio {
     ~ResetAudio() { lp::Audio::SetBackend(nullptr); }
   } resetAudio;
   if (!engine.LoadSceneNow(Scenes::PLAY_SCENE)) return 1;
+  trace.Mark("scene");
   EngineInput input(engine);
   lp::render::FrameDraw frame;
   auto last = std::chrono::steady_clock::now();
-  while (window.PollEvents(input)) {
+  int presented = 0;
+  while (window.PollEvents(input) && !(options.framesGiven && presented >= options.frames)) {
     if (window.IsMinimized() || window.InBackground()) {
       // Paused: no frames, no time passing. The frame clamp covers the first frame back.
       SDL_Delay(50);
@@ -106,7 +135,9 @@ int RunWindow(const Options& options) {
     BuildFrameDraw(engine, frame);
     renderer.Draw(frame, window.Width(), window.Height());
     window.Swap();
+    if (++presented == 1) trace.Mark("first frame");
   }
+  trace.Mark("last frame");
   return 0;
 }
 

@@ -3,10 +3,18 @@
 
 namespace lipchain {
 
+lp::audio::AudioMixer& MixerAudio::Mixer() {
+  if (!opened_) {
+    opened_ = true;
+    mixer_.Open();  // without a sound device the game plays silently
+  }
+  return mixer_;
+}
+
 lp::audio::ClipId MixerAudio::Clip(std::string_view name) {
   if (auto it = clips_.find(name); it != clips_.end()) return it->second;
   // A missing clip is remembered as invalid, so it is logged once and then stays silent.
-  const lp::audio::ClipId id = mixer_.LoadClip(name);
+  const lp::audio::ClipId id = Mixer().LoadClip(name);
   clips_.emplace(std::string(name), id);
   return id;
 }
@@ -17,19 +25,25 @@ lp::audio::SourceId MixerAudio::Source(lp::AudioSourceId id) {
 }
 
 void MixerAudio::PlayOneShot(lp::AudioSourceId source, std::string_view clip, float volume) {
-  mixer_.PlayOneShot(Source(source), Clip(clip), volume);
+  Mixer().PlayOneShot(Source(source), Clip(clip), volume);
 }
 
 void MixerAudio::PlayDelayed(lp::AudioSourceId source, std::string_view clip, float volume,
                              float delay, bool /*loop*/) {
-  mixer_.PlayDelayed(Source(source), Clip(clip), volume, delay);
+  Mixer().PlayDelayed(Source(source), Clip(clip), volume, delay);
 }
 
-void MixerAudio::Pause(lp::AudioSourceId source) { mixer_.Pause(Source(source)); }
-void MixerAudio::Resume(lp::AudioSourceId source) { mixer_.Resume(Source(source)); }
-void MixerAudio::Stop(lp::AudioSourceId source) { mixer_.Stop(Source(source)); }
+void MixerAudio::Pause(lp::AudioSourceId source) {
+  if (opened_) mixer_.Pause(Source(source));
+}
+void MixerAudio::Resume(lp::AudioSourceId source) {
+  if (opened_) mixer_.Resume(Source(source));
+}
+void MixerAudio::Stop(lp::AudioSourceId source) {
+  if (opened_) mixer_.Stop(Source(source));
+}
 void MixerAudio::SetVolume(lp::AudioSourceId source, float volume) {
-  mixer_.SetSourceVolume(Source(source), volume);
+  if (opened_) mixer_.SetSourceVolume(Source(source), volume);
 }
 
 }  // namespace lipchain

@@ -1,4 +1,5 @@
-// The engine's audio sources played through the SDL mixer; clips load on first use.
+// The engine's audio sources played through the SDL mixer. The device opens at the first sound
+// and clips load on first use, so a start-up that plays nothing pays for no audio thread.
 #pragma once
 
 #include <map>
@@ -11,7 +12,7 @@ namespace lipchain {
 
 class MixerAudio final : public lp::AudioBackend {
  public:
-  explicit MixerAudio(lp::audio::AudioMixer& mixer) : mixer_(mixer) {}
+  MixerAudio() = default;
 
   void PlayOneShot(lp::AudioSourceId source, std::string_view clip, float volume) override;
   void PlayDelayed(lp::AudioSourceId source, std::string_view clip, float volume, float delay,
@@ -23,9 +24,11 @@ class MixerAudio final : public lp::AudioBackend {
 
  private:
   lp::audio::ClipId Clip(std::string_view name);
+  lp::audio::AudioMixer& Mixer();  // opened on first use
   static lp::audio::SourceId Source(lp::AudioSourceId id);
 
-  lp::audio::AudioMixer& mixer_;
+  lp::audio::AudioMixer mixer_;
+  bool opened_ = false;
   std::map<std::string, lp::audio::ClipId, std::less<>> clips_;
 };
 

@@ -68,10 +68,7 @@ GLuint UploadCoverage(const FontAtlas& atlas) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, size, size, 0, GL_LUMINANCE_ALPHA,
-               GL_UNSIGNED_BYTE, pixels.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  TextureCache::UploadLevels(GL_LUMINANCE_ALPHA, 2, size, size, std::move(pixels), true);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -106,7 +103,16 @@ struct Renderer::State {
   SpriteUniforms sprite{};
   TextureCache textures;
   MeshCache meshes;
-  Font fonts[2];  // regular, bold
+  Font fonts[2];  // regular, bold; each baked the first time text needs it
+  bool fontTried[2] = {false, false};
+  const Font& UseFont(bool bold) {
+    const int i = bold ? 1 : 0;
+    if (!fontTried[i]) {
+      fontTried[i] = true;
+      LoadFont(fonts[i], bold ? "fonts/DejaVuSans-Bold.ttf" : "fonts/DejaVuSans.ttf");
+    }
+    return fonts[i];
+  }
   GLuint particleTexture = 0;
   GLuint spriteBuffer = 0;
   SpriteBatcher batcher;
@@ -274,7 +280,7 @@ void Renderer::State::GatherSprites(const FrameDraw& frameDraw) {
       batcher.AddQuad(corners, uvs, color);
     }
   }
-  const Font& worldFont = fonts[0];
+  const Font& worldFont = UseFont(false);
   if (worldFont.atlas.Valid()) {
     batcher.Use(worldFont.texture, SpriteSpace::World);
     for (const WorldTextDraw& text : frameDraw.worldTexts) {
@@ -292,7 +298,7 @@ void Renderer::State::GatherSprites(const FrameDraw& frameDraw) {
       continue;
     }
     const UiText& text = std::get<UiText>(item);
-    const Font& font = fonts[text.bold ? 1 : 0];
+    const Font& font = UseFont(text.bold);
     if (!font.atlas.Valid() || text.text.empty()) continue;
     const TextAlign align =
         text.align == UiText::Align::Left
@@ -360,6 +366,7 @@ void Renderer::State::DrawSprites(int width, int height) {
 void Renderer::State::Release() {
   textures.Release();
   meshes.Release();
+  fontTried[0] = fontTried[1] = false;
   for (Font& font : fonts) {
     if (font.texture != 0) glDeleteTextures(1, &font.texture);
     font.texture = 0;
@@ -404,8 +411,6 @@ bool Renderer::Init() {
   s.meshes.Init(HasExtension("GL_OES_element_index_uint"));
   s.particleTexture = TextureCache::Upload(ParticleDot());
   glGenBuffers(1, &s.spriteBuffer);
-  s.LoadFont(s.fonts[0], "fonts/DejaVuSans.ttf");
-  s.LoadFont(s.fonts[1], "fonts/DejaVuSans-Bold.ttf");
   s.ready = true;
   return true;
 }

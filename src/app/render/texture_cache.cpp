@@ -1,4 +1,5 @@
 // Sprite loading: the asset file, the PNG decode and the upload, each failing to a placeholder.
+#include <algorithm>
 #include "app/render/texture_cache.h"
 
 #include <cstring>
@@ -34,6 +35,36 @@ Image Checker() {
 
 }  // namespace
 
+// Each level halves the one above by averaging 2x2 texels. Doing this on the CPU rather than
+// with glGenerateMipmap keeps software rasterisers from compiling a blit pipeline at start-up,
+// which cost a tenth of a second before the first frame.
+void TextureCache::UploadLevels(GLenum format, int channels, int width, int height,
+                                std::vector<uint8_t> pixels, bool mipmaps) {
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format,
+               GL_UNSIGNED_BYTE, pixels.data());
+  for (int level = 1; mipmaps && (width > 1 || height > 1); ++level) {
+    const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+    std::vector<uint8_t> next(static_cast<size_t>(w) * h * channels);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        for (int c = 0; c < channels; ++c) {
+          const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+          const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+          auto at = [&](int px, int py) {
+            return static_cast<int>(pixels[(static_cast<size_t>(py) * width + px) * channels + c]);
+          };
+          next[(static_cast<size_t>(y) * w + x) * channels + c] =
+              static_cast<uint8_t>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+        }
+    glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(format), w, h, 0, format,
+                 GL_UNSIGNED_BYTE, next.data());
+    pixels = std::move(next);
+    width = w;
+    height = h;
+  }
+}
+
 GLuint TextureCache::Upload(const Image& image) {
   const size_t rowBytes = static_cast<size_t>(image.width) * 4;
   std::vector<uint8_t> flipped(image.rgba.size());
@@ -44,13 +75,10 @@ GLuint TextureCache::Upload(const Image& image) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               flipped.data());
   // ES 2 only repeats and mipmaps power-of-two textures; others are clamped and single-level.
   const bool pot = IsPowerOfTwo(image.width) && IsPowerOfTwo(image.height);
   const bool tiny = image.width <= 8 && image.height <= 8;
-  if (pot && !tiny) glGenerateMipmap(GL_TEXTURE_2D);
+  UploadLevels(GL_RGBA, 4, image.width, image.height, std::move(flipped), pot && !tiny);
   const GLint wrap = pot ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);

@@ -2,6 +2,8 @@
 // A name that cannot be loaded gets a magenta checker and one log line, however often it is drawn.
 #pragma once
 
+#include <vector>
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,6 +28,9 @@ class TextureCache {
 
   // Uploads RGBA rows (top row first) so that v = 0 is the image's bottom, as mesh uvs expect.
   static GLuint Upload(const Image& image);
+  // Uploads level 0 of the bound texture and, when asked, a mip chain built on the CPU.
+  static void UploadLevels(GLenum format, int channels, int width, int height,
+                           std::vector<uint8_t> pixels, bool mipmaps);
 
  private:
   GLuint Load(const std::string& name);

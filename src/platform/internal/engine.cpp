@@ -224,7 +224,8 @@ void Engine::UpdateActiveState(SceneObject& object, bool parentActive) {
 void Engine::Reparent(Transform& child, Transform* newParent, bool worldPositionStays) {
   if (newParent == child.parent_) return;
   if (newParent && newParent->IsChildOf(child)) {
-    Debug::LogError("SetParent: '" + child.Owner().Name() + "' cannot become a child of its own descendant");
+    Debug::LogError("SetParent: '" + child.Owner().Name() +
+                    "' cannot become a child of its own descendant");
     return;
   }
   const glm::vec3 position = child.Position();
@@ -327,6 +328,11 @@ void Engine::DestroyNow(SceneObject* object) {
     subtree.push_back(&o);
     return true;
   });
+  // Contacts end first, while every component of the subtree can still hear its exit.
+  for (SceneObject* o : subtree)
+    for (auto& c : o->components_)
+      if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && c->enableCalled_)
+        internals_->physics.Forget(*collider);
   for (SceneObject* o : subtree) {
     for (auto& c : o->components_) {
       internals_->routines.KillAllOf(*c);
@@ -340,7 +346,8 @@ void Engine::DestroyNow(SceneObject* object) {
   for (SceneObject* o : subtree) {
     for (auto& c : o->components_) {
       internals_->routines.KillAllOf(*c);
-      if (auto* collider = dynamic_cast<Collider*>(c.get())) internals_->physics.Unregister(*collider);
+      if (auto* collider = dynamic_cast<Collider*>(c.get()))
+        internals_->physics.Unregister(*collider);
       if (auto* body = dynamic_cast<Rigidbody*>(c.get())) internals_->physics.Unregister(*body);
     }
   }

@@ -54,7 +54,7 @@ class TweenManager {
   std::unique_ptr<Tween> Release(Tween& tween);  // a sequence takes it over
   void Advance(float dt);
   void KillLinkedTo(ObjectId link);
-  size_t Count() const { return tweens_.size(); }
+  size_t Count() const;  // not finished or killed
   TweenId NextId() { return nextId_++; }
 
  private:
@@ -71,7 +71,7 @@ class PhysicsWorld {
   void Unregister(Collider& collider);
   void Unregister(Rigidbody& body);
   void Step(Engine& engine, float dt);
-  void Forget(const Collider& collider);  // reports exits for its contacts now
+  void Forget(const Collider& collider);  // ends its contacts and reports their exits
   void Clear() { contacts_.clear(); }
   size_t ContactCount() const { return contacts_.size(); }
 
@@ -87,7 +87,11 @@ class PhysicsWorld {
       return std::hash<uint64_t>{}(key);
     }
   };
+  void ReportPendingExits();
+
   std::unordered_set<Contact, ContactHash> contacts_;
+  std::vector<Contact> pendingExits_;  // ended, exit not yet reported
+  bool reporting_ = false;             // a step is reporting enters and exits
   std::vector<Collider*> colliders_;
   std::vector<Rigidbody*> bodies_;
 };

@@ -51,15 +51,19 @@ void InputState::BeginFrame() {
   for (const FingerEvent& e : pendingFingers_) {
     auto it = std::find_if(touches_.begin(), touches_.end(),
                            [&](const Touch& t) { return t.fingerId == e.fingerId; });
-    const bool deferred = std::any_of(later.begin(), later.end(),
-                                      [&](const FingerEvent& l) { return l.fingerId == e.fingerId; });
+    const bool deferred = std::any_of(
+        later.begin(), later.end(), [&](const FingerEvent& l) { return l.fingerId == e.fingerId; });
     if (deferred) {
       later.push_back(e);
       continue;
     }
     switch (e.kind) {
       case FingerEvent::Down:
-        if (it == touches_.end()) touches_.push_back({e.fingerId, TouchPhase::Began, e.position});
+        if (it == touches_.end()) {
+          touches_.push_back({e.fingerId, TouchPhase::Began, e.position});
+        } else if (it->phase == TouchPhase::Ended || it->phase == TouchPhase::Canceled) {
+          later.push_back(e);  // lifted and put back: the new touch begins once this one is gone
+        }
         break;
       case FingerEvent::Move:
         if (it == touches_.end()) break;

@@ -62,7 +62,8 @@ glm::vec3 ClosestPointInBox(const WorldShape& box, const glm::vec3& p) {
   const glm::vec3 d = p - box.center;
   glm::vec3 result = box.center;
   for (int i = 0; i < 3; ++i) {
-    const float distance = std::clamp(glm::dot(d, box.axes[i]), -box.halfExtents[i], box.halfExtents[i]);
+    const float distance =
+        std::clamp(glm::dot(d, box.axes[i]), -box.halfExtents[i], box.halfExtents[i]);
     result += box.axes[i] * distance;
   }
   return result;
@@ -140,10 +141,21 @@ void PhysicsWorld::Forget(const Collider& collider) {
   for (const Contact& c : contacts_)
     if (c.a == id || c.b == id) gone.push_back(c);
   for (const Contact& c : gone) contacts_.erase(c);
-  for (const Contact& c : gone) {
-    auto* a = static_cast<Collider*>(LookupObject(c.a));
-    auto* b = static_cast<Collider*>(LookupObject(c.b));
-    if (a && b) ReportTrigger(*a, *b, false);
+  pendingExits_.insert(pendingExits_.end(), gone.begin(), gone.end());
+  // Inside a step's reports the exit waits until the report in progress is over, so everyone
+  // hears an enter before its exit.
+  if (!reporting_) ReportPendingExits();
+}
+
+void PhysicsWorld::ReportPendingExits() {
+  while (!pendingExits_.empty()) {
+    std::vector<Contact> exits;
+    exits.swap(pendingExits_);
+    for (const Contact& c : exits) {
+      auto* a = static_cast<Collider*>(LookupObject(c.a));
+      auto* b = static_cast<Collider*>(LookupObject(c.b));
+      if (a && b) ReportTrigger(*a, *b, false);
+    }
   }
 }
 
@@ -179,9 +191,16 @@ void PhysicsWorld::Step(Engine& /*engine*/, float dt) {
     }
   }
 
+  // Contacts held on from the last step stay; new ones join as their enter is reported, so a
+  // collider switched off by a callback only ever exits contacts someone has heard of.
+  std::unordered_set<Contact, ContactHash> kept;
   std::vector<Contact> entered, exited;
-  for (const Contact& c : now)
-    if (!contacts_.count(c)) entered.push_back(c);
+  for (const Contact& c : now) {
+    if (contacts_.count(c))
+      kept.insert(c);
+    else
+      entered.push_back(c);
+  }
   for (const Contact& c : contacts_)
     if (!now.count(c)) exited.push_back(c);
   // Report in a stable order (by id), not hash order, so runs repeat exactly.
@@ -190,20 +209,21 @@ void PhysicsWorld::Step(Engine& /*engine*/, float dt) {
   };
   std::sort(entered.begin(), entered.end(), byId);
   std::sort(exited.begin(), exited.end(), byId);
-  contacts_ = std::move(now);
+  contacts_ = std::move(kept);
 
-  for (const Contact& c : exited) {
-    auto* a = static_cast<Collider*>(LookupObject(c.a));
-    auto* b = static_cast<Collider*>(LookupObject(c.b));
-    if (a && b) ReportTrigger(*a, *b, false);
-  }
+  reporting_ = true;
+  pendingExits_.insert(pendingExits_.end(), exited.begin(), exited.end());
+  ReportPendingExits();
   for (const Contact& c : entered) {
-    // An earlier callback may have switched one off and already reported the exit.
-    if (!contacts_.count(c)) continue;
+    // An earlier callback may have switched one of them off.
     auto* a = static_cast<Collider*>(LookupObject(c.a));
     auto* b = static_cast<Collider*>(LookupObject(c.b));
-    if (a && b && a->IsActiveAndEnabled() && b->IsActiveAndEnabled()) ReportTrigger(*a, *b, true);
+    if (!a || !b || !a->IsActiveAndEnabled() || !b->IsActiveAndEnabled()) continue;
+    contacts_.insert(c);
+    ReportTrigger(*a, *b, true);
+    ReportPendingExits();
   }
+  reporting_ = false;
 }
 
 }  // namespace lp

@@ -5,8 +5,8 @@
 #include <cassert>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -44,7 +44,8 @@ bool ComponentRegistry::Invoke(SceneObject* target, std::string_view type,
   }
   Component* component = info->find(*target);
   if (!component) {
-    Debug::LogError("scene action " + what + ": '" + target->Name() + "' has no " + std::string(type));
+    Debug::LogError("scene action " + what + ": '" + target->Name() + "' has no " +
+                    std::string(type));
     return false;
   }
   for (const MethodEntry& m : info->methods)
@@ -106,7 +107,9 @@ void LoadContext::ResolveReferences(const std::function<SceneObject*(std::string
   for (Pending& p : pending) {
     objectPath_ = p.objectPath;
     SceneObject* target = lookup(p.reference);
-    if (!target) Error("field '" + p.field + "': no object '" + p.reference + "'");
+    if (!target)
+      Error((p.field.empty() ? std::string() : "field '" + p.field + "': ") + "no object '" +
+            p.reference + "'; left empty");
     p.assign(target);
   }
   objectPath_ = savedPath;
@@ -251,13 +254,22 @@ bool FillMaterial(const json& j, Material& m, LoadContext& ctx) {
     for (auto p = it->begin(); p != it->end(); ++p) {
       if (key == "colors") {
         Color c;
-        if (ReadValue(*p, c, ctx)) m.SetColor(p.key(), c); else ok = false;
+        if (ReadValue(*p, c, ctx))
+          m.SetColor(p.key(), c);
+        else
+          ok = false;
       } else if (key == "floats") {
         float f;
-        if (ReadValue(*p, f, ctx)) m.SetFloat(p.key(), f); else ok = false;
+        if (ReadValue(*p, f, ctx))
+          m.SetFloat(p.key(), f);
+        else
+          ok = false;
       } else if (key == "textures") {
         std::string t;
-        if (ReadValue(*p, t, ctx)) m.SetTexture(p.key(), t); else ok = false;
+        if (ReadValue(*p, t, ctx))
+          m.SetTexture(p.key(), t);
+        else
+          ok = false;
       } else {
         ctx.Error("material: unknown section '" + key + "'");
         ok = false;
@@ -359,8 +371,10 @@ class SceneBuilder {
     ctx_.SetObjectPath(path);
     ApplyObjectFields(node, *object);
     if (const json* id = Find(node, "id")) {
-      if (id->is_string()) ids_[id->get<std::string>()] = object;
-      else ctx_.Error("'id' must be a text");
+      if (id->is_string())
+        ids_[id->get<std::string>()] = object;
+      else
+        ctx_.Error("'id' must be a text");
     }
     if (const json* components = Find(node, "components")) AddComponents(*components, *object);
     if (const json* children = Find(node, "children")) {
@@ -415,8 +429,8 @@ class SceneBuilder {
   SceneObject* BuildTemplateNode(const json& node, Transform* parent, const std::string& path);
 
   void ApplyObjectFields(const json& node, SceneObject& object) {
-    static const char* const kKnown[] = {"name", "id", "tag", "active", "position", "rotation",
-                                         "scale", "components", "children", "template"};
+    static const char* const kKnown[] = {"name",     "id",    "tag",        "active",   "position",
+                                         "rotation", "scale", "components", "children", "template"};
     for (auto it = node.begin(); it != node.end(); ++it) {
       const std::string& key = it.key();
       bool known = false;
@@ -424,8 +438,10 @@ class SceneBuilder {
       if (!known) ctx_.Error("unknown object field '" + key + "'");
     }
     Transform& t = object.GetTransform();
-    if (node.contains("name") && !node["name"].is_string()) ctx_.Error("'name' must be a text");
-    else if (node.contains("name")) object.SetName(node["name"].get<std::string>());
+    if (node.contains("name") && !node["name"].is_string())
+      ctx_.Error("'name' must be a text");
+    else if (node.contains("name"))
+      object.SetName(node["name"].get<std::string>());
     std::string tag;
     if (const json* j = Find(node, "tag"); j && ReadValue(*j, tag, ctx_)) object.SetTag(tag);
     bool active = true;
@@ -475,9 +491,14 @@ class SceneBuilder {
           ctx_.Error("component '" + type + "': unknown field '" + key + "'");
           continue;
         }
+        // Readers (and references resolved later) report against this path, so their one line
+        // says which field of which component was wrong.
+        const std::string objectPath = ctx_.ObjectPath();
+        ctx_.SetObjectPath(objectPath + "', component '" + type + "', field '" + key);
         const size_t errorsBefore = ctx_.ErrorCount();
         if (!field->read(*component, *it, ctx_) && ctx_.ErrorCount() == errorsBefore)
-          ctx_.Error("component '" + type + "': bad value for '" + key + "'");
+          ctx_.Error("bad value");
+        ctx_.SetObjectPath(objectPath);
       }
     }
   }

@@ -19,23 +19,34 @@ TweenManager& Manager() { return Engine::Get().Internal().tweens; }
 // Leftover time of the tween whose completion callback is running; tweens created inside the
 // callback start with it, so callback chains keep exact timing.
 float g_leftoverForNew = 0;
+
+// Float frame times do not add up exactly (60 x 1/60 s is a hair under 1 s); a tween this close
+// to its end finishes now rather than one frame late.
+constexpr float kEndSlack = 1e-5f;
 }  // namespace
 
 float ApplyEase(Ease ease, float t) {
   if (t <= 0) return 0;
   if (t >= 1) return 1;
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::OutSine: return std::sin(t * kPi / 2);
-    case Ease::OutQuint: return 1 - std::pow(1 - t, 5.0f);
+    case Ease::Linear:
+      return t;
+    case Ease::OutQuad:
+      return 1 - (1 - t) * (1 - t);
+    case Ease::OutSine:
+      return std::sin(t * kPi / 2);
+    case Ease::OutQuint:
+      return 1 - std::pow(1 - t, 5.0f);
     case Ease::OutElastic: {
       const float period = 0.3f;
       return std::pow(2.0f, -10 * t) * std::sin((t - period / 4) * (2 * kPi) / period) + 1;
     }
-    case Ease::InQuad: return t * t;
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
-    case Ease::OutCubic: return 1 - (1 - t) * (1 - t) * (1 - t);
+    case Ease::InQuad:
+      return t * t;
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+    case Ease::OutCubic:
+      return 1 - (1 - t) * (1 - t) * (1 - t);
   }
   return t;
 }
@@ -80,8 +91,8 @@ bool Tween::Step(float& dt) {
     Begin();
   }
   elapsed_ += dt;
-  if (elapsed_ >= duration_) {
-    const float leftover = elapsed_ - duration_;
+  if (elapsed_ + kEndSlack >= duration_) {
+    const float leftover = std::max(0.0f, elapsed_ - duration_);
     elapsed_ = duration_;
     Apply(1.0f);
     const float saved = g_leftoverForNew;
@@ -139,9 +150,10 @@ Sequence& Sequence::AppendCallback(std::function<void()> callback) {
 
 bool Sequence::LinkAlive() const {
   if (!Tween::LinkAlive()) return false;
-  // Unlinked sequences live as long as the objects their tweens animate.
+  // Unlinked sequences live as long as the objects their coming tweens animate; a finished
+  // step's object may go.
   for (const Item& item : items_)
-    if (item.tween && !item.tween->LinkAlive()) return false;
+    if (item.tween && !item.done && !item.tween->LinkAlive()) return false;
   return true;
 }
 
@@ -150,7 +162,7 @@ bool Sequence::Step(float& dt) {
   begun_ = true;
   const float target = elapsed_ + dt;
   for (Item& item : items_) {
-    if (item.done || item.start > target) continue;
+    if (item.done || item.start > target + kEndSlack) continue;
     if (item.callback) {
       item.done = true;
       const float saved = g_leftoverForNew;
@@ -159,14 +171,14 @@ bool Sequence::Step(float& dt) {
       g_leftoverForNew = saved;
       continue;
     }
-    float step = (target - item.start) - item.tween->Elapsed();
+    float step = std::max(0.0f, (target - item.start) - item.tween->Elapsed());
     if (!item.tween->Step(step)) item.done = true;
   }
   elapsed_ = std::min(target, duration_);
   const bool allDone =
       std::all_of(items_.begin(), items_.end(), [](const Item& i) { return i.done; });
-  if (target >= duration_ && allDone) {
-    const float leftover = target - duration_;
+  if (target + kEndSlack >= duration_ && allDone) {
+    const float leftover = std::max(0.0f, target - duration_);
     const float saved = g_leftoverForNew;
     g_leftoverForNew = leftover;
     Complete();
@@ -230,6 +242,11 @@ void TweenManager::Advance(float dt) {
   tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(),
                                [](const std::unique_ptr<Tween>& t) { return !t || t->Killed(); }),
                 tweens_.end());
+}
+
+size_t TweenManager::Count() const {
+  return static_cast<size_t>(std::count_if(tweens_.begin(), tweens_.end(),
+                                           [](const auto& t) { return t && !t->Killed(); }));
 }
 
 void TweenManager::KillLinkedTo(ObjectId link) {

@@ -1,0 +1,105 @@
+// One frame of a run: the play scene with a 40-member chain following the runner, 30 floating
+// hearts alive and the camera rig following. The runner is moved onto a long straight road of
+// its own so that the frame stays the same however many iterations run.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "chain/Lip.h"
+#include "chain/ModelList.h"
+#include "core/G.h"
+#include "core/GameManager.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/prefs.h"
+#include "platform/rendering.h"
+#include "platform/resources.h"
+#include "platform/scene_loader.h"
+#include "platform/spline.h"
+#include "runner/Player.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+void AddMember(ModelList& chain, int index) {
+  lp::SceneObject* o = lp::Instantiate("lip/LipModel", &chain.GetTransform());
+  o->SetName("Bench_" + std::to_string(index));
+  o->SetTag(G::Tag::LIP);
+  auto* body = o->AddComponent<lp::Rigidbody>();
+  body->isKinematic = false;
+  body->useGravity = false;
+  Lip* lip = o->AddComponent<Lip>();
+  lip->target = &chain.liplist.back()->Owner();
+  lip->startmove = true;
+  lip->Trans_Z = 1.5f;
+  lip->foodBody = &o->GetTransform().Find("Food")->Owner();
+  chain.liplist.push_back(lip);
+}
+
+void BM_RunFrame(benchmark::State& state) {
+  lp::Debug::SetStderrEnabled(false);
+  lp::MemoryPrefs prefs;
+  lp::Prefs::SetBackend(&prefs);
+  lp::Prefs::SetInt(G::LEVEL, 1);
+  lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
+  {
+    lp::EngineConfig config;
+    config.screenWidth = 540;
+    config.screenHeight = 960;
+    lp::Engine engine(config);
+    if (!engine.LoadSceneNow("PlayScene")) {
+      state.SkipWithError("PlayScene did not load");
+      return;
+    }
+    engine.Frame(kFrame);
+    GameManager* gm = GameManager::instance.Get();
+    ModelList* chain = gm->model.Get();
+    Player* runner = gm->player.Get();
+    lp::SceneObject* road = engine.CreateObject("BenchRoad");
+    road->GetTransform().SetPosition({200, 0, 0});
+    auto* path = road->AddComponent<lp::BezierPath>();
+    path->anchors = {{0, 0, 0}, {0, 0, 10000}};
+    path->MarkChanged();
+    auto* follower = runner->GetComponent<lp::PathFollower>();
+    follower->pathCreator = path;
+    for (int i = chain->Count(); i < 40; ++i) AddMember(*chain, i);
+    // Everyone starts lined up on the bench road, clear of the level's track objects.
+    runner->GetTransform().SetPosition(follower->GetPosition(0));
+    for (int i = 0; i < chain->Count(); ++i)
+      chain->At(i)->GetTransform().SetPosition({200, 0, 2.5f + 1.1f * static_cast<float>(i)});
+    gm->GameStart();
+    std::vector<lp::Weak<lp::SceneObject>> hearts;
+    auto keepHeartsAlive = [&] {
+      hearts.erase(std::remove_if(hearts.begin(), hearts.end(),
+                                  [](const lp::Weak<lp::SceneObject>& h) { return !h; }),
+                   hearts.end());
+      const glm::vec3 at = chain->liplist.back()->GetTransform().Position();
+      while (hearts.size() < 30) {  // as a lip shows one: a copy of the resource over it
+        lp::SceneObject* heart = lp::Instantiate("FloatHeart");
+        heart->GetTransform().SetPosition(at + glm::vec3(0, 1, 0));
+        heart->GetComponentInChildren<lp::TextMesh>(true)->text = "+5";
+        hearts.push_back(heart);
+      }
+    };
+    for (int i = 0; i < 120; ++i) {  // the chain lines up on the bench road
+      keepHeartsAlive();
+      engine.Frame(kFrame);
+    }
+    for (auto _ : state) {
+      keepHeartsAlive();
+      if (follower->distanceTravelled > 9000) follower->distanceTravelled = 100;
+      engine.Frame(kFrame);
+    }
+    if (gm->gp != GamePhase::Play) state.SkipWithError("the run ended during the benchmark");
+    state.counters["members"] = static_cast<double>(chain->Count());
+    state.counters["hearts"] = static_cast<double>(hearts.size());
+  }
+  lp::Prefs::SetBackend(nullptr);
+}
+BENCHMARK(BM_RunFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,256 @@
+// Member and loose-lip behaviour: following, joining, waters, gates, food and the hop.
+#include "chain/Lip.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "chain/BrandDoor.h"
+#include "chain/GoodWater.h"
+#include "chain/Ingredient.h"
+#include "chain/ModelList.h"
+#include "chain/Sign.h"
+#include "core/G.h"
+#include "core/GameManager.h"
+#include "platform/engine.h"
+#include "platform/game_time.h"
+#include "platform/haptics.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/scene_loader.h"
+#include "platform/tween.h"
+#include "runner/Player.h"
+
+namespace {
+GameManager* Manager() { return GameManager::instance.Get(); }
+
+lp::MaterialPtr CopyOf(lp::MeshRenderer* renderer) {
+  if (renderer && renderer->material) return std::make_shared<lp::Material>(*renderer->material);
+  return std::make_shared<lp::Material>();
+}
+}  // namespace
+
+void Lip::Start() {
+  OneHeartNum = 1;
+  if (GameManager* gm = Manager()) model = gm->model;
+  if (!tempMaterial) tempMaterial = CopyOf(mainRender.Get());
+  if (!tempBadMaterial) tempBadMaterial = CopyOf(badRender.Get());
+}
+
+void Lip::LateUpdate() { movelate(); }
+
+void Lip::movelate() {
+  GameManager* gm = Manager();
+  if (!gm || gm->gp != GamePhase::Play || !startmove) return;
+  lp::SceneObject* followed = target.Get();
+  if (!followed) return;
+  glm::vec3 aim = followed->GetTransform().Position();
+  aim.z += Trans_Z;
+  const float t = std::clamp(lp::Time::DeltaTime() * moveSpeed, 0.0f, 1.0f);
+  lp::Transform& self = GetTransform();
+  const glm::vec3 p = self.Position();
+  self.SetPosition(p + (aim - p) * t);
+}
+
+void Lip::OnTriggerEnter(lp::Collider& other) {
+  if (Owner().CompareTag(G::Tag::LIP)) {
+    MemberReaction(other);
+    return;
+  }
+  if (other.Owner().CompareTag(G::Tag::LIP) && Owner().CompareTag(G::Tag::LIPELSE)) Join();
+}
+
+void Lip::MemberReaction(lp::Collider& other) {
+  lp::SceneObject& o = other.Owner();
+  if (o.CompareTag(G::Tag::GOOGWATER)) {
+    True_Change(other);
+    True_Red();
+    lp::Haptics::Vibrate();
+  } else if (o.CompareTag(G::Tag::OBSWATER)) {
+    lp::Haptics::DeviceVibrate();
+    True_Bug();
+  } else if (o.CompareTag(G::Tag::COVER)) {
+  } else if (o.CompareTag(G::Tag::BRAND)) {
+    lp::Haptics::Vibrate();
+    auto* door = o.GetComponent<BrandDoor>();
+    static const std::vector<lp::MaterialPtr> kNone;
+    True_Brand(door ? door->brandMaterialBody : kNone, door ? door->brandMaterialCover : kNone);
+    if (lp::ParticleSystem* effect = fx.Get()) effect->Play();
+    isfail = false;
+    ShowBug(false);
+    GenerateFoodType(other);
+  } else if (o.CompareTag(G::Tag::FINISH)) {
+    other.SetEnabled(false);
+    lp::Transform* first = o.GetTransform().GetChild(0);
+    if (!first) lp::Debug::LogError("finish '" + o.Name() + "' has no child to tell its finale");
+    if (GameManager* gm = Manager()) gm->GameEnd(first ? &first->Owner() : nullptr);
+  }
+}
+
+void Lip::Join() {
+  ModelList* chain = model.Get();
+  if (!chain) return;
+  if (auto* collider = GetComponent<lp::Collider>()) collider->SetEnabled(false);
+  StartRoutine(InitTarget(chain->Count()), "InitTarget");
+  StartRoutine(Change_Information(), "Change_Information");
+}
+
+lp::Routine Lip::InitTarget(int32_t i) {
+  ModelList* chain = model.Get();
+  if (Lip* last = chain ? chain->At(i - 1) : nullptr) {
+    target = &last->Owner();
+  } else {
+    // An empty chain has no last member: take the head's place behind the runner instead.
+    GameManager* gm = Manager();
+    Player* runner = gm ? gm->player.Get() : nullptr;
+    target = runner ? runner->target : lp::Weak<lp::SceneObject>();
+  }
+  startmove = true;
+  co_await lp::NextFrame();
+}
+
+lp::Routine Lip::Change_Information() {
+  showFloatheart(&Owner(), "+1");
+  if (ModelList* chain = model.Get()) GetTransform().SetParent(&chain->GetTransform(), true);
+  Owner().SetTag(G::Tag::LIP);
+  if (auto* body = GetComponent<lp::Rigidbody>()) body->isKinematic = false;
+  if (auto* collider = GetComponent<lp::Collider>()) collider->SetEnabled(true);
+  if (ModelList* chain = model.Get()) chain->addLip(this);
+  co_await lp::NextFrame();
+}
+
+void Lip::True_Change(lp::Collider& other) {
+  auto* water = other.Owner().GetComponent<GoodWater>();
+  if (!tempMaterial) tempMaterial = CopyOf(mainRender.Get());
+  tempMaterial->SetTexture("_DiffuseTex", water ? water->changeTexture : std::string());
+  if (lp::MeshRenderer* renderer = mainRender.Get()) renderer->material = tempMaterial;
+}
+
+void Lip::True_Red() {
+  isfail = false;
+  cream = true;
+  HeartNumMath(rednum);
+  ShowBug(false);
+}
+
+void Lip::True_Bug() {
+  isfail = true;
+  cream = false;
+  HeartNumMath(bugnum);
+  ShowBug(true);
+  if (lp::SceneObject* marker = bug.Get())
+    lp::Tweens::Scale(marker->GetTransform(), 0.8f, 0.3f).SetEase(lp::Ease::OutSine);
+  if (!tempBadMaterial) tempBadMaterial = CopyOf(badRender.Get());
+  GameManager* gm = Manager();
+  tempBadMaterial->SetTexture("_DiffuseTex", gm ? gm->badTexture : std::string());
+  if (lp::MeshRenderer* renderer = badRender.Get()) renderer->material = tempBadMaterial;
+}
+
+void Lip::True_Brand(const std::vector<lp::MaterialPtr>& /*BrandB*/,
+                     const std::vector<lp::MaterialPtr>& /*BrandC*/) {
+  HeartNumMath(brandnum);
+  if (cream && isbrandend) HeartNumMath(covernum);
+}
+
+void Lip::True_Cover() { HeartNumMath(covernum); }
+
+void Lip::HeartNumMath(int32_t num) {
+  const std::string label = (num >= 1 ? "+" : "") + std::to_string(num);
+  int32_t sum = OneHeartNum + num;
+  if (sum < 0) sum = 1;
+  OneHeartNum = std::min(sum, 10);
+  showFloatheart(&Owner(), label);
+  RefreshHearts();
+}
+
+void Lip::RefreshHearts() {
+  GameManager* gm = Manager();
+  if (Sign* counter = gm ? gm->sign.Get() : nullptr) counter->InitHeartNum();
+}
+
+void Lip::showFloatheart(lp::SceneObject* pos, const std::string& num) {
+  if (!pos) return;
+  lp::SceneObject* heart = lp::Instantiate("FloatHeart");
+  if (!heart) return;  // the loader has logged the missing resource
+  heart->GetTransform().SetPosition(pos->GetTransform().Position() + glm::vec3(0, 1, 0));
+  if (auto* label = heart->GetComponentInChildren<lp::TextMesh>(true)) label->text = num;
+}
+
+void Lip::ShowBug(bool shown) {
+  if (lp::SceneObject* marker = bug.Get()) marker->SetActive(shown);
+}
+
+void Lip::GenerateFoodType(lp::Collider& other) {
+  auto* door = other.Owner().GetComponent<BrandDoor>();
+  if (!door) return;
+  lp::SceneObject* piece = SwitchFoodType(door->foodType);
+  if (!piece) return;
+  lp::SceneObject* stack = foodBody.Get();
+  if (!stack) {
+    lp::Debug::LogError("lip '" + Owner().Name() + "' has no food stack; the piece is dropped");
+    lp::Destroy(piece);
+    return;
+  }
+  lp::Transform& s = stack->GetTransform();
+  lp::Transform& p = piece->GetTransform();
+  p.SetParent(&s, true);
+  lp::Tweens::Scale(p, 2.0f, 0.2f);
+  const int n = s.ChildCount();
+  lp::Transform* below = s.GetChild(n - 2);
+  const float y = below ? below->LocalPosition().y : 0.0f;
+  auto* ingredient = piece->GetComponent<Ingredient>();
+  const float h = ingredient ? ingredient->m_height : 0.0f;
+  p.SetLocalPosition({0, y + h, 0});
+}
+
+lp::SceneObject* Lip::SwitchFoodType(FoodType foodType) {
+  const auto index = static_cast<int32_t>(foodType);
+  if (index < 0 || index > 7) return nullptr;
+  GameManager* gm = Manager();
+  if (!gm || static_cast<size_t>(index) >= gm->foodObjs.size()) {
+    lp::Debug::LogError("no food template for food type " + std::to_string(index));
+    return nullptr;
+  }
+  return lp::Instantiate(gm->foodObjs[static_cast<size_t>(index)]);
+}
+
+void Lip::ShangeSugerMesh() {
+  if (lp::MeshFilter* sugar = sugarBody.Get()) sugar->Owner().SetActive(true);
+}
+
+glm::vec3 Lip::Parabola(const glm::vec3& start, const glm::vec3& end, float height, float t) {
+  glm::vec3 p = start + (end - start) * std::clamp(t, 0.0f, 1.0f);
+  p.y += 4 * (height * t - height * t * t);
+  return p;
+}
+
+void Lip::jumpsportClick(lp::SceneObject* start, float height, float time) {
+  if (!start) return;
+  const glm::vec3 s = start->GetTransform().Position();
+  const float r = s.x > 0 ? lp::Random::Range(-1.0f, 0.0f) : lp::Random::Range(0.0f, 1.0f);
+  const glm::vec3 aim(s.x + r, s.y - 0.2f, s.z + 4);
+  auto v = std::make_shared<float>(0.0f);
+  lp::Weak<lp::SceneObject> from(start);
+  lp::Weak<lp::SceneObject> self(&Owner());
+  lp::Tweens::Float(
+      &Owner(), [v] { return *v; },
+      [v, from, self, aim, height](float value) {
+        *v = value;
+        lp::SceneObject* f = from.Get();
+        lp::SceneObject* me = self.Get();
+        if (!f || !me) return;
+        me->GetTransform().SetPosition(Parabola(f->GetTransform().Position(), aim, height, value));
+      },
+      1.0f, time)
+      .SetEase(lp::Ease::OutElastic);
+}
+
+LP_REGISTER_COMPONENT(Lip, LP_FIELD(Lip, bug), LP_FIELD(Lip, cover), LP_FIELD(Lip, foodBody),
+                      LP_FIELD(Lip, brand), LP_FIELD(Lip, target), LP_FIELD(Lip, Trans_Z),
+                      LP_FIELD(Lip, moveSpeed), LP_FIELD(Lip, rotateSpeed), LP_FIELD(Lip, cream),
+                      LP_FIELD(Lip, isbrandend), LP_FIELD(Lip, startmove), LP_FIELD(Lip, isfail),
+                      LP_FIELD(Lip, fx), LP_FIELD(Lip, lipbody), LP_FIELD(Lip, lipcover),
+                      LP_FIELD(Lip, goodBody), LP_FIELD(Lip, badBody), LP_FIELD(Lip, sugarBody),
+                      LP_FIELD(Lip, mainRender), LP_FIELD(Lip, badRender),
+                      LP_FIELD(Lip, tempMaterial), LP_FIELD(Lip, tempBadMaterial),
+                      LP_FIELD(Lip, rednum), LP_FIELD(Lip, bugnum), LP_FIELD(Lip, covernum),
+                      LP_FIELD(Lip, brandnum));

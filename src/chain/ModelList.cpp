@@ -1,0 +1,250 @@
+// Chain bookkeeping. Members are never destroyed here: a removed member is knocked off (loose
+// again), handed to a hazard or the finale, or dropped.
+#include "chain/ModelList.h"
+
+#include <algorithm>
+
+#include "chain/Lip.h"
+#include "chain/Sign.h"
+#include "core/G.h"
+#include "core/GameManager.h"
+#include "platform/animation.h"
+#include "platform/engine.h"
+#include "platform/haptics.h"
+#include "platform/log.h"
+#include "platform/scene_loader.h"
+#include "platform/tween.h"
+#include "runner/CameraManager.h"
+#include "runner/SmallPlayer.h"
+
+namespace {
+GameManager* Manager() { return GameManager::instance.Get(); }
+}  // namespace
+
+Lip* ModelList::At(int32_t i) const {
+  if (i < 0 || i >= Count()) return nullptr;
+  return liplist[static_cast<size_t>(i)].Get();
+}
+
+void ModelList::RefreshHearts() {
+  GameManager* gm = Manager();
+  if (Sign* counter = gm ? gm->sign.Get() : nullptr) counter->InitHeartNum();
+}
+
+void ModelList::Remove(const Lip* lip) {
+  auto it = std::find_if(liplist.begin(), liplist.end(),
+                         [lip](const lp::Weak<Lip>& l) { return l.Get() == lip; });
+  if (it != liplist.end()) liplist.erase(it);
+}
+
+void ModelList::InitLipList() {
+  if (Owner().GetComponentsInChildren<Lip>(true).empty()) {
+    lipLength = 0;
+    return;
+  }
+  lipLength = static_cast<int32_t>(Owner().GetComponentsInChildren<Lip>(false).size());
+  lp::Transform& chain = GetTransform();
+  for (int32_t i = 0; i < lipLength; ++i) {
+    lp::Transform* child = chain.GetChild(i);
+    Lip* lip = child ? child->Owner().GetComponent<Lip>() : nullptr;
+    if (!lip) {
+      lp::Debug::LogError("chain child " + std::to_string(i) + " of '" + Owner().Name() +
+                          "' carries no Lip; the chain stops before it");
+      break;
+    }
+    liplist.push_back(lip);
+  }
+  RefreshHearts();
+}
+
+void ModelList::addLip(Lip* next) {
+  lp::Haptics::Play(lp::HapticType::LightImpact);
+  liplist.push_back(next);
+  Perform();
+  RefreshHearts();
+}
+
+void ModelList::Perform() { BodyShow(Count() - 1); }
+
+void ModelList::BodyShow(int32_t i) {
+  Lip* lip = At(i);
+  lp::Transform* body = lip ? lip->GetTransform().GetChild(0) : nullptr;
+  if (!body) return;
+  lp::Weak<ModelList> weakSelf(this);
+  lp::Tweens::Scale(*body, 1.2f, 0.2f).SetEase(lp::Ease::Linear).OnComplete([weakSelf, i] {
+    ModelList* self = weakSelf.Get();
+    Lip* again = self ? self->At(i) : nullptr;
+    lp::Transform* b = again ? again->GetTransform().GetChild(0) : nullptr;
+    if (!b) return;
+    lp::Tweens::Scale(*b, 1.0f, 0.1f).SetEase(lp::Ease::Linear);
+    if (i > 0) self->BodyShow(i - 1);
+  });
+}
+
+int32_t ModelList::GetRembernum(const Lip* lip) const {
+  if (!lip) return 0;
+  int32_t found = 0;
+  for (int32_t i = 0; i < Count(); ++i) {
+    const Lip* member = At(i);
+    if (member && member->Owner().Name() == lip->Owner().Name()) found = i == 0 ? 1 : i;
+  }
+  return found;
+}
+
+void ModelList::upLip(Lip* lip, bool isObs) {
+  if (!lip) return;
+  const int32_t k = GetRembernum(lip);
+  if (k < 1) {
+    if (isObs) {
+      NowLipTrans = &lip->Owner();
+      StartRoutine(Change_InformationObs(lip), "Change_InformationObs");
+    }
+    Remove(lip);
+  } else {
+    for (int32_t i = Count() - 1; i >= k; --i) {
+      Lip* member = At(i);
+      if (member) {
+        if (auto* collider = member->GetComponent<lp::Collider>()) collider->SetEnabled(false);
+        if (isObs) {
+          NowLipTrans = &member->Owner();
+          StartRoutine(Change_InformationObs(member), "Change_InformationObs");
+        }
+      }
+      liplist.erase(liplist.begin() + i);
+    }
+  }
+  RefreshHearts();
+}
+
+lp::Routine ModelList::Change_InformationObs(Lip* other) {
+  lp::SceneObject& o = other->Owner();
+  o.SetTag(G::Tag::LIPELSE);
+  other->startmove = false;
+  if (lp::SceneObject* red = lp::FindObject("Red")) {
+    o.GetTransform().SetParent(&red->GetTransform(), true);
+  } else {
+    lp::Debug::LogError("no scene object named 'Red'; a knocked-off lip goes to the scene root");
+    o.GetTransform().SetParent(nullptr, true);
+  }
+  if (auto* body = o.GetComponent<lp::Rigidbody>()) body->isKinematic = true;
+  if (auto* collider = o.GetComponent<lp::Collider>()) collider->SetEnabled(true);
+  if (lp::SceneObject* start = NowLipTrans.Get())
+    start->GetTransform().SetPosition(o.GetTransform().Position());
+  jump(NowLipTrans.Get());
+  co_await lp::NextFrame();
+}
+
+void ModelList::jump(lp::SceneObject* lip) {
+  Lip* member = lip ? lip->GetComponent<Lip>() : nullptr;
+  if (member) member->jumpsportClick(lip, 0.5f, 0.5f);
+}
+
+void ModelList::PitupLip(Lip* lip, bool ispit) {
+  if (!lip) return;
+  const int32_t k = GetRembernum(lip);
+  lip->startmove = false;
+  Remove(lip);
+  const int32_t n = Count();
+  if (k == n - 1) {
+    if (ispit) performancepit(&lip->Owner());
+  } else if (k < n - 1) {
+    upLip(At(k), true);
+  }
+  RefreshHearts();
+}
+
+void ModelList::performancepit(lp::SceneObject* lip) {
+  if (!lip) return;
+  lip->GetTransform().SetParent(nullptr, true);
+  if (auto* body = lip->GetComponent<lp::Rigidbody>()) body->useGravity = true;
+  if (auto* collider = lip->GetComponent<lp::Collider>()) collider->SetEnabled(true);
+}
+
+void ModelList::End_Perform(lp::SceneObject* end) {
+  if (!once) return;
+  once = false;
+  if (lp::SceneObject* cube = lp::FindObject("OneCube"))
+    onecube = cube->GetComponent<lp::Collider>();
+  for (int32_t i = 0; i < Count(); ++i) {
+    Lip* member = At(i);
+    if (!member) continue;
+    if (member->isfail) {
+      isfail = true;
+      EndType(end, false);
+      lp::Debug::Log("fail");
+    } else if (i == Count() - 1 && !isfail) {
+      EndType(end, true);
+    }
+  }
+}
+
+void ModelList::EndType(lp::SceneObject* tag, bool WF) {
+  if (!tag) return;
+  if (tag->CompareTag("end0")) {
+    if (WF)
+      end0perform();
+    else
+      endF0();
+  } else if (tag->CompareTag("end1")) {
+    if (WF)
+      end1perform(tag);
+    else
+      endF1(tag);
+  } else if (tag->CompareTag("end2")) {
+    if (WF)
+      end2perform(tag);
+    else
+      endF2(tag);
+  }
+}
+
+void ModelList::end0perform() {
+  if (lp::Collider* cube = onecube.Get())
+    cube->SetEnabled(true);
+  else
+    lp::Debug::LogError("no collider on a scene object named 'OneCube' to open the finish");
+  GameManager* gm = Manager();
+  if (!gm) return;
+  if (SmallPlayer* companion = gm->smallplayer.Get()) companion->SET_Parent();
+  if (CameraManager* rig = gm->cameramanager.Get())
+    rig->StartRoutine(rig->CameraendElastic(), "CameraendElastic");
+}
+
+void ModelList::endF0() {
+  PlayFail();
+  if (GameManager* gm = Manager()) gm->GameOver();
+}
+
+// The two staged finales bring their own components with them; until they exist these finishes
+// play no show of their own, and only the failing path reports the failure.
+void ModelList::end1perform(lp::SceneObject* /*end*/) {}
+
+void ModelList::endF1(lp::SceneObject* /*end*/) {
+  if (GameManager* gm = Manager()) gm->GameOver();
+}
+
+void ModelList::end2perform(lp::SceneObject* /*end*/) {}
+
+void ModelList::endF2(lp::SceneObject* /*end*/) {
+  lp::Debug::Log("end");
+  if (GameManager* gm = Manager()) gm->GameOver();
+}
+
+void ModelList::PlayFail() {
+  lp::SceneObject* box = lp::FindObject("Box");
+  if (!box) {
+    lp::Debug::LogError("no scene object named 'Box' to play the failure on");
+    return;
+  }
+  for (lp::Animator* animator : box->GetComponentsInChildren<lp::Animator>())
+    animator->SetTrigger("bad");
+}
+
+void ModelList::Xmoveto0() {
+  if (!onceto0) return;
+  onceto0 = false;
+  for (int32_t i = 0; i < Count(); ++i)
+    if (Lip* member = At(i)) lp::Tweens::MoveX(member->GetTransform(), 0, 0.1f);
+}
+
+LP_REGISTER_COMPONENT(ModelList, LP_FIELD(ModelList, lipLength), LP_FIELD(ModelList, onecube));

@@ -1,0 +1,44 @@
+// Hand reaction.
+#include "chain/Obshand.h"
+
+#include "chain/Lip.h"
+#include "chain/ModelList.h"
+#include "core/G.h"
+#include "core/GameManager.h"
+#include "platform/haptics.h"
+#include "platform/log.h"
+#include "platform/scene_loader.h"
+#include "platform/tween.h"
+#include "runner/Player.h"
+
+void Obshand::OnTriggerEnter(lp::Collider& other) {
+  if (!other.Owner().CompareTag(G::Tag::LIP)) return;
+  lp::Haptics::Play(lp::HapticType::Warning);
+  GameManager* gm = GameManager::instance.Get();
+  if (!gm) return;
+  ModelList* chain = gm->model.Get();
+  if (!chain || chain->Count() <= 1) {
+    if (Player* runner = gm->player.Get()) runner->GoBack();
+    return;
+  }
+  if (auto* collider = GetComponent<lp::Collider>()) collider->SetEnabled(false);
+  nowlip = other.Owner().GetComponent<Lip>();
+  if (lp::Animator* animator = ani.Get()) animator->SetTrigger("get");
+  lipmove(&other.Owner());
+  chain->PitupLip(nowlip.Get(), false);
+}
+
+void Obshand::lipmove(lp::SceneObject* lip) {
+  if (!lip) return;
+  if (lp::SceneObject* grip = handpos.Get()) {
+    lp::Transform& t = lip->GetTransform();
+    t.SetParent(&grip->GetTransform(), true);
+    lp::Tweens::LocalMove(t, {0, 0, 0}, 0);
+  } else {
+    lp::Debug::LogError("hand '" + Owner().Name() + "' has no grip point; the lip stays put");
+  }
+  GameManager* gm = GameManager::instance.Get();
+  if (Player* runner = gm ? gm->player.Get() : nullptr) runner->handwait();
+}
+
+LP_REGISTER_COMPONENT(Obshand, LP_FIELD(Obshand, handpos), LP_FIELD(Obshand, ani));

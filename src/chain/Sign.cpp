@@ -1,0 +1,75 @@
+// Heart total, freezing, follow and the closing show of the heart counter.
+#include "chain/Sign.h"
+
+#include <algorithm>
+#include <string>
+
+#include "chain/Lip.h"
+#include "chain/ModelList.h"
+#include "core/GameManager.h"
+#include "platform/game_time.h"
+#include "platform/scene_loader.h"
+#include "platform/tween.h"
+#include "runner/SmallPlayer.h"
+
+void Sign::InitHeartNum() {
+  heartnum = 0;
+  GameManager* gm = GameManager::instance.Get();
+  ModelList* chain = gm ? gm->model.Get() : nullptr;
+  if (chain) {
+    lp::Transform& t = chain->GetTransform();
+    for (int32_t i = 0; i < chain->Count(); ++i) {
+      lp::Transform* child = t.GetChild(i);
+      if (Lip* lip = child ? child->Owner().GetComponent<Lip>() : nullptr)
+        heartnum += lip->OneHeartNum;
+    }
+  }
+  Show(heartnum);
+}
+
+void Sign::RecordLipNum() { toendnumber = heartnum; }
+
+void Sign::Settlement(int32_t boxnum) {
+  toendnumber += boxnum;
+  Show(toendnumber);
+}
+
+void Sign::Show(int32_t number) {
+  if (lp::TextMesh* label = hearttext.Get()) label->text = std::to_string(number);
+}
+
+void Sign::LateUpdate() {
+  GameManager* gm = GameManager::instance.Get();
+  if (!gm) return;
+  if (gm->gp == GamePhase::Play) movelate(target.Get());
+  if (gm->gp == GamePhase::GameOver) movelate(model.Get());
+}
+
+void Sign::movelate(lp::SceneObject* point) {
+  if (!point) return;
+  const float t = std::clamp(lp::Time::DeltaTime() * moveSpeed, 0.0f, 1.0f);
+  lp::Transform& self = GetTransform();
+  const glm::vec3 p = self.Position();
+  self.SetPosition(p + (point->GetTransform().Position() - p) * t);
+}
+
+void Sign::endShow() {
+  GameManager* gm = GameManager::instance.Get();
+  if (SmallPlayer* companion = gm ? gm->smallplayer.Get() : nullptr) companion->endW();
+  lp::SceneObject* qude = Qude.Get();
+  if (!qude) return;
+  lp::Weak<Sign> weakSelf(this);
+  lp::Weak<lp::SceneObject> weakQude(qude);
+  lp::Tweens::MoveX(qude->GetTransform(), 0.1f, 0.2f)
+      .SetEase(lp::Ease::Linear)
+      .OnComplete([weakSelf, weakQude] {
+        Sign* self = weakSelf.Get();
+        if (lp::SceneObject* effect = self ? self->Fx_blue.Get() : nullptr) effect->SetActive(true);
+        if (lp::SceneObject* q = weakQude.Get())
+          lp::Tweens::Scale(q->GetTransform(), 0.0f, 0.2f).SetEase(lp::Ease::Linear);
+      });
+}
+
+LP_REGISTER_COMPONENT(Sign, LP_FIELD(Sign, hearttext), LP_FIELD(Sign, target),
+                      LP_FIELD(Sign, model), LP_FIELD(Sign, Qude), LP_FIELD(Sign, Fx_blue),
+                      LP_FIELD(Sign, moveSpeed));

@@ -1,0 +1,121 @@
+// Boards, knives, hands and pits against chains of several members and of one.
+#include <gtest/gtest.h>
+
+#include "chain/ChainFixture.h"
+#include "chain/Obsboard.h"
+#include "chain/Obshand.h"
+#include "chain/Obspit.h"
+#include "platform/animation.h"
+
+namespace {
+
+using List = std::vector<std::string>;
+
+class HazardsTest : public ChainFixture {
+ protected:
+  template <class H>
+  H* MakeHazard(const char* name, const char* tag = "") {
+    lp::SceneObject* o = engine().CreateObject(name);
+    o->SetTag(tag);
+    o->GetTransform().SetPosition({50, 0, 0});  // out of reach: reactions come from the test
+    o->AddComponent<lp::BoxCollider>()->isTrigger = true;
+    return o->AddComponent<H>();
+  }
+  lp::Collider& ColliderOf(Lip* lip) { return *lip->GetComponent<lp::Collider>(); }
+  bool PushedBack() const { return !runner->isForward; }
+};
+
+TEST_F(HazardsTest, BoardKnocksOffFromTheHitMemberAndPushesBack) {
+  std::vector<Lip*> m = MakeChain(3);
+  auto* board = MakeHazard<Obsboard>("Board");
+  board->OnTriggerEnter(ColliderOf(m[2]));
+  EXPECT_EQ(Names(), (List{"M0", "M1"}));
+  EXPECT_TRUE(PushedBack());
+  board->OnTriggerEnter(ColliderOf(m[1]));  // the next member to arrive goes the same way
+  EXPECT_EQ(Names(), (List{"M0"}));
+  EXPECT_EQ(CountHaptic(lp::HapticEvent::Warning), 2u);
+}
+
+TEST_F(HazardsTest, KnifeAtTheHeadCutsAllButTheHeadWithoutPushBack) {
+  std::vector<Lip*> m = MakeChain(4);
+  auto* knife = MakeHazard<Obsboard>("Knife", "knife");
+  knife->OnTriggerEnter(ColliderOf(m[0]));
+  EXPECT_EQ(Names(), (List{"M0"}));
+  EXPECT_FALSE(PushedBack());
+}
+
+TEST_F(HazardsTest, ChainOfOneIsPushedBackAndKeptByEveryHazard) {
+  const char* kinds[] = {"board", "knife", "hand", "pit"};
+  for (const char* kind : kinds) {
+    SCOPED_TRACE(kind);
+    Reset();
+    std::vector<Lip*> m = MakeChain(1);
+    lp::Component* hazard = nullptr;
+    const std::string k = kind;
+    if (k == "board") hazard = MakeHazard<Obsboard>("H");
+    if (k == "knife") hazard = MakeHazard<Obsboard>("H", "knife");
+    if (k == "hand") hazard = MakeHazard<Obshand>("H");
+    if (k == "pit") hazard = MakeHazard<Obspit>("H");
+    hazard->OnTriggerEnter(ColliderOf(m[0]));
+    EXPECT_EQ(Names(), (List{"M0"}));
+    EXPECT_TRUE(PushedBack());
+    EXPECT_EQ(haptics.events, (std::vector<lp::HapticEvent>{lp::HapticEvent::Warning}));
+  }
+}
+
+TEST_F(HazardsTest, HazardsIgnoreLooseLips) {
+  Lip* loose = MakeLip("Loose", G::Tag::LIPELSE, {0, 0, 0});
+  MakeChain(2);
+  MakeHazard<Obsboard>("Board")->OnTriggerEnter(ColliderOf(loose));
+  MakeHazard<Obspit>("Pit")->OnTriggerEnter(ColliderOf(loose));
+  EXPECT_TRUE(haptics.events.empty());
+  EXPECT_FALSE(PushedBack());
+}
+
+TEST_F(HazardsTest, HandTakesOneMemberOntoItsGripAndHoldsTheRunner) {
+  std::vector<Lip*> m = MakeChain(4);
+  auto* hand = MakeHazard<Obshand>("Hand");
+  lp::SceneObject* grip = engine().CreateObject("Grip", &hand->GetTransform());
+  grip->GetTransform().SetPosition({4, 1, 7});
+  hand->handpos = grip;
+  hand->ani = hand->Owner().AddComponent<lp::Animator>();
+  hand->OnTriggerEnter(ColliderOf(m[3]));
+  EXPECT_EQ(Names(), (List{"M0", "M1", "M2"}));
+  EXPECT_EQ(m[3]->GetTransform().Parent(), &grip->GetTransform());
+  EXPECT_EQ(hand->ani->TriggerCount("get"), 1);
+  EXPECT_FALSE(hand->GetComponent<lp::Collider>()->Enabled());
+  EXPECT_TRUE(runner->ishandwait);
+  EXPECT_FALSE(runner->isForward);
+  Step();
+  EXPECT_EQ(m[3]->GetTransform().Position(), glm::vec3(4, 1, 7));
+  // The hold ends once more than 0.4 s have passed in the runner's own step.
+  for (int i = 0; i < 23; ++i) {
+    Step();
+    runner->PlayerMove();
+  }
+  EXPECT_TRUE(runner->ishandwait);
+  for (int i = 0; i < 2; ++i) {
+    Step();
+    runner->PlayerMove();
+  }
+  EXPECT_FALSE(runner->ishandwait);
+  EXPECT_TRUE(runner->isForward);
+}
+
+TEST_F(HazardsTest, PitTakesEachMemberWhileMoreThanOneRemains) {
+  std::vector<Lip*> m = MakeChain(4);
+  auto* pit = MakeHazard<Obspit>("Pit");
+  for (int i = 3; i >= 0; --i) pit->OnTriggerEnter(ColliderOf(m[static_cast<size_t>(i)]));
+  EXPECT_EQ(Names(), (List{"M0"}));
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(m[static_cast<size_t>(i)]->GetTransform().Parent(), nullptr);
+    EXPECT_TRUE(m[static_cast<size_t>(i)]->GetComponent<lp::Rigidbody>()->useGravity);
+  }
+  EXPECT_TRUE(PushedBack());  // the last member was pushed back instead
+  const float y = m[3]->GetTransform().Position().y;
+  Step(30);
+  EXPECT_LT(m[3]->GetTransform().Position().y, y - 1);  // dropped lips fall
+  EXPECT_EQ(CountHaptic(lp::HapticEvent::Warning), 4u);
+}
+
+}  // namespace

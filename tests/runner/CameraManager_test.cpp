@@ -1,0 +1,102 @@
+// Camera rig follow, pull, framing moves and the elastic routine.
+#include "runner/CameraManager.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/engine.h"
+#include "platform/game_time.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+class CameraManagerTest : public lp::test::EngineFixture {
+ protected:
+  CameraManagerTest() {
+    runner = engine().CreateObject("Runner");
+    elastic = engine().CreateObject("Elastic");
+    root = engine().CreateObject("Root", &elastic->GetTransform());
+    root->GetTransform().SetLocalPosition({0, 9, -11});
+    parent = engine().CreateObject("Parent", &root->GetTransform());
+    rig = engine().CreateObject("Camera", &parent->GetTransform())->AddComponent<CameraManager>();
+    rig->taget = runner;
+    Step();  // scene start: the offset to the runner is taken
+  }
+  glm::vec3 RootPos() const { return root->GetTransform().LocalPosition(); }
+
+  lp::SceneObject *runner, *elastic, *root, *parent;
+  CameraManager* rig;
+};
+
+TEST_F(CameraManagerTest, WakingFindsTheThreeParentsAndStartTakesTheOffset) {
+  EXPECT_EQ(rig->cameraParent.Get(), parent);
+  EXPECT_EQ(rig->cameraRoot.Get(), root);
+  EXPECT_EQ(rig->cameraElastic.Get(), elastic);
+  EXPECT_EQ(rig->distancePlayer, glm::vec3(0, 9, -11));
+}
+
+TEST_F(CameraManagerTest, SettlesBehindAStillTargetWithoutOvershoot) {
+  runner->GetTransform().SetPosition({3, 0, 20});
+  const glm::vec3 goal(3, 9, 9);
+  glm::vec3 previous = RootPos();
+  for (int i = 0; i < 240; ++i) {
+    Step();
+    const glm::vec3 p = RootPos();
+    EXPECT_LE(p.x, goal.x);
+    EXPECT_LE(p.z, goal.z);
+    EXPECT_GE(p.z, previous.z);
+    previous = p;
+  }
+  EXPECT_NEAR(RootPos().x, goal.x, 1e-3);
+  EXPECT_NEAR(RootPos().z, goal.z, 1e-3);
+  // A velocity that would carry it past the point lands it there and stops it.
+  root->GetTransform().SetLocalPosition({3, 9, 8.9f});
+  rig->curFollowSpeed = {0, 0, 100};
+  Step();
+  EXPECT_FLOAT_EQ(RootPos().z, 9);
+  EXPECT_FLOAT_EQ(rig->curFollowSpeed.z, 0);
+}
+
+TEST_F(CameraManagerTest, ParentEasesTowardThePullPointByTheFrameTime) {
+  rig->SetPull(2);
+  EXPECT_FLOAT_EQ(rig->pullPos.z, -2);
+  Step(1, 0.1f);  // the longest frame the engine runs
+  EXPECT_NEAR(parent->GetTransform().LocalPosition().z, -0.2f, 1e-5);
+  Step(1, 0);
+  EXPECT_NEAR(parent->GetTransform().LocalPosition().z, -0.2f, 1e-5);
+}
+
+TEST_F(CameraManagerTest, FramingMoveStopsTheFollowForGood) {
+  lp::SceneObject* aim = engine().CreateObject("Aim");
+  aim->GetTransform().SetPosition({0, 4, 60});
+  rig->CameraDoMoveFar(aim, 0.5f);
+  Step(40);
+  EXPECT_FALSE(rig->isFollowTaget);
+  EXPECT_NEAR(root->GetTransform().Position().z, 60, 1e-4);
+  runner->GetTransform().SetPosition({0, 0, 100});
+  Step(60);
+  EXPECT_NEAR(root->GetTransform().Position().z, 60, 1e-4);
+  EXPECT_NEAR(root->GetTransform().EulerAngles().x, 10, 1e-3);
+}
+
+TEST_F(CameraManagerTest, PullRestartsFromZeroAndEndsOneUnitBack) {
+  rig->PullCamera();
+  Step(3);
+  const float midway = elastic->GetTransform().LocalPosition().z;
+  EXPECT_LT(midway, -0.3f);
+  rig->PullCamera();  // restarts near zero
+  EXPECT_GT(elastic->GetTransform().LocalPosition().z, midway);
+  Step(20);
+  EXPECT_FLOAT_EQ(elastic->GetTransform().LocalPosition().z, -1);
+}
+
+TEST_F(CameraManagerTest, ShakeEndsWhereItStarted) {
+  rig->shake = {0.3f, 0.5f, 7.9f, 90};
+  const glm::vec3 start = rig->GetTransform().LocalPosition();
+  rig->ShakeCamera();
+  Step(3);
+  EXPECT_NE(rig->GetTransform().LocalPosition(), start);
+  Step(30);
+  EXPECT_EQ(rig->GetTransform().LocalPosition(), start);
+}
+
+}  // namespace

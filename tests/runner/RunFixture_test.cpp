@@ -1,0 +1,82 @@
+// The fixture level played end to end with a scripted finger, as the headless entry point
+// plays it: the finish must be reached with the same chain, hearts and losses every time.
+#include <gtest/gtest.h>
+
+#include "app/drag_script.h"
+#include "chain/Lip.h"
+#include "chain/ModelList.h"
+#include "chain/Sign.h"
+#include "core/G.h"
+#include "core/GameManager.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/resources.h"
+#include "platform/scene_loader.h"
+#include "runner/Player.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+// Steers right into the board, back to the middle for the hand, left over the pit's edge,
+// then straight on through the last lips and the knife's edge to the finish.
+constexpr const char* kDrag =
+    "0.2:270,400;7.5:270,400;8.2:360,400;9.2:360,400;9.8:270,400;14.1:270,400;"
+    "14.5:190,400;15.0:190,400;15.3:270,400;30:270,400";
+
+class RunFixtureTest : public lp::test::EngineFixture {
+ protected:
+  RunFixtureTest() {
+    lp::EngineConfig config;
+    config.screenWidth = 540;  // the headless window
+    config.screenHeight = 960;
+    RestartEngine(config);
+    lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
+    lp::ClearTemplateCache();
+    lp::Random::InitState(1);
+    lp::Prefs::SetInt(G::LEVEL, 1);
+  }
+};
+
+TEST_F(RunFixtureTest, ScriptedDragReachesTheFinishWithTheKnownChain) {
+  std::string error;
+  std::optional<lipchain::DragScript> drag = lipchain::DragScript::Parse(kDrag, error);
+  ASSERT_TRUE(drag) << error;
+  ASSERT_TRUE(engine().LoadSceneNow("PlayScene"));
+  Step();
+  GameManager* gm = GameManager::instance.Get();
+  ASSERT_NE(gm, nullptr);
+  ModelList* chain = gm->model.Get();
+  ASSERT_NE(chain, nullptr);
+  EXPECT_EQ(chain->Count(), 2);  // the two lips placed in the chain
+  size_t lipsInLevel = 0;
+  for (lp::SceneObject* root : engine().Roots())
+    lipsInLevel += root->GetComponentsInChildren<Lip>(true).size();
+  EXPECT_EQ(lipsInLevel, 12u);
+  gm->GameStart();
+  int finishFrame = 0;
+  for (int frame = 1; frame <= 1800 && !finishFrame; ++frame) {
+    drag->Feed(engine().Now(), engine().Input());
+    Step();
+    if (gm->gp == GamePhase::GameOver) finishFrame = frame;
+  }
+  ASSERT_GT(finishFrame, 0) << "the run never reached the finish";
+  EXPECT_NEAR(finishFrame, 1174, 3);
+
+  size_t taken = 0, loose = 0;
+  for (lp::SceneObject* root : engine().Roots())
+    for (Lip* lip : root->GetComponentsInChildren<Lip>(true)) {
+      if (lip->Owner().CompareTag(G::Tag::LIPELSE))
+        ++loose;
+      else if (chain->GetRembernum(lip) == 0)
+        ++taken;
+    }
+  EXPECT_EQ(chain->Count(), 10);
+  EXPECT_EQ(gm->sign->toendnumber, 55);
+  EXPECT_EQ(taken, 2u);  // one by the hand, one by the pit
+  EXPECT_EQ(loose, 0u);  // every knocked-off lip was picked up again
+  EXPECT_EQ(static_cast<size_t>(chain->Count()) + taken + loose, lipsInLevel);
+  for (const auto& member : chain->liplist) EXPECT_FALSE(member->isfail) << member->Name();
+  EXPECT_TRUE(log().Errors().empty()) << log().Errors().front();
+}
+
+}  // namespace
