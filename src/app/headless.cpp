@@ -11,6 +11,8 @@
 #include "core/GameManager.h"
 #include "core/Scenes.h"
 #include "platform/prefs.h"
+#include "chain/ModelList.h"
+#include "chain/Sign.h"
 #include "runner/GameSceneManager.h"
 
 namespace lipchain {
@@ -68,6 +70,9 @@ int RunHeadless(const Options& options, std::ostream& out) {
     if (manager->gp != lastPhase) {
       lastPhase = manager->gp;
       out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
+      const ModelList* chain = manager->model.Get();
+      if (manager->gp == GamePhase::GameOver && chain)
+        out << "chain at the finish " << chain->Count() << "\n";
     }
   }
   GameManager* manager = GameManager::instance.Get();
@@ -80,6 +85,11 @@ int RunHeadless(const Options& options, std::ostream& out) {
   const GameSceneManager* loader = manager->gameSceneManager.Get();
   out << "pathTotalLength " << std::fixed << std::setprecision(3)
       << (loader ? loader->pathTotalLength : 0.0f) << "\n";
+  if (const ModelList* chain = manager->model.Get()) out << "chain " << chain->Count() << "\n";
+  if (const Sign* sign = manager->sign.Get()) {
+    out << "hearts " << sign->heartnum << "\n";
+    if (manager->gp == GamePhase::GameOver) out << "hearts at the finish " << sign->toendnumber << "\n";
+  }
   return 0;
 }
 

@@ -28,6 +28,7 @@ const char* HelpText() {
          "  --data-dir DIR        where saved progress lives (default $XDG_DATA_HOME/lipchain)\n"
          "  --assets DIR          where the game's assets are (default: found next to the program)\n"
          "  --seed N              seed the random numbers (default: from the clock)\n"
+         "  --verbose             print every log line, not only warnings and errors\n"
          "  --help                this text\n";
 }
 
@@ -55,6 +56,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     int n = 0;
     if (a == "--help" || a == "-h") {
       o.help = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--level") {

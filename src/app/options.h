@@ -17,6 +17,7 @@ struct Options {
   std::string assetDir;         // where the assets are; found next to the program by default
   std::string screenshot;       // write a PNG of the last frame here
   int width = 540, height = 960;
+  bool verbose = false;         // every log line on the terminal, not only warnings and errors
   unsigned seed = 0;
   bool seedGiven = false;
   std::string drag;             // headless: scripted pointer, "t:x,y;t:x,y;..." (see --help)

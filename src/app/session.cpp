@@ -37,6 +37,8 @@ Session::Session(const Options& options) {
   dataDir_ = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
   logFile_ = std::make_unique<FileLogSink>((fs::path(dataDir_) / "lipchain.log").string());
   lp::Debug::AddSink(logFile_.get());
+  // The terminal shows what needs attention; every line, haptics included, is in the log file.
+  if (!options.verbose) lp::Debug::SetStderrMinimumLevel(lp::LogLevel::Warning);
   prefs_ = SqlitePrefs::Open((fs::path(dataDir_) / "prefs.db").string());
   if (!prefs_) {
     lp::Debug::LogError("saved progress unavailable in '" + dataDir_ + "'; playing without saving");
@@ -56,6 +58,7 @@ Session::Session(const Options& options) {
 
 Session::~Session() {
   engine_.reset();
+  lp::Debug::SetStderrMinimumLevel(lp::LogLevel::Info);
   lp::Prefs::Save();
   lp::Prefs::SetBackend(nullptr);
   lp::Haptics::SetBackend(nullptr);

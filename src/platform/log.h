@@ -26,6 +26,7 @@ void LogError(std::string_view line);    // bad data or a failed operation, with
 void AddSink(LogSink* sink);             // the sink must outlive its registration
 void RemoveSink(LogSink* sink);
 void SetStderrEnabled(bool enabled);     // on by default; tests turn it off while capturing
+void SetStderrMinimumLevel(LogLevel level);  // quieter lines still reach the other sinks
 }  // namespace Debug
 
 // Collects log lines for as long as it lives; for tests.

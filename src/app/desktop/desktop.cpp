@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "app/desktop/mixer_audio.h"
+#include "app/drag_script.h"
 #include "app/render/gl.h"
 #include "app/render/headless_context.h"
 #include "app/render/image_io.h"
@@ -142,6 +143,15 @@ int RunWindow(const Options& options) {
 }
 
 int RunScreenshot(const Options& options) {
+  std::optional<DragScript> drag;
+  if (!options.drag.empty()) {
+    std::string error;
+    drag = DragScript::Parse(options.drag, error);
+    if (!drag) {
+      std::cerr << "lipchain: " << error << "\n";
+      return 2;
+    }
+  }
   lp::render::HeadlessContext gl;
   if (!gl.Create(options.width, options.height)) {
     std::cerr << "lipchain: no headless GL context\n";
@@ -157,6 +167,7 @@ int RunScreenshot(const Options& options) {
   lp::render::FrameDraw frame;
   const int frames = std::max(1, options.frames);
   for (int i = 0; i < frames; ++i) {
+    if (drag) drag->Feed(engine.Now(), engine.Input());
     engine.Frame(kFrame);
     // The screenshot shows the start screen unless asked for a later frame of a run.
     if (i == 0 && frames > 1 && GameManager::instance) GameManager::instance->GameStart();

@@ -10,6 +10,7 @@ namespace {
 struct LogState {
   std::vector<LogSink*> sinks;
   bool stderrEnabled = true;
+  LogLevel stderrMinimum = LogLevel::Info;
 };
 
 // Built on first use so lines logged during static initialisation of other files still work.
@@ -32,7 +33,7 @@ const char* Prefix(LogLevel level) {
 
 void Emit(LogLevel level, std::string_view line) {
   LogState& state = State();
-  if (state.stderrEnabled) {
+  if (state.stderrEnabled && level >= state.stderrMinimum) {
     std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(line.size()), line.data());
   }
   // A sink may unregister itself (or another) while writing; iterate over a snapshot.
@@ -60,6 +61,7 @@ void RemoveSink(LogSink* sink) {
 }
 
 void SetStderrEnabled(bool enabled) { State().stderrEnabled = enabled; }
+void SetStderrMinimumLevel(LogLevel level) { State().stderrMinimum = level; }
 
 }  // namespace Debug
 
