@@ -133,10 +133,12 @@ int RunWindow(const Options& options) {
     const float dt = std::chrono::duration<float>(now - last).count();
     last = now;
     engine.Frame(dt);
+    if (presented == 0) trace.Mark("first frame: logic");
     BuildFrameDraw(engine, frame);
     renderer.Draw(frame, window.Width(), window.Height());
+    if (presented == 0) trace.Mark("first frame: draw");
     window.Swap();
-    if (++presented == 1) trace.Mark("first frame");
+    if (++presented == 1) trace.Mark("first frame: present");
   }
   trace.Mark("last frame");
   return 0;
