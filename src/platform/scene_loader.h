@@ -4,6 +4,8 @@
 //    "components": [{"type": "SphereCollider", "radius": 0.5, "isTrigger": true},
 //                   {"type": "Player", "modelParent": "Player/Model"}],
 //    "children": [{"name": "Model"}, {"template": "food/Bacon", "position": [0, 1, 0]}]}
+// Along a track, "along": {"distance": 40, "offset": 1.5, "height": 0} puts an object on the
+// file's first Bezier path (or the one named by "path"), moved sideways and up, turned with it.
 // A scene file holds {"objects": [...]} under assets/scenes/<name>.json; a template is one object
 // under assets/<name>.json. References name an object by "#id" or by a path of names from a root
 // of the same file ("Player/Model"); a component reference picks that object's component of the

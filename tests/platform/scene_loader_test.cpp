@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/physics.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -253,6 +254,62 @@ TEST_F(SceneLoaderTest, RewrittenTemplateIsReadAgainAfterTheCacheIsCleared) {
   WriteAsset("t/Box.json",
              R"({"name": "Box", "components": [{"type": "LoaderProbe", "count": 2}]})");
   EXPECT_EQ(lp::Instantiate("t/Box")->GetComponent<LoaderProbe>()->count, 2);
+}
+
+}  // namespace
+
+namespace {
+
+class TemplateOverrideTest : public lp::test::EngineFixture {};
+
+TEST_F(TemplateOverrideTest, InstanceComponentsOverrideTheTemplatesOwnAndAddNewOnes) {
+  UseScratchAssets();
+  WriteAsset("pickup.json", R"({"name": "Pickup", "components": [
+      {"type": "SphereCollider", "radius": 0.5, "isTrigger": true}]})");
+  WriteAsset("scenes/Override.json", R"({"objects": [
+      {"template": "pickup", "name": "Big", "components": [
+          {"type": "SphereCollider", "radius": 2},
+          {"type": "Rigidbody", "isKinematic": true}]}]})");
+  ASSERT_TRUE(engine().LoadSceneNow("Override"));
+  lp::SceneObject* big = engine().Find("Big");
+  ASSERT_NE(big, nullptr);
+  const auto colliders = big->GetComponents<lp::SphereCollider>();
+  ASSERT_EQ(colliders.size(), 1u) << "the override must not add a second collider";
+  EXPECT_FLOAT_EQ(colliders[0]->radius, 2.0f);
+  EXPECT_TRUE(colliders[0]->isTrigger) << "fields the override leaves out keep the template's value";
+  ASSERT_NE(big->GetComponent<lp::Rigidbody>(), nullptr);
+  EXPECT_TRUE(log().Errors().empty());
+}
+
+}  // namespace
+
+namespace {
+
+class AlongTrackTest : public lp::test::EngineFixture {};
+
+TEST_F(AlongTrackTest, ObjectsArePlacedByDistanceOffsetAndHeight) {
+  UseScratchAssets();
+  WriteAsset("track.json", R"({"name": "Track", "position": [0, 0, 10], "components": [
+      {"type": "BezierPath", "anchors": [[0,0,0],[0,0,100]]}],
+    "children": [
+      {"name": "Gate", "along": {"distance": 40, "offset": 2, "height": 1}},
+      {"name": "Turned", "rotation": [0, 90, 0], "along": {"distance": 10}},
+      {"name": "Side", "children": [
+        {"name": "Curve", "id": "curve", "components": [
+            {"type": "BezierPath", "anchors": [[0,0,0],[50,0,50]]}]}]},
+      {"name": "OnCurve", "along": {"path": "#curve", "distance": 0, "turn": false}},
+      {"name": "Broken", "along": {"offset": 3}}]})");
+  lp::SceneObject* track = lp::Instantiate("track");
+  ASSERT_NE(track, nullptr);
+  auto pos = [&](const char* name) { return track->GetTransform().Find(name)->Position(); };
+  EXPECT_NEAR(pos("Gate").x, 2, 1e-3);  // to the path's right
+  EXPECT_NEAR(pos("Gate").y, 1, 1e-3);
+  EXPECT_NEAR(pos("Gate").z, 50, 1e-2) << "distance counts from the placed track's start";
+  const glm::vec3 turnedForward = track->GetTransform().Find("Turned")->Forward();
+  EXPECT_NEAR(turnedForward.x, 1, 1e-3) << "its own rotation counts from the path's direction";
+  EXPECT_NEAR(glm::length(pos("OnCurve") - glm::vec3(0, 0, 10)), 0, 1e-3);
+  EXPECT_EQ(log().Count("'along' needs an object with a \"distance\""), 1u);
+  EXPECT_EQ(pos("Broken"), glm::vec3(0, 0, 10)) << "a bad placement leaves the object where it is";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/spline.h"
 
 namespace lp {
 
@@ -376,7 +377,8 @@ class SceneBuilder {
       else
         ctx_.Error("'id' must be a text");
     }
-    if (const json* components = Find(node, "components")) AddComponents(*components, *object);
+    if (const json* components = Find(node, "components"))
+      AddComponents(*components, *object, node.contains("template"));
     if (const json* children = Find(node, "children")) {
       if (!children->is_array()) {
         ctx_.Error("'children' must be a list");
@@ -430,7 +432,8 @@ class SceneBuilder {
 
   void ApplyObjectFields(const json& node, SceneObject& object) {
     static const char* const kKnown[] = {"name",     "id",    "tag",        "active",   "position",
-                                         "rotation", "scale", "components", "children", "template"};
+                                         "rotation", "scale", "components", "children", "template",
+                                         "along"};
     for (auto it = node.begin(); it != node.end(); ++it) {
       const std::string& key = it.key();
       bool known = false;
@@ -457,9 +460,77 @@ class SceneBuilder {
       else if (ReadValue(*j, v, ctx_))
         t.SetLocalScale(v);
     }
+    if (const json* j = Find(node, "along")) ReadPlacement(*j, object);
   }
 
-  void AddComponents(const json& list, SceneObject& object) {
+ public:
+  // Puts objects written with "along" on their path, once the tree and its references exist:
+  // the point `distance` along the path, moved `offset` to its right and `height` up, turned
+  // with the path (the object's own rotation then counts from the path's direction).
+  void ApplyPlacements(const std::vector<SceneObject*>& roots) {
+    for (const Placement& p : placements_) {
+      ctx_.SetObjectPath(p.objectPath);
+      SceneObject* object = p.object.Get();
+      if (!object) continue;
+      BezierPath* path = nullptr;
+      if (!p.pathRef.empty()) {
+        SceneObject* holder = Lookup(p.pathRef, roots);
+        path = holder ? holder->GetComponent<BezierPath>() : nullptr;
+      } else {
+        for (SceneObject* root : roots)
+          if (!path) path = root->GetComponentInChildren<BezierPath>(true);
+      }
+      if (!path) {
+        ctx_.Error("'along' names no path" + (p.pathRef.empty() ? "" : " '" + p.pathRef + "'") +
+                   "; the object keeps its own position");
+        continue;
+      }
+      const VertexPath& vp = path->Path();
+      const auto rule = EndOfPathInstruction::Stop;
+      Transform& t = object->GetTransform();
+      const glm::quat own = t.LocalRotation();
+      t.SetPosition(vp.GetPointAtDistance(p.distance, rule) +
+                    vp.GetNormalAtDistance(p.distance, rule) * p.offset +
+                    vp.GetUpAtDistance(p.distance, rule) * p.height);
+      if (p.turn) t.SetRotation(vp.GetRotationAtDistance(p.distance, rule) * own);
+    }
+    placements_.clear();
+  }
+
+ private:
+  struct Placement {
+    Weak<SceneObject> object;
+    std::string objectPath, pathRef;
+    float distance = 0, offset = 0, height = 0;
+    bool turn = true;
+  };
+
+  void ReadPlacement(const json& j, SceneObject& object) {
+    if (!j.is_object() || !j.contains("distance")) {
+      ctx_.Error("'along' needs an object with a \"distance\"");
+      return;
+    }
+    Placement p;
+    p.object = &object;
+    p.objectPath = ctx_.ObjectPath();
+    bool ok = ReadValue(j["distance"], p.distance, ctx_);
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& key = it.key();
+      if (key == "distance") continue;
+      if (key == "offset") ok = ReadValue(*it, p.offset, ctx_) && ok;
+      else if (key == "height") ok = ReadValue(*it, p.height, ctx_) && ok;
+      else if (key == "turn") ok = ReadValue(*it, p.turn, ctx_) && ok;
+      else if (key == "path") ok = ReadValue(*it, p.pathRef, ctx_) && ok;
+      else ctx_.Error("'along': unknown field '" + key + "'");
+    }
+    if (ok) placements_.push_back(std::move(p));
+  }
+
+  std::vector<Placement> placements_;
+
+  // On a template instance, an entry whose type the template already has sets fields on that
+  // component (as an override would); other entries add components.
+  void AddComponents(const json& list, SceneObject& object, bool overrideExisting) {
     if (!list.is_array()) {
       ctx_.Error("'components' must be a list");
       return;
@@ -475,7 +546,8 @@ class SceneBuilder {
         ctx_.Error("unknown component '" + type + "'");
         continue;
       }
-      Component* component = info->add(object);
+      Component* component = overrideExisting ? info->find(object) : nullptr;
+      if (!component) component = info->add(object);
       for (auto it = entry.begin(); it != entry.end(); ++it) {
         const std::string& key = it.key();
         if (key == "type") continue;
@@ -578,6 +650,7 @@ SceneObject* SceneBuilder::BuildTemplateNode(const json& node, Transform* parent
   if (root) {
     const std::vector<SceneObject*> roots{root};
     inner.ResolveReferences([&](std::string_view r) { return builder.Lookup(r, roots); });
+    builder.ApplyPlacements(roots);
     built_.insert(built_.end(), builder.built_.begin(), builder.built_.end());
   }
   ctx_.SetObjectPath(path);
@@ -605,6 +678,7 @@ std::vector<SceneObject*> BuildObjects(const json& objects, Transform* parent, L
   SceneBuilder builder(engine, ctx);
   std::vector<SceneObject*> roots = builder.BuildList(objects, parent);
   ctx.ResolveReferences([&](std::string_view r) { return builder.Lookup(r, roots); });
+  builder.ApplyPlacements(roots);
   SceneBuilder::Finish(engine, builder.Built());
   return roots;
 }
@@ -623,6 +697,7 @@ SceneObject* Instantiate(std::string_view templateName, Transform* parent) {
   if (!root) return nullptr;
   const std::vector<SceneObject*> roots{root};
   ctx.ResolveReferences([&](std::string_view r) { return builder.Lookup(r, roots); });
+  builder.ApplyPlacements(roots);
   SceneBuilder::Finish(engine, builder.Built());
   return root;
 }
