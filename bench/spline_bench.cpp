@@ -13,7 +13,8 @@ lp::BezierPathData Track300() {
   std::vector<glm::vec3> anchors;
   for (int i = 0; i <= 10; ++i) {  // a gentle slalom 300 units long
     const float z = 30.0f * static_cast<float>(i);
-    anchors.push_back({6.0f * std::sin(static_cast<float>(i)), 0.5f * static_cast<float>(i % 3), z});
+    anchors.push_back(
+        {6.0f * std::sin(static_cast<float>(i)), 0.5f * static_cast<float>(i % 3), z});
   }
   return lp::BezierPathData::FromAnchors(anchors, false);
 }

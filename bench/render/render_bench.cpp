@@ -4,6 +4,7 @@
 // thread); UI geometry = our own CPU work alone. Warmed up first: shaders compile on first use.
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
@@ -82,6 +83,21 @@ struct Gl {
   }
 };
 
+// Arg 0: the whole frame; 1: the world alone; 2: the UI alone; 3: only the clear. The split shows
+// where the time goes.
+FrameDraw PartOf(const FrameDraw& whole, int64_t part) {
+  FrameDraw frame = whole;
+  if (part == 1 || part == 3) frame.ui.clear();
+  if (part >= 2) frame.meshes.clear();
+  return frame;
+}
+
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 Gl& Shared() {
   static Gl gl;
   return gl;
@@ -93,8 +109,9 @@ void BM_HeadlessFrame(benchmark::State& state) {
     state.SkipWithError("no headless GL context");
     return;
   }
+  const FrameDraw frame = PartOf(gl.scene.frame, state.range(0));
   for (auto _ : state) {
-    gl.renderer.Draw(gl.scene.frame, kWidth, kHeight);
+    gl.renderer.Draw(frame, kWidth, kHeight);
     glFinish();
   }
   const RenderStats stats = gl.renderer.LastStats();
@@ -102,6 +119,10 @@ void BM_HeadlessFrame(benchmark::State& state) {
   state.counters["sprite_batches"] = stats.spriteBatches;
 }
 BENCHMARK(BM_HeadlessFrame)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -112,16 +133,27 @@ void BM_RendererCpu(benchmark::State& state) {
     state.SkipWithError("no headless GL context");
     return;
   }
+  const FrameDraw frame = PartOf(gl.scene.frame, state.range(0));
+  double threadCpuSeconds = 0;
   for (auto _ : state) {
-    gl.renderer.Draw(gl.scene.frame, kWidth, kHeight);
+    const double before = ThreadCpuSeconds();
+    gl.renderer.Draw(frame, kWidth, kHeight);
+    threadCpuSeconds += ThreadCpuSeconds() - before;
     state.PauseTiming();
     glFinish();
     state.ResumeTiming();
   }
+  // CPU this thread spent inside Draw, without the time it sat waiting on the driver.
+  state.counters["thread_cpu_us"] =
+      benchmark::Counter(threadCpuSeconds * 1e6 / static_cast<double>(state.iterations()));
   state.counters["draw_calls"] =
       gl.renderer.LastStats().meshDraws + gl.renderer.LastStats().spriteBatches;
 }
 BENCHMARK(BM_RendererCpu)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -66,7 +66,8 @@ void DragScript::Feed(double time, lp::InputState& input) {
         input.FingerMove(kFinger, lastFed_);
       }
       break;
-    case State::Lifted: break;
+    case State::Lifted:
+      break;
   }
 }
 

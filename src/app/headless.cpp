@@ -7,12 +7,12 @@
 
 #include "app/drag_script.h"
 #include "app/session.h"
+#include "chain/ModelList.h"
+#include "chain/Sign.h"
 #include "core/G.h"
 #include "core/GameManager.h"
 #include "core/Scenes.h"
 #include "platform/prefs.h"
-#include "chain/ModelList.h"
-#include "chain/Sign.h"
 #include "runner/GameSceneManager.h"
 
 namespace lipchain {
@@ -22,11 +22,16 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 const char* PhaseName(GamePhase phase) {
   switch (phase) {
-    case GamePhase::Prepare: return "Prepare";
-    case GamePhase::Start: return "Start";
-    case GamePhase::Play: return "Play";
-    case GamePhase::GameOver: return "GameOver";
-    case GamePhase::DoNothing: return "DoNothing";
+    case GamePhase::Prepare:
+      return "Prepare";
+    case GamePhase::Start:
+      return "Start";
+    case GamePhase::Play:
+      return "Play";
+    case GamePhase::GameOver:
+      return "GameOver";
+    case GamePhase::DoNothing:
+      return "DoNothing";
   }
   return "?";
 }
@@ -61,7 +66,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
     if (!manager) continue;
     if (!pressedStart) {  // the start button, pressed as soon as the level is set up
       pressedStart = true;
-      if (lastPhase != manager->gp) out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
+      if (lastPhase != manager->gp)
+        out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
       manager->GameStart();
       lastPhase = manager->gp;
       out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
@@ -88,7 +94,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
   if (const ModelList* chain = manager->model.Get()) out << "chain " << chain->Count() << "\n";
   if (const Sign* sign = manager->sign.Get()) {
     out << "hearts " << sign->heartnum << "\n";
-    if (manager->gp == GamePhase::GameOver) out << "hearts at the finish " << sign->toendnumber << "\n";
+    if (manager->gp == GamePhase::GameOver)
+      out << "hearts at the finish " << sign->toendnumber << "\n";
   }
   return 0;
 }

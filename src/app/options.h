@@ -10,17 +10,17 @@ namespace lipchain {
 struct Options {
   bool help = false;
   bool headless = false;
-  std::optional<int> level;     // stored as the level to play before the scene loads
-  int frames = 600;             // headless / screenshot: frames to run at a fixed 1/60 s
-  bool framesGiven = false;     // window: quit after `frames` presented frames (for timing)
-  std::string dataDir;          // where the preferences database and logs live
-  std::string assetDir;         // where the assets are; found next to the program by default
-  std::string screenshot;       // write a PNG of the last frame here
+  std::optional<int> level;  // stored as the level to play before the scene loads
+  int frames = 600;          // headless / screenshot: frames to run at a fixed 1/60 s
+  bool framesGiven = false;  // window: quit after `frames` presented frames (for timing)
+  std::string dataDir;       // where the preferences database and logs live
+  std::string assetDir;      // where the assets are; found next to the program by default
+  std::string screenshot;    // write a PNG of the last frame here
   int width = 540, height = 960;
-  bool verbose = false;         // every log line on the terminal, not only warnings and errors
+  bool verbose = false;  // every log line on the terminal, not only warnings and errors
   unsigned seed = 0;
   bool seedGiven = false;
-  std::string drag;             // headless: scripted pointer, "t:x,y;t:x,y;..." (see --help)
+  std::string drag;  // headless: scripted pointer, "t:x,y;t:x,y;..." (see --help)
 };
 
 // Parses argv; on a bad option fills `error` and returns nothing.

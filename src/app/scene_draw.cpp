@@ -51,7 +51,8 @@ void AddParticles(const lp::ParticleSystem& ps, FrameDraw& frame) {
     const float a = static_cast<float>(i) * 2.39996f;  // golden angle: evenly spread
     const float up = 0.4f + 0.6f * std::fmod(static_cast<float>(i) * 0.618f, 1.0f);
     const glm::vec3 dir = glm::normalize(glm::vec3(std::cos(a), up, std::sin(a)));
-    draw.positions.push_back(origin + dir * ps.startSpeed * age - glm::vec3(0, 2.0f * age * age, 0));
+    draw.positions.push_back(origin + dir * ps.startSpeed * age -
+                             glm::vec3(0, 2.0f * age * age, 0));
     draw.sizes.push_back(ps.startSize * (1.0f - 0.5f * t));
     lp::Color c = ps.startColor;
     c.a *= 1.0f - t;
@@ -65,9 +66,10 @@ void AddWorld(lp::SceneObject& object, FrameDraw& frame) {
   auto* filter = object.GetComponent<lp::MeshFilter>();
   auto* renderer = object.GetComponent<lp::MeshRenderer>();
   if (filter && renderer && renderer->Enabled() && filter->mesh && !filter->mesh->indices.empty())
-    frame.meshes.push_back({filter->mesh.get(), object.GetTransform().LocalToWorldMatrix(),
-                            renderer->material.get()});
-  if (auto* text = object.GetComponent<lp::TextMesh>(); text && text->Enabled() && !text->text.empty())
+    frame.meshes.push_back(
+        {filter->mesh.get(), object.GetTransform().LocalToWorldMatrix(), renderer->material.get()});
+  if (auto* text = object.GetComponent<lp::TextMesh>();
+      text && text->Enabled() && !text->text.empty())
     frame.worldTexts.push_back({text->text, object.GetTransform().Position(), text->characterSize,
                                 text->color, text->billboard});
   if (auto* ps = object.GetComponent<lp::ParticleSystem>(); ps && ps->IsPlaying())
@@ -77,10 +79,14 @@ void AddWorld(lp::SceneObject& object, FrameDraw& frame) {
 
 lp::render::UiImage::Fill FillOf(lp::FillMethod method) {
   switch (method) {
-    case lp::FillMethod::Simple: return lp::render::UiImage::Fill::Simple;
-    case lp::FillMethod::Horizontal: return lp::render::UiImage::Fill::Horizontal;
-    case lp::FillMethod::Vertical: return lp::render::UiImage::Fill::Vertical;
-    case lp::FillMethod::Radial360: return lp::render::UiImage::Fill::Radial360;
+    case lp::FillMethod::Simple:
+      return lp::render::UiImage::Fill::Simple;
+    case lp::FillMethod::Horizontal:
+      return lp::render::UiImage::Fill::Horizontal;
+    case lp::FillMethod::Vertical:
+      return lp::render::UiImage::Fill::Vertical;
+    case lp::FillMethod::Radial360:
+      return lp::render::UiImage::Fill::Radial360;
   }
   return lp::render::UiImage::Fill::Simple;
 }
@@ -105,7 +111,8 @@ void AddUi(lp::SceneObject& object, FrameDraw& frame) {
       draw.fillAmount = image->fillAmount;
       if (draw.color.a > 0.001f) frame.ui.push_back(draw);
     }
-    if (auto* text = object.GetComponent<lp::Text>(); text && text->Enabled() && !text->text.empty()) {
+    if (auto* text = object.GetComponent<lp::Text>();
+        text && text->Enabled() && !text->text.empty()) {
       lp::render::UiText draw;
       draw.x = x, draw.y = y, draw.width = w, draw.height = h;
       draw.text = text->text;
@@ -134,7 +141,8 @@ void BuildFrameDraw(lp::Engine& engine, FrameDraw& frame) {
   std::vector<lp::Canvas*> canvases;
   for (lp::SceneObject* root : engine.Roots()) {
     AddWorld(*root, frame);
-    for (lp::Canvas* canvas : root->GetComponentsInChildren<lp::Canvas>()) canvases.push_back(canvas);
+    for (lp::Canvas* canvas : root->GetComponentsInChildren<lp::Canvas>())
+      canvases.push_back(canvas);
   }
   std::stable_sort(canvases.begin(), canvases.end(), [](const lp::Canvas* a, const lp::Canvas* b) {
     return a->sortingOrder < b->sortingOrder;

@@ -28,7 +28,8 @@ std::string FindAssetDir(const std::string& fromOption) {
   if (const char* env = std::getenv("LIPCHAIN_ASSETS"); env && *env) return env;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && fs::is_directory(exe.parent_path() / "assets")) return (exe.parent_path() / "assets").string();
+  if (!ec && fs::is_directory(exe.parent_path() / "assets"))
+    return (exe.parent_path() / "assets").string();
   return LIPCHAIN_SOURCE_ASSETS;
 }
 

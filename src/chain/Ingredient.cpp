@@ -23,3 +23,5 @@ void Ingredient::FailStatus() {
 
 LP_REGISTER_COMPONENT(Ingredient, LP_FIELD(Ingredient, m_bIsOverlay),
                       LP_FIELD(Ingredient, m_height));
+// No flow of the game lets a piece fall; content may, through a scene event.
+LP_REGISTER_METHODS(Ingredient, LP_METHOD(Ingredient, FailStatus));

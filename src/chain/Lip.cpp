@@ -254,3 +254,5 @@ LP_REGISTER_COMPONENT(Lip, LP_FIELD(Lip, bug), LP_FIELD(Lip, cover), LP_FIELD(Li
                       LP_FIELD(Lip, tempMaterial), LP_FIELD(Lip, tempBadMaterial),
                       LP_FIELD(Lip, rednum), LP_FIELD(Lip, bugnum), LP_FIELD(Lip, covernum),
                       LP_FIELD(Lip, brandnum));
+// No flow of the game calls these two; content may, through a scene event.
+LP_REGISTER_METHODS(Lip, LP_METHOD(Lip, True_Cover), LP_METHOD(Lip, ShangeSugerMesh));

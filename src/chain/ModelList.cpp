@@ -66,18 +66,20 @@ void ModelList::addLip(Lip* next) {
 
 void ModelList::Perform() { BodyShow(Count() - 1); }
 
+// The body that grew is the one that shrinks back, even if its member has left the chain (or
+// moved to another index) meanwhile; a lookup by index here would leave a knocked-off lip
+// inflated for good. The wave itself goes on by index, and ends once index i is past the end.
 void ModelList::BodyShow(int32_t i) {
   Lip* lip = At(i);
   lp::Transform* body = lip ? lip->GetTransform().GetChild(0) : nullptr;
   if (!body) return;
   lp::Weak<ModelList> weakSelf(this);
-  lp::Tweens::Scale(*body, 1.2f, 0.2f).SetEase(lp::Ease::Linear).OnComplete([weakSelf, i] {
+  lp::Weak<lp::SceneObject> grown(&body->Owner());
+  lp::Tweens::Scale(*body, 1.2f, 0.2f).SetEase(lp::Ease::Linear).OnComplete([weakSelf, grown, i] {
+    if (lp::SceneObject* b = grown.Get())
+      lp::Tweens::Scale(b->GetTransform(), 1.0f, 0.1f).SetEase(lp::Ease::Linear);
     ModelList* self = weakSelf.Get();
-    Lip* again = self ? self->At(i) : nullptr;
-    lp::Transform* b = again ? again->GetTransform().GetChild(0) : nullptr;
-    if (!b) return;
-    lp::Tweens::Scale(*b, 1.0f, 0.1f).SetEase(lp::Ease::Linear);
-    if (i > 0) self->BodyShow(i - 1);
+    if (self && self->At(i) && i > 0) self->BodyShow(i - 1);
   });
 }
 

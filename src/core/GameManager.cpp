@@ -2,6 +2,9 @@
 #include "core/GameManager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
 
 #include "chain/BOXhead.h"
 #include "chain/ModelList.h"
@@ -47,8 +50,32 @@ void GameManager::Start() {
   }
 }
 
+namespace {
+
+// The stored level, 1 on a first start. A stored value that is not a level number (a text, or
+// below 1) would name a track that does not exist and leave the player stuck on a level without
+// a road, so it plays level 1; the stored value stays until the next level is stored over it.
+int32_t StoredLevel() {
+  const std::string key = G::LEVEL;
+  if (!lp::Prefs::HasKey(key)) return 1;
+  const std::optional<int32_t> stored = lp::Prefs::Backend().GetInt(key);
+  if (!stored) {
+    lp::Debug::LogError("prefs key '" + key +
+                        "': holds a text, not a level number; playing level 1");
+    return 1;
+  }
+  if (*stored < 1) {
+    lp::Debug::LogError("prefs key '" + key + "': level " + std::to_string(*stored) +
+                        " is below 1; playing level 1");
+    return 1;
+  }
+  return *stored;
+}
+
+}  // namespace
+
 void GameManager::InitGameData() {
-  curLevel = lp::Prefs::GetInt(G::LEVEL, 1);
+  curLevel = StoredLevel();
   curLevelData = G::dc.gd.GetLevelData(curLevel);
   InitPathData();
   if (Player* runner = player.Get()) runner->InitPlayer();
@@ -135,7 +162,9 @@ void GameManager::AddMoney(int32_t amount) {
 }
 
 void GameManager::AddLevel() {
-  lp::Prefs::SetInt(G::LEVEL, curLevel + 1);
+  // Wraps like the game's other 32-bit counters instead of overflowing; a wrapped level then
+  // reads as below 1 and plays level 1.
+  lp::Prefs::SetInt(G::LEVEL, static_cast<int32_t>(static_cast<uint32_t>(curLevel) + uint32_t{1}));
   // The level must survive a crash right after the win, like the money.
   lp::Prefs::Save();
 }

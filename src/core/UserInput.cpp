@@ -29,11 +29,20 @@ void UserInput::TouchControl() {
   const lp::Touch touch = lp::Input::GetTouch(0);  // later fingers never steer
   if (lp::EventSystem::IsPointerOverUIElement(touch.fingerId)) return;
   switch (touch.phase) {
-    case lp::TouchPhase::Began: Call(controlStart, touch.position); break;
-    case lp::TouchPhase::Moved: Call(controlMove, touch.position); break;
-    case lp::TouchPhase::Stationary: Call(controlStationary, touch.position); break;
-    case lp::TouchPhase::Ended: Call(controlEnd, touch.position); break;
-    case lp::TouchPhase::Canceled: break;
+    case lp::TouchPhase::Began:
+      Call(controlStart, touch.position);
+      break;
+    case lp::TouchPhase::Moved:
+      Call(controlMove, touch.position);
+      break;
+    case lp::TouchPhase::Stationary:
+      Call(controlStationary, touch.position);
+      break;
+    case lp::TouchPhase::Ended:
+      Call(controlEnd, touch.position);
+      break;
+    case lp::TouchPhase::Canceled:
+      break;
   }
 }
 

@@ -18,9 +18,9 @@ class UserInput {
   // Reads this frame's input and reports at most a start plus a move, or one other callback.
   void UserControl();
 
-  bool moving = false;             // mouse only: a press is in progress (start reported)
-  glm::vec3 prevPos{0.0f};         // mouse only: position at the previous poll
-  float threshold = 1.0f;          // mouse only: shorter movements count as stationary (pixels)
+  bool moving = false;      // mouse only: a press is in progress (start reported)
+  glm::vec3 prevPos{0.0f};  // mouse only: position at the previous poll
+  float threshold = 1.0f;   // mouse only: shorter movements count as stationary (pixels)
 
  private:
   void TouchControl();

@@ -19,7 +19,7 @@ class Animator final : public Component {
   void ResetTrigger(std::string_view trigger);
   void Play(std::string_view state);
   const std::string& CurrentState() const { return state_; }
-  double StateTime() const;  // game seconds since the state was entered
+  double StateTime() const;                          // game seconds since the state was entered
   int TriggerCount(std::string_view trigger) const;  // how often it was fired
   const std::vector<std::string>& History() const { return history_; }
 
@@ -36,8 +36,8 @@ class Animator final : public Component {
 class ParticleSystem final : public Component {
  public:
   bool playOnAwake = false;
-  float duration = 1;     // seconds of one burst
-  int burstCount = 12;    // particles per burst
+  float duration = 1;   // seconds of one burst
+  int burstCount = 12;  // particles per burst
   float startSpeed = 3;
   float startSize = 0.2f;
   Color startColor = Color::White();

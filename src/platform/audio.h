@@ -49,12 +49,12 @@ AudioBackend* Backend();
 
 class AudioSource final : public Component {
  public:
-  std::string clip;   // the clip Play uses
-  float volume = 1;   // 0 to 1
+  std::string clip;  // the clip Play uses
+  float volume = 1;  // 0 to 1
   bool loop = false;
   bool playOnAwake = false;
 
-  void Play();                        // the clip, now, on the source's voice
+  void Play();  // the clip, now, on the source's voice
   void PlayDelayed(float delaySeconds);
   void PlayOneShot(std::string_view oneShotClip, float volumeScale = 1);
   void Pause();

@@ -60,12 +60,12 @@ class InputState {
 
 namespace Input {
 int TouchCount();
-Touch GetTouch(int index);           // index must be below TouchCount()
-glm::vec3 MousePosition();           // z is 0
-bool GetMouseButton(int button);     // held
-bool GetMouseButtonDown(int button); // went down this frame
-bool GetMouseButtonUp(int button);   // was released this frame
-bool GetKeyDown(Key key);            // went down this frame
+Touch GetTouch(int index);            // index must be below TouchCount()
+glm::vec3 MousePosition();            // z is 0
+bool GetMouseButton(int button);      // held
+bool GetMouseButtonDown(int button);  // went down this frame
+bool GetMouseButtonUp(int button);    // was released this frame
+bool GetKeyDown(Key key);             // went down this frame
 }  // namespace Input
 
 // The UI event system's question: is the pointer (a finger id, or -1 for the mouse) over an

@@ -25,7 +25,7 @@ void LogWarning(std::string_view line);  // something odd that the game survives
 void LogError(std::string_view line);    // bad data or a failed operation, with its fallback
 void AddSink(LogSink* sink);             // the sink must outlive its registration
 void RemoveSink(LogSink* sink);
-void SetStderrEnabled(bool enabled);     // on by default; tests turn it off while capturing
+void SetStderrEnabled(bool enabled);         // on by default; tests turn it off while capturing
 void SetStderrMinimumLevel(LogLevel level);  // quieter lines still reach the other sinks
 }  // namespace Debug
 
@@ -39,10 +39,13 @@ class LogCapture final : public LogSink {
 
   void Write(LogLevel level, std::string_view line) override;
   const std::vector<std::string>& Lines() const { return lines_; }
-  std::vector<std::string> Errors() const;           // lines logged as errors
-  bool Contains(std::string_view fragment) const;    // any line holds the fragment
-  size_t Count(std::string_view fragment) const;     // lines that hold the fragment
-  void Clear() { lines_.clear(); levels_.clear(); }
+  std::vector<std::string> Errors() const;         // lines logged as errors
+  bool Contains(std::string_view fragment) const;  // any line holds the fragment
+  size_t Count(std::string_view fragment) const;   // lines that hold the fragment
+  void Clear() {
+    lines_.clear();
+    levels_.clear();
+  }
 
  private:
   std::vector<std::string> lines_;

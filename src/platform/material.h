@@ -1,5 +1,6 @@
 // Materials: named float, colour and texture properties, read by the renderer by name
-// ("_BaseColor", "_DiffuseTex", ...). Renderers share a material unless they ask for their own copy.
+// ("_BaseColor", "_DiffuseTex", ...). Renderers share a material unless they ask for their own
+// copy.
 //   auto mat = std::make_shared<Material>("lip");
 //   mat->SetColor("_BaseColor", {1, 0.2f, 0.3f, 1});
 #pragma once

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 namespace lp::Random {
-void InitState(uint32_t seed);       // restarts the sequence
-float Value();                       // uniform in [0, 1], both ends included
-float Range(float min, float max);   // uniform in [min, max], both ends included
-int Range(int min, int max);         // uniform in [min, max), max excluded; min when max <= min
+void InitState(uint32_t seed);      // restarts the sequence
+float Value();                      // uniform in [0, 1], both ends included
+float Range(float min, float max);  // uniform in [min, max], both ends included
+int Range(int min, int max);        // uniform in [min, max), max excluded; min when max <= min
 }  // namespace lp::Random

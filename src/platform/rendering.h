@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <glm/vec3.hpp>
+
 #include "platform/color.h"
 #include "platform/component.h"
 #include "platform/material.h"
@@ -17,6 +19,7 @@ namespace lp {
 class MeshFilter final : public Component {
  public:
   std::string primitive;  // empty when the mesh is built by code
+  glm::vec3 size{1.0f};   // the primitive's extent along its local axes, without scaling children
   std::shared_ptr<MeshData> mesh;
 
   void Awake() override;  // builds the named primitive; an unknown name is logged, drawn as nothing

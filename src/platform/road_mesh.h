@@ -12,10 +12,10 @@
 namespace lp {
 
 struct RoadMeshSettings {
-  float roadWidth = 4;        // world units, the path in the middle (points at +-roadWidth/2)
-  float thickness = 0.15f;    // world units below the top surface; <= 0 builds the top face only
-  bool flattenSurface = true; // sideways vector kept horizontal: the road never rolls
-  float textureTiling = 1;    // uv.y = distance * textureTiling / roadWidth
+  float roadWidth = 4;         // world units, the path in the middle (points at +-roadWidth/2)
+  float thickness = 0.15f;     // world units below the top surface; <= 0 builds the top face only
+  bool flattenSurface = true;  // sideways vector kept horizontal: the road never rolls
+  float textureTiling = 1;     // uv.y = distance * textureTiling / roadWidth
 };
 
 // Faces (each with its own vertices, so edges are sharp):

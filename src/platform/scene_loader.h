@@ -79,7 +79,8 @@ bool ReadValue(const nlohmann::json& j, glm::vec2& out, LoadContext& ctx);
 bool ReadValue(const nlohmann::json& j, glm::vec3& out, LoadContext& ctx);
 bool ReadValue(const nlohmann::json& j, glm::vec4& out, LoadContext& ctx);
 bool ReadValue(const nlohmann::json& j, glm::quat& out, LoadContext& ctx);  // Euler degrees
-bool ReadValue(const nlohmann::json& j, Color& out, LoadContext& ctx);      // [r,g,b(,a)] or "#rrggbb(aa)"
+bool ReadValue(const nlohmann::json& j, Color& out,
+               LoadContext& ctx);  // [r,g,b(,a)] or "#rrggbb(aa)"
 bool ReadValue(const nlohmann::json& j, Template& out, LoadContext& ctx);
 bool ReadValue(const nlohmann::json& j, MaterialPtr& out, LoadContext& ctx);
 bool ReadReference(const nlohmann::json& j, LoadContext& ctx, std::string_view field,
@@ -89,7 +90,7 @@ size_t JsonSize(const nlohmann::json& j);
 const nlohmann::json& JsonAt(const nlohmann::json& j, size_t i);
 
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 bool ReadValue(const nlohmann::json& j, E& out, LoadContext& ctx) {
   int32_t raw = 0;
   if (!ReadValue(j, raw, ctx)) return false;
@@ -102,7 +103,7 @@ inline bool ReadValue(const nlohmann::json& j, Weak<SceneObject>& out, LoadConte
 }
 
 template <class T>
-  requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 bool ReadValue(const nlohmann::json& j, Weak<T>& out, LoadContext& ctx) {
   return ReadReference(j, ctx, "", [&out, &ctx](SceneObject* o) {
     T* found = o ? o->GetComponent<T>() : nullptr;
@@ -132,8 +133,7 @@ struct FieldReader {
 
 // T is the registered type; the member may belong to one of its bases.
 template <class T, class Base, class M>
-  requires std::is_base_of_v<Base, T>
-FieldReader MakeField(const char* name, M Base::*member) {
+requires std::is_base_of_v<Base, T> FieldReader MakeField(const char* name, M Base::*member) {
   return {name, [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
             return ReadValue(j, static_cast<T&>(c).*member, ctx);
           }};
@@ -176,7 +176,8 @@ template <class T>
 struct ComponentRegistration {
   ComponentRegistration(const char* name, std::initializer_list<FieldReader> fields) {
     ComponentRegistry::Instance().Add(
-        {name, [](SceneObject& o) -> Component* { return o.AddComponent<T>(); },
+        {name,
+         [](SceneObject& o) -> Component* { return o.AddComponent<T>(); },
          std::vector<FieldReader>(fields),
          [](SceneObject& o) -> Component* { return o.GetComponent<T>(); },
          {}});
@@ -194,9 +195,8 @@ struct MethodRegistration {
 #define LP_REGISTER_METHODS(Type, ...) \
   static const ::lp::MethodRegistration lpMethodRegistration##Type(#Type, {__VA_ARGS__})
 #define LP_FIELD(Type, member) ::lp::MakeField<Type>(#member, &Type::member)
-#define LP_REGISTER_COMPONENT(Type, ...)                                                  \
-  static const ::lp::ComponentRegistration<Type> lpComponentRegistration##Type(#Type, \
-                                                                               {__VA_ARGS__})
+#define LP_REGISTER_COMPONENT(Type, ...) \
+  static const ::lp::ComponentRegistration<Type> lpComponentRegistration##Type(#Type, {__VA_ARGS__})
 
 // A call that scene data wires up: the operation `method` of component `component` on `target`.
 struct SceneAction {

@@ -39,9 +39,9 @@ class PathFollower final : public Component {
  public:
   Weak<BezierPath> pathCreator;  // the path to follow
   EndOfPathInstruction endOfPathInstruction = EndOfPathInstruction::Stop;
-  float speed = 0;               // world units per physics step second; 0 keeps it still
-  bool isCar = false;            // runs the path backwards
-  float distanceTravelled = 0;   // world units along the path
+  float speed = 0;              // world units per physics step second; 0 keeps it still
+  bool isCar = false;           // runs the path backwards
+  float distanceTravelled = 0;  // world units along the path
 
   // The world point at `distance` along the path under the end-of-path rule; the object's own
   // position when it has no path.

@@ -118,9 +118,9 @@ class VertexPath {
 
  private:
   struct Lookup {
-    size_t i = 0;   // vertex before the distance
-    size_t j = 0;   // vertex after (== i at the very end)
-    float t = 0;    // 0..1 between them
+    size_t i = 0;  // vertex before the distance
+    size_t j = 0;  // vertex after (== i at the very end)
+    float t = 0;   // 0..1 between them
   };
   struct Frame {
     glm::vec3 forward{0.0f, 0.0f, 1.0f};

@@ -15,7 +15,7 @@ namespace lp {
 
 class SceneObject;
 
-glm::quat QuatFromEuler(const glm::vec3& degrees);  // z, then x, then y
+glm::quat QuatFromEuler(const glm::vec3& degrees);   // z, then x, then y
 glm::vec3 EulerFromQuat(const glm::quat& rotation);  // each angle in [0, 360)
 
 class Transform {

@@ -52,9 +52,9 @@ class Tween {
   bool Killed() const { return killed_; }
 
  protected:
-  virtual void Begin() {}           // reads start values; runs at the tween's first step
+  virtual void Begin() {}  // reads start values; runs at the tween's first step
   virtual void Apply(float /*eased*/) {}
-  void Complete();                  // runs the callback
+  void Complete();  // runs the callback
 
   float duration_;
   float elapsed_ = 0;
@@ -73,8 +73,8 @@ class Tween {
 class Sequence final : public Tween {
  public:
   Sequence();
-  Sequence& Append(Tween& tween);        // after everything so far
-  Sequence& Join(Tween& tween);          // at the start of the last appended item
+  Sequence& Append(Tween& tween);  // after everything so far
+  Sequence& Join(Tween& tween);    // at the start of the last appended item
   Sequence& Insert(float at, Tween& tween);
   Sequence& AppendInterval(float seconds);
   Sequence& AppendCallback(std::function<void()> callback);
@@ -98,14 +98,14 @@ class Sequence final : public Tween {
 namespace Tweens {
 // Transform tweens; start values are read when the tween begins (for a sequence step: when that
 // step is reached).
-Tween& Move(Transform& t, const glm::vec3& to, float duration);       // world position
+Tween& Move(Transform& t, const glm::vec3& to, float duration);  // world position
 Tween& LocalMove(Transform& t, const glm::vec3& to, float duration);
-Tween& MoveX(Transform& t, float to, float duration);                 // one world axis
+Tween& MoveX(Transform& t, float to, float duration);  // one world axis
 Tween& MoveY(Transform& t, float to, float duration);
 Tween& MoveZ(Transform& t, float to, float duration);
 Tween& Rotate(Transform& t, const glm::vec3& eulerDegrees, float duration);  // world, shortest way
 Tween& LocalRotate(Transform& t, const glm::vec3& eulerDegrees, float duration);
-Tween& Scale(Transform& t, const glm::vec3& to, float duration);      // local scale
+Tween& Scale(Transform& t, const glm::vec3& to, float duration);  // local scale
 Tween& Scale(Transform& t, float uniform, float duration);
 // Jumps `vibrato` times to random local offsets of up to `strength` (directions spread by
 // `randomness` degrees), ending where it started; fades the strength out when asked.

@@ -22,7 +22,7 @@ class RectTransform final : public Component {
   glm::vec2 anchorMax{0.5f, 0.5f};
   glm::vec2 pivot{0.5f, 0.5f};
   glm::vec2 sizeDelta{100.0f, 100.0f};  // size beyond what the anchors span
-  bool raycastTarget = false;  // takes pointer input (blocks the game's touch handling)
+  bool raycastTarget = false;           // takes pointer input (blocks the game's touch handling)
 
   UiRect Rect() const;  // in its own local space
   glm::vec2 Size() const;

@@ -47,8 +47,8 @@ class Text final : public Component {
 class Button final : public Component {
  public:
   bool interactable = true;
-  std::vector<SceneAction> onClickActions;      // wired in scene data
-  std::vector<std::function<void()>> onClick;   // added by code
+  std::vector<SceneAction> onClickActions;     // wired in scene data
+  std::vector<std::function<void()>> onClick;  // added by code
 
   // Runs the handlers: what a tap that starts and ends on the button does.
   void Click();
@@ -57,8 +57,8 @@ class Button final : public Component {
 
 class CanvasGroup final : public Component {
  public:
-  float alpha = 1;           // multiplies every widget below
-  bool interactable = true;  // false: buttons below ignore taps
+  float alpha = 1;             // multiplies every widget below
+  bool interactable = true;    // false: buttons below ignore taps
   bool blocksRaycasts = true;  // false: the subtree takes no pointer input
 
   // The product of the alphas of all groups above a widget (and on its own object).

@@ -7,11 +7,10 @@
 void GameSceneManager::InitSceneModel(std::string_view pathName) {
   lp::Transform* parent = plane ? &plane->GetTransform() : nullptr;
   lp::SceneObject* track = lp::Instantiate(pathName, parent);
-  if (!track) {
-    lp::Debug::LogError("track '" + std::string(pathName) + "' could not be placed; the level has no track");
-    return;
-  }
-  for (lp::BezierPath* path : track->GetComponentsInChildren<lp::BezierPath>()) trackPaths.push_back(path);
+  if (!track) return;  // Instantiate has named the missing template; the level has no track
+  trackPaths.clear();
+  for (lp::BezierPath* path : track->GetComponentsInChildren<lp::BezierPath>())
+    trackPaths.push_back(path);
   if (trackPaths.empty())
     lp::Debug::LogError("track '" + std::string(pathName) + "' holds no active spline path");
   for (auto& weak : trackPaths) {

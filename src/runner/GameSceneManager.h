@@ -12,9 +12,9 @@
 
 class GameSceneManager : public lp::Component {
  public:
-  lp::Weak<lp::SceneObject> plane;              // parent of the track instance
+  lp::Weak<lp::SceneObject> plane;                   // parent of the track instance
   std::vector<lp::Weak<lp::BezierPath>> trackPaths;  // active paths, depth-first from the root
-  float pathTotalLength = 0;                    // sum of their lengths, world units
+  float pathTotalLength = 0;                         // sum of their lengths, world units
 
   // Places the track named `pathName`; a missing track is logged and leaves no paths.
   void InitSceneModel(std::string_view pathName);

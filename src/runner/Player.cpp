@@ -144,9 +144,12 @@ lp::Routine Player::GoBackRoutine() {
   push.SetLink(&Owner());
 }
 
+// Each hold starts its own 0.4 s: left running on, the timer would end every later hold of the
+// level within its first frame.
 void Player::handwait() {
   isForward = false;
   ishandwait = true;
+  timer = 0;
 }
 
 LP_REGISTER_COMPONENT(Player, LP_FIELD(Player, modelParent), LP_FIELD(Player, horizontalLimit),

@@ -13,9 +13,9 @@
 
 class PlayUI : public lp::Component {
  public:
-  lp::Weak<lp::Text> tipText;          // start hint shown before the run
-  lp::Weak<lp::Text> coinText;         // money counter
-  lp::Weak<lp::Text> levelText;        // level caption; its parent is the level header group
+  lp::Weak<lp::Text> tipText;    // start hint shown before the run
+  lp::Weak<lp::Text> coinText;   // money counter
+  lp::Weak<lp::Text> levelText;  // level caption; its parent is the level header group
   lp::Weak<lp::Button> startButton;
   lp::Weak<RockerPanel> rockerPanel;   // joystick visual, moved by the input callbacks
   lp::Weak<lp::SceneObject> progress;  // progress bar group, shown when the run starts

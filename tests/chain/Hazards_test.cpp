@@ -102,6 +102,29 @@ TEST_F(HazardsTest, HandTakesOneMemberOntoItsGripAndHoldsTheRunner) {
   EXPECT_TRUE(runner->isForward);
 }
 
+TEST_F(HazardsTest, EverySecondHandHoldsTheRunnerAsLongAsTheFirst) {
+  std::vector<Lip*> m = MakeChain(4);
+  for (int hold = 0; hold < 2; ++hold) {
+    SCOPED_TRACE(hold);
+    auto* hand = MakeHazard<Obshand>(hold == 0 ? "Hand1" : "Hand2");
+    hand->handpos = engine().CreateObject("Grip", &hand->GetTransform());
+    hand->OnTriggerEnter(ColliderOf(m[static_cast<size_t>(3 - hold)]));
+    ASSERT_TRUE(runner->ishandwait);
+    for (int i = 0; i < 20; ++i) {  // 1/3 s
+      Step();
+      runner->PlayerMove();
+    }
+    EXPECT_TRUE(runner->ishandwait);
+    EXPECT_FALSE(runner->isForward);
+    for (int i = 0; i < 10; ++i) {
+      Step();
+      runner->PlayerMove();
+    }
+    EXPECT_FALSE(runner->ishandwait);
+    EXPECT_TRUE(runner->isForward);
+  }
+}
+
 TEST_F(HazardsTest, PitTakesEachMemberWhileMoreThanOneRemains) {
   std::vector<Lip*> m = MakeChain(4);
   auto* pit = MakeHazard<Obspit>("Pit");

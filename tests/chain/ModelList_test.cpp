@@ -179,6 +179,21 @@ TEST_F(ModelListTest, BodyWaveRunsFromTheFrontToTheHead) {
   for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(bodyScale(i), 1.0f);
 }
 
+TEST_F(ModelListTest, BodyOfAMemberKnockedOffMidWaveShrinksBackAndTheWaveEnds) {
+  std::vector<Lip*> m = MakeChain(3);
+  auto bodyScale = [&](int i) {
+    return m[static_cast<size_t>(i)]->GetTransform().GetChild(0)->LocalScale().x;
+  };
+  model->Perform();
+  Step(6);  // the front member's body is growing
+  ASSERT_GT(bodyScale(2), 1.05f);
+  model->upLip(m[2], true);  // a board knocks the front member off mid-wave
+  Step(30);
+  EXPECT_FLOAT_EQ(bodyScale(2), 1.0f);  // not left inflated
+  EXPECT_FLOAT_EQ(bodyScale(1), 1.0f);  // its index is past the end: the wave has ended
+  EXPECT_FLOAT_EQ(bodyScale(0), 1.0f);
+}
+
 TEST_F(ModelListTest, FinishRunsTheFailingVariantOncePerInfectedMemberAndNeverTheWin) {
   lp::SceneObject* box = engine().CreateObject("Box");
   auto* boxAnimator = box->AddComponent<lp::Animator>();

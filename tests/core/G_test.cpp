@@ -10,6 +10,7 @@
 
 #include "platform/log.h"
 #include "platform/random.h"
+#include "support/engine_fixture.h"
 
 namespace {
 
@@ -92,6 +93,26 @@ TEST(GTest, DebugArrayLines) {
   lp::Debug::SetStderrEnabled(true);
   EXPECT_EQ(capture.Lines(), (std::vector<std::string>{"arr: [ 1 2 3 ]", "[ ]", "x: [ ]",
                                                        "tags: [ lip cover ]", "[ a ]"}));
+}
+
+class CleanContentContainerTest : public lp::test::EngineFixture {};
+
+TEST_F(CleanContentContainerTest, EveryDirectChildGoesAtTheEndOfTheFrame) {
+  lp::SceneObject* container = engine().CreateObject("Content");
+  std::vector<lp::Weak<lp::SceneObject>> children;
+  for (const char* name : {"A", "B", "C", "D"})
+    children.emplace_back(engine().CreateObject(name, &container->GetTransform()));
+  lp::Weak<lp::SceneObject> grandchild(engine().CreateObject("A1", &children[0]->GetTransform()));
+  AddRecorder(container, "content")->onUpdate = [&] {
+    if (container->GetTransform().Children().size() == 4)
+      G::CleanContentContainer(container->GetTransform());
+    // Still there for the rest of the frame: callers may go on reading them.
+    for (const auto& child : children) EXPECT_TRUE(child);
+  };
+  Step();
+  for (const auto& child : children) EXPECT_FALSE(child) << "no child is skipped";
+  EXPECT_FALSE(grandchild);
+  EXPECT_TRUE(container->GetTransform().Children().empty());
 }
 
 }  // namespace

@@ -1,13 +1,20 @@
 // The flow controller: level to track mapping, stored level, phases, next level and reload.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
+#include "chain/BOXhead.h"
+#include "chain/Sign.h"
 #include "core/G.h"
 #include "core/GameManager.h"
 #include "core/Scenes.h"
+#include "platform/haptics.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "platform/ui_rect.h"
 #include "runner/GameSceneManager.h"
+#include "runner/Player.h"
 #include "support/engine_fixture.h"
 #include "ui/PlayUI.h"
 
@@ -41,6 +48,95 @@ TEST_F(GameManagerTest, MissingStoredLevelStartsLevelOne) {
   EXPECT_EQ(manager.gp, GamePhase::Prepare);
 }
 
+TEST_F(GameManagerTest, StoredValueThatIsNoLevelNumberPlaysLevelOne) {
+  // Level 0 or below would name a track that does not exist: a level with no road to finish.
+  const struct {
+    const char* name;
+    std::function<void(lp::MemoryPrefs&)> store;
+  } cases[] = {
+      {"zero", [](lp::MemoryPrefs& p) { p.SetInt(G::LEVEL, 0); }},
+      {"negative", [](lp::MemoryPrefs& p) { p.SetInt(G::LEVEL, -7); }},
+      {"text", [](lp::MemoryPrefs& p) { p.SetString(G::LEVEL, "7"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.store(prefs());
+    log().Clear();
+    GameManager& manager = LoadPlayScene();
+    EXPECT_EQ(manager.curLevel, 1);
+    EXPECT_EQ(G::LevelNum, 1);
+    EXPECT_EQ(manager.TrackName(), "level/path1");
+    ASSERT_NE(manager.gameSceneManager.Get(), nullptr);
+    EXPECT_FALSE(manager.gameSceneManager->trackPaths.empty());
+    EXPECT_EQ(log().Errors().size(), 1u);
+    EXPECT_TRUE(log().Contains("'Level'"));
+    manager.NextLevel();
+    EXPECT_EQ(prefs().GetInt(G::LEVEL), 2);
+    Step(2);
+  }
+}
+
+TEST_F(GameManagerTest, BoxLevelIsThePathNumberCappedAtFive) {
+  const struct {
+    int level, boxLevel;
+  } cases[] = {{2, 2}, {5, 5}, {6, 5}, {11, 5}, {12, 5}, {16, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    prefs().SetInt(G::LEVEL, c.level);
+    ASSERT_TRUE(engine().LoadSceneNow(Scenes::PLAY_SCENE));
+    // Found by name when the scene starts; these tracks bring no box of their own.
+    auto* box = engine().CreateObject("Box")->AddComponent<BOXhead>();
+    box->level = 0;
+    box->jishu = 0;
+    Step();
+    ASSERT_TRUE(GameManager::instance);
+    EXPECT_EQ(GameManager::instance->boxhand.Get(), box);
+    EXPECT_EQ(box->level, c.boxLevel);
+    EXPECT_EQ(box->jishu, 6);
+  }
+}
+
+TEST_F(GameManagerTest, SecondControllerInTheSceneRemovesItself) {
+  GameManager& manager = LoadPlayScene();
+  lp::SceneObject* extra = engine().CreateObject("ExtraManager");
+  extra->AddComponent<GameManager>();
+  lp::Weak<lp::SceneObject> extraHandle(extra);
+  Step();
+  EXPECT_FALSE(extraHandle);
+  EXPECT_EQ(GameManager::instance.Get(), &manager);
+  EXPECT_EQ(manager.gameSceneManager->trackPaths.size(), 1u) << "no second track was loaded";
+}
+
+TEST_F(GameManagerTest, FinishEndsTheRunAndStopsPollingInput) {
+  lp::RecordingHaptics haptics;
+  lp::Haptics::SetBackend(&haptics);
+  GameManager& manager = LoadPlayScene();
+  PlayUI* ui = manager.playUI.Get();
+  ASSERT_TRUE(ui && ui->rockerPanel && ui->rockerPanel->panel && manager.player && manager.sign);
+  RockerPanel& rocker = *ui->rockerPanel;
+  manager.GameStart();
+  engine().Input().FingerDown(0, {500, 900});
+  Step(10);
+  ASSERT_TRUE(rocker.panel->ActiveSelf());
+  manager.sign->heartnum = 17;
+
+  manager.GameEnd(nullptr);
+  EXPECT_EQ(manager.gp, GamePhase::GameOver);
+  EXPECT_EQ(haptics.events, std::vector<lp::HapticEvent>{lp::HapticEvent::Success});
+  EXPECT_EQ(manager.sign->toendnumber, 17) << "the heart total is frozen for the finale";
+
+  const glm::vec3 runnerAt = manager.player->GetTransform().Position();
+  const glm::vec3 knobAt = rocker.rocker->GetTransform().Position();
+  engine().Input().FingerMove(0, {560, 900});
+  Step(5);
+  engine().Input().FingerUp(0, {560, 900});
+  Step(5);
+  lp::Haptics::SetBackend(nullptr);
+  EXPECT_EQ(manager.player->GetTransform().Position(), runnerAt) << "the runner stops";
+  EXPECT_EQ(rocker.rocker->GetTransform().Position(), knobAt) << "the knob no longer follows";
+  EXPECT_TRUE(rocker.panel->ActiveSelf()) << "a finger lifted after the finish hides nothing";
+}
+
 TEST_F(GameManagerTest, StoredLevelPicksItsTrackAndKeepsCounting) {
   prefs().SetInt(G::LEVEL, 13);
   GameManager& manager = LoadPlayScene();
@@ -66,7 +162,7 @@ TEST_F(GameManagerTest, NextLevelStoresTheNextNumberAndReloadsTheScene) {
   first.NextLevel();
   EXPECT_EQ(prefs().GetInt(G::LEVEL).value_or(0), 13);
   EXPECT_GE(prefs().SaveCount(), 1);  // the new level is on disk before the reload
-  Step();  // the reload happens at the end of this frame
+  Step();                             // the reload happens at the end of this frame
   EXPECT_FALSE(old) << "the old controller dies with its scene";
   Step();
   GameManager* fresh = GameManager::instance.Get();

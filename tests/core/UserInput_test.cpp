@@ -18,7 +18,8 @@ class UserInputTest : public lp::test::EngineFixture {
               [this](glm::vec2 p) { Note("stay", p); }, [this](glm::vec2 p) { Note("end", p); }) {}
 
   void Note(const char* what, glm::vec2 p) {
-    calls.push_back(std::string(what) + "@" + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
+    calls.push_back(std::string(what) + "@" + std::to_string(int(p.x)) + "," +
+                    std::to_string(int(p.y)));
   }
   // One frame: publish the queued input, then poll like the flow controller does.
   std::vector<std::string> Poll() {
@@ -153,6 +154,17 @@ TEST_F(RockerPanelTest, PadAppearsUnderTheFingerAndHides) {
   EXPECT_TRUE(rocker->Owner().ActiveSelf());
 }
 
+TEST_F(RockerPanelTest, SwitchedOffJoystickFollowsTheFingerUnseen) {
+  rocker->isActive = false;
+  rocker->Owner().SetActive(false);
+  rocker->SetRockerBgPos({300, 400});
+  EXPECT_FALSE(panel->ActiveSelf());
+  EXPECT_FLOAT_EQ(padRect->GetTransform().Position().x, 300.0f) << "the pad still moves";
+  rocker->ShowRocker();
+  EXPECT_TRUE(panel->ActiveSelf());
+  EXPECT_TRUE(rocker->Owner().ActiveSelf()) << "showing or hiding wakes the joystick's object";
+}
+
 TEST_F(RockerPanelTest, KnobIsClampedToAHundredUnits) {
   rocker->SetRockerBgPos({300, 400});
   const float scale = padRect->GetTransform().LossyScale().x;  // pixels per layout unit
@@ -160,7 +172,7 @@ TEST_F(RockerPanelTest, KnobIsClampedToAHundredUnits) {
     glm::vec2 finger;
     glm::vec2 expected;  // anchored position, layout units
   } cases[] = {
-      {{300 + 300 * scale, 400}, {100, 0}},        // 300 units away: pulled back to 100
+      {{300 + 300 * scale, 400}, {100, 0}},  // 300 units away: pulled back to 100
       {{300, 400 - 300 * scale}, {0, -100}},
       {{300 + 60 * scale, 400 + 40 * scale}, {60, 40}},  // inside: stays under the finger
   };

@@ -27,7 +27,13 @@ struct Case {
 std::vector<Case> Cases() {
   return {
       {"unit box", [] { return MakeBox(); }, {0.5f, 0.5f, 0.5f}, true, 0},
-      {"box 1x2x3", [] { return MakeBox({1, 2, 3}); }, {0.5f, 1, 1.5f}, true, 0},
+      {"box 1x2x3",
+       [] {
+         return MakeBox({1, 2, 3});
+       },
+       {0.5f, 1, 1.5f},
+       true,
+       0},
       {"sphere", [] { return MakeSphere(); }, {0.5f, 0.5f, 0.5f}, true, 0.5f},
       {"sphere r2 coarse", [] { return MakeSphere(2, 4, 4); }, {2, 2, 2}, true, 2},
       {"sphere odd rings", [] { return MakeSphere(2, 3, 8); }, {2, 2, 2}, true, 2, false},
@@ -39,8 +45,20 @@ std::vector<Case> Cases() {
       {"capsule as sphere", [] { return MakeCapsule(1, 2, 5, 8); }, {1, 1, 1}, true, 1},
       {"capsule too short", [] { return MakeCapsule(1, 0.5f, 3, 4); }, {1, 1, 1}, true, 1},
       {"quad", [] { return MakeQuad(); }, {0.5f, 0.5f, 0}, false, 0},
-      {"quad 4x2", [] { return MakeQuad({4, 2}); }, {2, 1, 0}, false, 0},
-      {"bad sizes fall back", [] { return MakeBox({-1, 0, 2}); }, {0.5f, 0.5f, 1}, true, 0},
+      {"quad 4x2",
+       [] {
+         return MakeQuad({4, 2});
+       },
+       {2, 1, 0},
+       false,
+       0},
+      {"bad sizes fall back",
+       [] {
+         return MakeBox({-1, 0, 2});
+       },
+       {0.5f, 0.5f, 1},
+       true,
+       0},
   };
 }
 

@@ -48,10 +48,12 @@ void ExpectValid(const MeshData& m) {
 void ExpectWindingMatchesNormals(const MeshData& m, float minDot = 0.9f) {
   for (size_t t = 0; t < m.TriangleCount(); ++t) {
     const uint32_t a = m.indices[3 * t], b = m.indices[3 * t + 1], c = m.indices[3 * t + 2];
-    const glm::vec3 g = glm::cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
+    const glm::vec3 g =
+        glm::cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
     ASSERT_GT(glm::length(g), 0.0f) << "degenerate triangle " << t;
     const glm::vec3 gn = glm::normalize(g);
-    for (const uint32_t v : {a, b, c}) ASSERT_GT(glm::dot(gn, m.normals[v]), minDot) << "triangle " << t;
+    for (const uint32_t v : {a, b, c})
+      ASSERT_GT(glm::dot(gn, m.normals[v]), minDot) << "triangle " << t;
   }
 }
 
@@ -107,7 +109,7 @@ TEST(RoadMesh, FlatStraightRoadHasTheRightShape) {
       EXPECT_NEAR(m.normals[i].y, 1.0f, 1e-5f);
       EXPECT_NEAR(std::abs(m.positions[i].x), 3.0f, 1e-5f);
       EXPECT_EQ(m.uvs[i].x, m.positions[i].x < 0 ? 0.0f : 1.0f);  // 0 left .. 1 right
-      EXPECT_NEAR(m.uvs[i].y, m.positions[i].z / 6.0f, 1e-4f);      // distance / width
+      EXPECT_NEAR(m.uvs[i].y, m.positions[i].z / 6.0f, 1e-4f);    // distance / width
     }
   }
   EXPECT_EQ(top, 2 * StraightZ(30).NumPoints());
@@ -238,8 +240,8 @@ TEST(RoadMesh, ZeroThicknessBuildsOnlyTheTop) {
 
 TEST(RoadMesh, DegenerateInputGivesAnEmptyMesh) {
   EXPECT_TRUE(BuildRoadMesh(VertexPath(), {}).positions.empty());
-  EXPECT_TRUE(
-      BuildRoadMesh(VertexPath(BezierPathData::FromAnchors({{1, 1, 1}}, false)), {}).indices.empty());
+  EXPECT_TRUE(BuildRoadMesh(VertexPath(BezierPathData::FromAnchors({{1, 1, 1}}, false)), {})
+                  .indices.empty());
   RoadMeshSettings zeroWidth;
   zeroWidth.roadWidth = 0;
   EXPECT_TRUE(BuildRoadMesh(StraightZ(10), zeroWidth).positions.empty());

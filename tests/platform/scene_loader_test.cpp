@@ -276,7 +276,8 @@ TEST_F(TemplateOverrideTest, InstanceComponentsOverrideTheTemplatesOwnAndAddNewO
   const auto colliders = big->GetComponents<lp::SphereCollider>();
   ASSERT_EQ(colliders.size(), 1u) << "the override must not add a second collider";
   EXPECT_FLOAT_EQ(colliders[0]->radius, 2.0f);
-  EXPECT_TRUE(colliders[0]->isTrigger) << "fields the override leaves out keep the template's value";
+  EXPECT_TRUE(colliders[0]->isTrigger)
+      << "fields the override leaves out keep the template's value";
   ASSERT_NE(big->GetComponent<lp::Rigidbody>(), nullptr);
   EXPECT_TRUE(log().Errors().empty());
 }

@@ -55,9 +55,9 @@ TEST(BezierPathData, NumSegmentsFollowsTheLayout) {
     bool closed;
     size_t segments;
   };
-  const Case cases[] = {{0, false, 0}, {1, false, 0}, {3, false, 0}, {4, false, 1}, {5, false, 1},
-                        {7, false, 2}, {10, false, 3}, {0, true, 0},  {2, true, 0},  {3, true, 1},
-                        {6, true, 2},  {9, true, 3}};
+  const Case cases[] = {{0, false, 0}, {1, false, 0}, {3, false, 0},  {4, false, 1},
+                        {5, false, 1}, {7, false, 2}, {10, false, 3}, {0, true, 0},
+                        {2, true, 0},  {3, true, 1},  {6, true, 2},   {9, true, 3}};
   for (const Case& c : cases) {
     BezierPathData b;
     b.points.assign(c.points, glm::vec3(0));
@@ -121,8 +121,7 @@ TEST(BezierPathData, FromAnchorsHandlesFewAndCoincidentAnchors) {
   ASSERT_EQ(two.points.size(), 4u);
   ExpectVecNear(two.points[1], {0, 0, 3}, 1e-6f);
   ExpectVecNear(two.points[2], {0, 0, 6}, 1e-6f);
-  const BezierPathData same =
-      BezierPathData::FromAnchors({{1, 0, 1}, {1, 0, 1}, {1, 0, 1}}, false);
+  const BezierPathData same = BezierPathData::FromAnchors({{1, 0, 1}, {1, 0, 1}, {1, 0, 1}}, false);
   for (const glm::vec3& p : same.points) EXPECT_TRUE(Finite(p));
   const BezierPathData sameClosed =
       BezierPathData::FromAnchors({{1, 0, 1}, {1, 0, 1}, {1, 0, 1}}, true);
@@ -159,7 +158,8 @@ TEST(VertexPath, QuarterCircleHasTheAnalyticLength) {
     const VertexPath path(QuarterCircle(c.radius), glm::mat4(1), c.spacing);
     const float analytic = kPi * c.radius / 2;
     EXPECT_NEAR(path.Length(), analytic, analytic * 1e-3f) << "r " << c.radius;
-    for (const glm::vec3& p : path.Points()) EXPECT_NEAR(glm::length(p), c.radius, c.radius * 1e-3f);
+    for (const glm::vec3& p : path.Points())
+      EXPECT_NEAR(glm::length(p), c.radius, c.radius * 1e-3f);
   }
 }
 
@@ -200,8 +200,8 @@ TEST(VertexPath, LocalToWorldIsApplied) {
 
 TEST(VertexPath, BadSpacingFallsBackToTheDefault) {
   for (const float spacing : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
-    const VertexPath path(BezierPathData::FromAnchors({{0, 0, 0}, {0, 0, 10}}, false),
-                          glm::mat4(1), spacing);
+    const VertexPath path(BezierPathData::FromAnchors({{0, 0, 0}, {0, 0, 10}}, false), glm::mat4(1),
+                          spacing);
     EXPECT_FLOAT_EQ(path.VertexSpacing(), VertexPath::kDefaultVertexSpacing);
     EXPECT_NEAR(path.Length(), 10.0f, 1e-3f);
   }
@@ -225,13 +225,14 @@ TEST(VertexPath, PointAtDistanceFollowsEachEndRule) {
     E rule;
     float z;
   };
-  const Case cases[] = {
-      {30, E::Loop, 30},     {130, E::Loop, 30},    {-30, E::Loop, 70},   {250, E::Loop, 50},
-      {-230, E::Loop, 70},   {0, E::Loop, 0},       {100, E::Loop, 0},    {30, E::Reverse, 30},
-      {130, E::Reverse, 70}, {230, E::Reverse, 30}, {-30, E::Reverse, 30}, {-130, E::Reverse, 70},
-      {200, E::Reverse, 0},  {100, E::Reverse, 100}, {330, E::Reverse, 70}, {-5, E::Stop, 0},
-      {130, E::Stop, 100},   {50, E::Stop, 50},     {100, E::Stop, 100},  {1e9f, E::Stop, 100},
-      {-1e9f, E::Stop, 0},   {12.34f, E::Stop, 12.34f}};
+  const Case cases[] = {{30, E::Loop, 30},        {130, E::Loop, 30},     {-30, E::Loop, 70},
+                        {250, E::Loop, 50},       {-230, E::Loop, 70},    {0, E::Loop, 0},
+                        {100, E::Loop, 0},        {30, E::Reverse, 30},   {130, E::Reverse, 70},
+                        {230, E::Reverse, 30},    {-30, E::Reverse, 30},  {-130, E::Reverse, 70},
+                        {200, E::Reverse, 0},     {100, E::Reverse, 100}, {330, E::Reverse, 70},
+                        {-5, E::Stop, 0},         {130, E::Stop, 100},    {50, E::Stop, 50},
+                        {100, E::Stop, 100},      {1e9f, E::Stop, 100},   {-1e9f, E::Stop, 0},
+                        {12.34f, E::Stop, 12.34f}};
   for (const Case& c : cases) {
     const glm::vec3 p = path.GetPointAtDistance(c.d, c.rule);
     EXPECT_NEAR(p.z, c.z, 1e-3f) << "d " << c.d << " rule " << static_cast<int>(c.rule);
@@ -339,8 +340,16 @@ TEST(VertexPath, VerticalTangentsGetASensibleFrame) {
 
   // Forward, straight up, forward again, with hard corners: the frame stays finite and the up
   // vector never flips between neighbours.
-  const BezierPathData open{{{0, 0, 0}, {0, 0, 5}, {0, 0, 10}, {0, 0, 10}, {0, 0, 10},
-                             {0, 5, 10}, {0, 10, 10}, {0, 10, 10}, {0, 10, 15}, {0, 10, 20}},
+  const BezierPathData open{{{0, 0, 0},
+                             {0, 0, 5},
+                             {0, 0, 10},
+                             {0, 0, 10},
+                             {0, 0, 10},
+                             {0, 5, 10},
+                             {0, 10, 10},
+                             {0, 10, 10},
+                             {0, 10, 15},
+                             {0, 10, 20}},
                             false};
   const VertexPath path(open);
   for (size_t i = 0; i < path.NumPoints(); ++i) {
@@ -403,10 +412,14 @@ TEST(VertexPath, DegeneratePathsAnswerEveryQuery) {
   const Case cases[] = {
       {"empty", {}, 0, {0, 0, 0}},
       {"single anchor", BezierPathData::FromAnchors({{1, 2, 3}}, false), 1, {1, 2, 3}},
-      {"coincident anchors", BezierPathData::FromAnchors({{4, 0, 4}, {4, 0, 4}, {4, 0, 4}}, false),
-       1, {4, 0, 4}},
-      {"coincident closed", BezierPathData::FromAnchors({{4, 0, 4}, {4, 0, 4}, {4, 0, 4}}, true),
-       1, {4, 0, 4}},
+      {"coincident anchors",
+       BezierPathData::FromAnchors({{4, 0, 4}, {4, 0, 4}, {4, 0, 4}}, false),
+       1,
+       {4, 0, 4}},
+      {"coincident closed",
+       BezierPathData::FromAnchors({{4, 0, 4}, {4, 0, 4}, {4, 0, 4}}, true),
+       1,
+       {4, 0, 4}},
       {"too few points", BezierPathData{{{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}, false}, 1, {1, 1, 1}},
   };
   using E = EndOfPathInstruction;

@@ -6,15 +6,21 @@
 namespace {
 const char* NameOf(lp::HapticType type) {
   switch (type) {
-    case lp::HapticType::Success: return "success";
-    case lp::HapticType::Warning: return "warning";
-    case lp::HapticType::Failure: return "failure";
-    case lp::HapticType::LightImpact: return "light impact";
+    case lp::HapticType::Success:
+      return "success";
+    case lp::HapticType::Warning:
+      return "warning";
+    case lp::HapticType::Failure:
+      return "failure";
+    case lp::HapticType::LightImpact:
+      return "light impact";
   }
   return "?";
 }
 }  // namespace
 
-void LogHaptics::Play(lp::HapticType type) { lp::Debug::Log(std::string("haptic: ") + NameOf(type)); }
+void LogHaptics::Play(lp::HapticType type) {
+  lp::Debug::Log(std::string("haptic: ") + NameOf(type));
+}
 void LogHaptics::Vibrate() { lp::Debug::Log("haptic: vibrate"); }
 void LogHaptics::DeviceVibrate() { lp::Debug::Log("haptic: device vibrate"); }

@@ -1,7 +1,10 @@
-// Bakes Latin-1 plus a few game symbols into one square atlas, and lays text out from it.
+// Bakes Latin-1 plus a few game symbols of every face into one atlas, and lays text out from it.
 #include "app/render/font_atlas.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <utility>
 
 #include "app/render/stb_headers.h"
 
@@ -40,96 +43,195 @@ uint32_t NextCodepoint(std::string_view text, size_t& pos) {
   return cp;
 }
 
-bool FontAtlas::Build(std::string_view ttfBytes, float bakePixelHeight) {
-  glyphs_.clear();
-  const auto* data = reinterpret_cast<const unsigned char*>(ttfBytes.data());
-  stbtt_fontinfo info;
-  if (ttfBytes.size() < 12 ||
-      stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, 0)) == 0) {
-    return false;
-  }
-  bakeHeight_ = bakePixelHeight;
-  const float scale = stbtt_ScaleForPixelHeight(&info, bakePixelHeight);
-  int ascent = 0;
-  int descent = 0;
-  int lineGap = 0;
-  stbtt_GetFontVMetrics(&info, &ascent, &descent, &lineGap);
-  ascent_ = static_cast<float>(ascent) * scale;
-  lineHeight_ = static_cast<float>(ascent - descent + lineGap) * scale;
+namespace {
 
+// One face's glyph ranges while it is being packed.
+struct FaceSource {
+  stbtt_fontinfo info{};
+  bool ok = false;
   std::array<stbtt_packedchar, 95> ascii{};
   std::array<stbtt_packedchar, 96> latin1{};
   std::array<stbtt_packedchar, kExtraCodepoints.size()> extra{};
   std::array<int, kExtraCodepoints.size()> extraCodes = kExtraCodepoints;
   std::array<stbtt_pack_range, 3> ranges{};
-  ranges[0] = {bakePixelHeight, 32, nullptr, 95, ascii.data(), 0, 0};
-  ranges[1] = {bakePixelHeight, 160, nullptr, 96, latin1.data(), 0, 0};
-  ranges[2] = {
-      bakePixelHeight, 0, extraCodes.data(), static_cast<int>(extra.size()), extra.data(), 0, 0};
+  size_t firstRect = 0;
 
-  for (int size : {1024, 2048}) {
-    coverage_.assign(static_cast<size_t>(size) * static_cast<size_t>(size), 0);
-    stbtt_pack_context pack;
-    if (stbtt_PackBegin(&pack, coverage_.data(), size, size, 0, kPadding, nullptr) == 0) break;
-    const int packed = stbtt_PackFontRanges(&pack, data, 0, ranges.data(), 3);
-    stbtt_PackEnd(&pack);
-    if (packed == 0) continue;
-    atlasSize_ = size;
-    const float inv = 1.0f / static_cast<float>(size);
-    const auto add = [&](uint32_t cp, const stbtt_packedchar& c) {
-      if (c.x1 <= c.x0 && cp != ' ' && cp != 0xA0) return;  // not in this font
-      glyphs_[cp] = {c.xoff,     c.yoff,     c.xoff2,    c.yoff2,   c.x0 * inv,
-                     c.y0 * inv, c.x1 * inv, c.y1 * inv, c.xadvance};
-    };
-    for (size_t i = 0; i < ascii.size(); ++i) add(static_cast<uint32_t>(32 + i), ascii[i]);
-    for (size_t i = 0; i < latin1.size(); ++i) add(static_cast<uint32_t>(160 + i), latin1[i]);
-    for (size_t i = 0; i < extra.size(); ++i) add(static_cast<uint32_t>(extraCodes[i]), extra[i]);
-    return Valid();
+  void Prepare(float bakePixelHeight) {
+    ranges[0] = {bakePixelHeight, 32, nullptr, 95, ascii.data(), 0, 0};
+    ranges[1] = {bakePixelHeight, 160, nullptr, 96, latin1.data(), 0, 0};
+    ranges[2] = {
+        bakePixelHeight, 0, extraCodes.data(), static_cast<int>(extra.size()), extra.data(), 0, 0};
   }
+  static constexpr size_t kGlyphCount = 95 + 96 + kExtraCodepoints.size();
+};
+
+constexpr int kSolidSize = 16;  // solid for a few mip levels, so small panels stay exact too
+
+// Packs every good face's glyphs and the solid block into a width x height coverage bitmap;
+// false when they do not fit.
+struct PackedAtlas {
+  std::vector<uint8_t> coverage;
+  float solidU = 0, solidV = 0;
+};
+
+bool PackFaces(std::vector<FaceSource>& sources, int width, int height, PackedAtlas& out) {
+  std::vector<uint8_t>& coverage = out.coverage;
+  coverage.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  stbtt_pack_context pack;
+  if (stbtt_PackBegin(&pack, coverage.data(), width, height, 0, kPadding, nullptr) == 0) {
+    return false;
+  }
+  std::vector<stbrp_rect> rects;
+  rects.reserve(sources.size() * FaceSource::kGlyphCount + 1);
+  for (FaceSource& source : sources) {
+    if (!source.ok) continue;
+    source.firstRect = rects.size();
+    rects.resize(source.firstRect + FaceSource::kGlyphCount);
+    const int gathered = stbtt_PackFontRangesGatherRects(&pack, &source.info, source.ranges.data(),
+                                                         3, rects.data() + source.firstRect);
+    rects.resize(source.firstRect + static_cast<size_t>(gathered));
+  }
+  stbrp_rect solid{};
+  solid.w = solid.h = kSolidSize + kPadding;
+  rects.push_back(solid);
+  stbtt_PackFontRangesPackRects(&pack, rects.data(), static_cast<int>(rects.size()));
+  bool packed = true;
+  for (const stbrp_rect& rect : rects) packed = packed && rect.was_packed != 0;
+  for (FaceSource& source : sources) {
+    if (!packed || !source.ok) continue;
+    packed = stbtt_PackFontRangesRenderIntoRects(&pack, &source.info, source.ranges.data(), 3,
+                                                 rects.data() + source.firstRect) != 0;
+  }
+  stbtt_PackEnd(&pack);
+  if (!packed) return false;
+
+  const stbrp_rect& block = rects.back();
+  for (int y = block.y; y < block.y + kSolidSize; ++y) {
+    std::fill_n(coverage.begin() + static_cast<std::ptrdiff_t>(y) * width + block.x, kSolidSize,
+                uint8_t{255});
+  }
+  out.solidU = (static_cast<float>(block.x) + kSolidSize * 0.5f) / static_cast<float>(width);
+  out.solidV = (static_cast<float>(block.y) + kSolidSize * 0.5f) / static_cast<float>(height);
+  return true;
+}
+
+}  // namespace
+
+bool FontAtlas::Build(const std::vector<std::string_view>& fontBytes, float bakePixelHeight) {
+  faces_.clear();
   coverage_.clear();
-  atlasSize_ = 0;
-  return false;
+  width_ = height_ = 0;
+  bakeHeight_ = bakePixelHeight;
+  std::vector<FaceSource> sources(fontBytes.size());
+  bool any = false;
+  for (size_t i = 0; i < fontBytes.size(); ++i) {
+    const auto* data = reinterpret_cast<const unsigned char*>(fontBytes[i].data());
+    sources[i].ok =
+        fontBytes[i].size() >= 12 &&
+        stbtt_InitFont(&sources[i].info, data, stbtt_GetFontOffsetForIndex(data, 0)) != 0;
+    sources[i].Prepare(bakePixelHeight);
+    any = any || sources[i].ok;
+  }
+  if (!any) return false;
+
+  const std::array<std::array<int, 2>, 3> sizes = {{{1024, 1024}, {1024, 2048}, {2048, 2048}}};
+  PackedAtlas packed;
+  for (const auto& [width, height] : sizes) {
+    if (PackFaces(sources, width, height, packed)) {
+      width_ = width;
+      height_ = height;
+      break;
+    }
+  }
+  if (width_ == 0) return false;
+  coverage_ = std::move(packed.coverage);
+  solidU_ = packed.solidU;
+  solidV_ = packed.solidV;
+
+  for (FaceSource& source : sources) {
+    Face& face = faces_.emplace_back();
+    if (!source.ok) continue;
+    face.own = true;
+    const float scale = stbtt_ScaleForPixelHeight(&source.info, bakePixelHeight);
+    int ascent = 0, descent = 0, lineGap = 0;
+    stbtt_GetFontVMetrics(&source.info, &ascent, &descent, &lineGap);
+    face.ascent = static_cast<float>(ascent) * scale;
+    face.lineHeight = static_cast<float>(ascent - descent + lineGap) * scale;
+    const float invW = 1.0f / static_cast<float>(width_);
+    const float invH = 1.0f / static_cast<float>(height_);
+    const auto add = [&](uint32_t cp, const stbtt_packedchar& c) {
+      if (stbtt_FindGlyphIndex(&source.info, static_cast<int>(cp)) == 0)
+        return;  // not in this font
+      face.glyphs[cp] = {c.xoff,      c.yoff,      c.xoff2,     c.yoff2,   c.x0 * invW,
+                         c.y0 * invH, c.x1 * invW, c.y1 * invH, c.xadvance};
+    };
+    for (size_t i = 0; i < source.ascii.size(); ++i)
+      add(static_cast<uint32_t>(32 + i), source.ascii[i]);
+    for (size_t i = 0; i < source.latin1.size(); ++i)
+      add(static_cast<uint32_t>(160 + i), source.latin1[i]);
+    for (size_t i = 0; i < source.extra.size(); ++i)
+      add(static_cast<uint32_t>(source.extraCodes[i]), source.extra[i]);
+  }
+  return true;
 }
 
-const FontAtlas::Glyph* FontAtlas::Find(uint32_t codepoint) const {
-  auto it = glyphs_.find(codepoint);
-  if (it != glyphs_.end()) return &it->second;
-  it = glyphs_.find(0xFFFD);
-  if (it == glyphs_.end()) it = glyphs_.find('?');
-  return it != glyphs_.end() ? &it->second : nullptr;
+bool FontAtlas::HasFace(int face) const {
+  return face >= 0 && static_cast<size_t>(face) < faces_.size() && faces_[face].own;
 }
 
-float FontAtlas::LineWidth(std::string_view utf8Line, float pixelHeight) const {
+const FontAtlas::Face* FontAtlas::FaceOf(int face) const {
+  if (HasFace(face)) return &faces_[static_cast<size_t>(face)];
+  for (const Face& f : faces_) {
+    if (f.own) return &f;
+  }
+  return nullptr;
+}
+
+const FontAtlas::Glyph* FontAtlas::Find(const Face& face, uint32_t codepoint) {
+  auto it = face.glyphs.find(codepoint);
+  if (it != face.glyphs.end()) return &it->second;
+  it = face.glyphs.find(0xFFFD);
+  if (it == face.glyphs.end()) it = face.glyphs.find('?');
+  return it != face.glyphs.end() ? &it->second : nullptr;
+}
+
+float FontAtlas::LineWidth(const Face& face, std::string_view utf8Line, float scale) {
   float width = 0;
   size_t pos = 0;
   while (pos < utf8Line.size()) {
     const uint32_t cp = NextCodepoint(utf8Line, pos);
     if (cp == '\n') break;
-    if (const Glyph* g = Find(cp)) width += g->advance;
+    if (const Glyph* g = Find(face, cp)) width += g->advance;
   }
-  return width * pixelHeight / bakeHeight_;
+  return width * scale;
+}
+
+float FontAtlas::LineWidth(std::string_view utf8Line, float pixelHeight, int face) const {
+  const Face* f = FaceOf(face);
+  return f != nullptr ? LineWidth(*f, utf8Line, pixelHeight / bakeHeight_) : 0;
 }
 
 void FontAtlas::Layout(std::string_view utf8, float pixelHeight, TextAlign align,
-                       std::vector<GlyphQuad>& out) const {
-  if (!Valid() || utf8.empty() || pixelHeight <= 0) return;
+                       std::vector<GlyphQuad>& out, int faceIndex) const {
+  const Face* face = FaceOf(faceIndex);
+  if (face == nullptr || utf8.empty() || pixelHeight <= 0) return;
   const float s = pixelHeight / bakeHeight_;
   size_t lines = 1;
   for (char c : utf8) lines += c == '\n' ? 1 : 0;
   // Block height counts the full line pitch, so single lines sit a little above centre by half
   // the line gap; that reads as centred for capitals and digits.
-  float baseline = static_cast<float>(lines) * lineHeight_ * s * 0.5f - ascent_ * s;
+  float baseline = static_cast<float>(lines) * face->lineHeight * s * 0.5f - face->ascent * s;
   size_t lineStart = 0;
   while (lineStart <= utf8.size()) {
     size_t lineEnd = utf8.find('\n', lineStart);
     if (lineEnd == std::string_view::npos) lineEnd = utf8.size();
     const std::string_view line = utf8.substr(lineStart, lineEnd - lineStart);
-    const float width = LineWidth(line, pixelHeight);
+    const float width = LineWidth(*face, line, s);
     float pen =
         align == TextAlign::Left ? 0 : (align == TextAlign::Center ? -width * 0.5f : -width);
     size_t pos = 0;
     while (pos < line.size()) {
-      const Glyph* g = Find(NextCodepoint(line, pos));
+      const Glyph* g = Find(*face, NextCodepoint(line, pos));
       if (g == nullptr) continue;
       if (g->x1 > g->x0) {
         out.push_back({pen + g->x0 * s, baseline - g->y1 * s, pen + g->x1 * s, baseline - g->y0 * s,
@@ -137,7 +239,7 @@ void FontAtlas::Layout(std::string_view utf8, float pixelHeight, TextAlign align
       }
       pen += g->advance * s;
     }
-    baseline -= lineHeight_ * s;
+    baseline -= face->lineHeight * s;
     lineStart = lineEnd + 1;
   }
 }

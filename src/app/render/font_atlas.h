@@ -1,5 +1,7 @@
-// Glyph atlas baked once from a TrueType font with stb_truetype, and the text layout that reads it.
-// Glyphs are baked large (64 px) and scaled down when drawn, so one atlas serves every size.
+// One glyph atlas baked from one or more TrueType faces (regular, bold, ...) with stb_truetype,
+// and the text layout that reads it. All faces and a solid block share one texture, so every UI
+// label and every plain panel of a frame can go into a single draw call. Glyphs are baked large
+// (64 px) and scaled down when drawn, so one atlas serves every size.
 #pragma once
 
 #include <cstdint>
@@ -20,18 +22,27 @@ enum class TextAlign { Left, Center, Right };
 
 class FontAtlas {
  public:
-  // Bakes the font; false when the bytes are not a font or the glyphs do not fit.
-  bool Build(std::string_view ttfBytes, float bakePixelHeight = 64);
-  bool Valid() const { return !glyphs_.empty(); }
+  // Bakes every face that reads as a font; a face that does not is skipped and its text falls
+  // back to the first good face. False when no face could be baked.
+  bool Build(const std::vector<std::string_view>& faces, float bakePixelHeight = 64);
+  bool Build(std::string_view ttfBytes, float bakePixelHeight = 64) {
+    return Build(std::vector<std::string_view>{ttfBytes}, bakePixelHeight);
+  }
+  bool Valid() const { return !faces_.empty(); }
+  bool HasFace(int face) const;  // baked from its own bytes, not falling back
 
-  int AtlasSize() const { return atlasSize_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
   const std::vector<uint8_t>& Coverage() const { return coverage_; }  // one byte per pixel
+  // A texel inside a fully covered block: quads sampled there draw in their vertex colour alone.
+  float SolidU() const { return solidU_; }
+  float SolidV() const { return solidV_; }
 
-  // Lays out UTF-8 text at the given line height (ascent to descent, in pixels). Lines are
-  // aligned on x = 0 as asked and the whole block is centred on y = 0. Appends to `out`.
+  // Lays out UTF-8 text in a face at the given line height (ascent to descent, in pixels).
+  // Lines are aligned on x = 0 as asked and the whole block is centred on y = 0. Appends to `out`.
   void Layout(std::string_view utf8, float pixelHeight, TextAlign align,
-              std::vector<GlyphQuad>& out) const;
-  float LineWidth(std::string_view utf8Line, float pixelHeight) const;
+              std::vector<GlyphQuad>& out, int face = 0) const;
+  float LineWidth(std::string_view utf8Line, float pixelHeight, int face = 0) const;
 
  private:
   struct Glyph {
@@ -39,14 +50,23 @@ class FontAtlas {
     float u0, v0, u1, v1;
     float advance;
   };
-  const Glyph* Find(uint32_t codepoint) const;
+  struct Face {
+    std::unordered_map<uint32_t, Glyph> glyphs;
+    float ascent = 0;      // baked pixels above the baseline
+    float lineHeight = 0;  // baked pixels from one baseline to the next
+    bool own = false;      // false: a stand-in copy of the first good face
+  };
+  const Face* FaceOf(int face) const;
+  static const Glyph* Find(const Face& face, uint32_t codepoint);
+  static float LineWidth(const Face& face, std::string_view utf8Line, float scale);
 
-  std::unordered_map<uint32_t, Glyph> glyphs_;
+  std::vector<Face> faces_;
   std::vector<uint8_t> coverage_;
-  int atlasSize_ = 0;
+  int width_ = 0;
+  int height_ = 0;
   float bakeHeight_ = 64;
-  float ascent_ = 0;      // baked pixels above the baseline
-  float lineHeight_ = 0;  // baked pixels from one baseline to the next
+  float solidU_ = 0;
+  float solidV_ = 0;
 };
 
 // Decodes the next UTF-8 code point at `pos` and advances it; malformed bytes read as U+FFFD.

@@ -62,13 +62,13 @@ bool HasExtension(const char* name) {
 glm::vec3 Rgb(const lp::Color& c) { return {c.r, c.g, c.b}; }
 
 GLuint UploadCoverage(const FontAtlas& atlas) {
-  const int size = atlas.AtlasSize();
   std::vector<uint8_t> pixels(atlas.Coverage().size() * 2, 255);
   for (size_t i = 0; i < atlas.Coverage().size(); ++i) pixels[i * 2 + 1] = atlas.Coverage()[i];
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
-  TextureCache::UploadLevels(GL_LUMINANCE_ALPHA, 2, size, size, std::move(pixels), true);
+  TextureCache::UploadLevels(GL_LUMINANCE_ALPHA, 2, atlas.Width(), atlas.Height(),
+                             std::move(pixels), true);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -103,15 +103,14 @@ struct Renderer::State {
   SpriteUniforms sprite{};
   TextureCache textures;
   MeshCache meshes;
-  Font fonts[2];  // regular, bold; each baked the first time text needs it
-  bool fontTried[2] = {false, false};
-  const Font& UseFont(bool bold) {
-    const int i = bold ? 1 : 0;
-    if (!fontTried[i]) {
-      fontTried[i] = true;
-      LoadFont(fonts[i], bold ? "fonts/DejaVuSans-Bold.ttf" : "fonts/DejaVuSans.ttf");
+  Font font;  // regular and bold faces in one atlas, baked the first time text needs it
+  bool fontTried = false;
+  const Font& UseFont() {
+    if (!fontTried) {
+      fontTried = true;
+      LoadFont();
     }
-    return fonts[i];
+    return font;
   }
   GLuint particleTexture = 0;
   GLuint spriteBuffer = 0;
@@ -127,7 +126,7 @@ struct Renderer::State {
   glm::vec3 cameraRight{1, 0, 0};
   glm::vec3 cameraUp{0, 1, 0};
 
-  void LoadFont(Font& font, const char* path);
+  void LoadFont();
   Look Resolve(const lp::Material* material);
   void SetCamera(const CameraDesc& camera, int width, int height);
   void DrawMeshes(const FrameDraw& frame);
@@ -137,13 +136,20 @@ struct Renderer::State {
   void Release();
 };
 
-void Renderer::State::LoadFont(Font& font, const char* path) {
-  const std::optional<std::string> bytes = Resources::LoadBytes(path);
-  if (!bytes) return;  // LoadBytes has said why; text in this font is not drawn
-  if (!font.atlas.Build(*bytes)) {
-    Debug::LogError(std::string("renderer: font '") + path +
-                    "' cannot be read; its text is not drawn");
+void Renderer::State::LoadFont() {
+  constexpr const char* kFaces[] = {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"};
+  std::vector<std::string> bytes;
+  for (const char* path : kFaces) bytes.push_back(Resources::LoadBytes(path).value_or(""));
+  if (!font.atlas.Build(std::vector<std::string_view>(bytes.begin(), bytes.end()))) {
+    Debug::LogError("renderer: no font could be read; text is not drawn");
     return;
+  }
+  for (int face = 0; face < 2; ++face) {
+    // An empty file has already been reported by LoadBytes.
+    if (!font.atlas.HasFace(face) && !bytes[static_cast<size_t>(face)].empty()) {
+      Debug::LogError(std::string("renderer: font '") + kFaces[face] +
+                      "' cannot be read; its text uses the regular face");
+    }
   }
   font.texture = UploadCoverage(font.atlas);
 }
@@ -280,12 +286,17 @@ void Renderer::State::GatherSprites(const FrameDraw& frameDraw) {
       batcher.AddQuad(corners, uvs, color);
     }
   }
-  const Font& worldFont = UseFont(false);
-  if (worldFont.atlas.Valid()) {
-    batcher.Use(worldFont.texture, SpriteSpace::World);
+  // Text and plain panels share the font atlas, so a whole screen of them is one draw call.
+  const bool needsFont =
+      !frameDraw.worldTexts.empty() ||
+      std::any_of(frameDraw.ui.begin(), frameDraw.ui.end(),
+                  [](const UiItem& item) { return std::holds_alternative<UiText>(item); });
+  const Font* atlasFont = needsFont && UseFont().atlas.Valid() ? &font : nullptr;
+  if (atlasFont != nullptr) {
+    batcher.Use(atlasFont->texture, SpriteSpace::World);
     for (const WorldTextDraw& text : frameDraw.worldTexts) {
       glyphs.clear();
-      worldFont.atlas.Layout(text.text, text.height, TextAlign::Center, glyphs);
+      atlasFont->atlas.Layout(text.text, text.height, TextAlign::Center, glyphs);
       const glm::vec3 right = text.billboard ? cameraRight : glm::vec3(1, 0, 0);
       const glm::vec3 up = text.billboard ? cameraUp : glm::vec3(0, 1, 0);
       AppendGlyphs(batcher, glyphs, text.position, right, up, text.color);
@@ -293,13 +304,18 @@ void Renderer::State::GatherSprites(const FrameDraw& frameDraw) {
   }
   for (const UiItem& item : frameDraw.ui) {
     if (const auto* image = std::get_if<UiImage>(&item)) {
-      batcher.Use(textures.Get(image->sprite), SpriteSpace::Screen);
-      AppendUiImage(batcher, *image, UvRect{});
+      if (image->sprite.empty() && atlasFont != nullptr) {
+        const float u = atlasFont->atlas.SolidU(), v = atlasFont->atlas.SolidV();
+        batcher.Use(atlasFont->texture, SpriteSpace::Screen);
+        AppendUiImage(batcher, *image, UvRect{u, v, u, v});
+      } else {
+        batcher.Use(textures.Get(image->sprite), SpriteSpace::Screen);
+        AppendUiImage(batcher, *image, UvRect{});
+      }
       continue;
     }
     const UiText& text = std::get<UiText>(item);
-    const Font& font = UseFont(text.bold);
-    if (!font.atlas.Valid() || text.text.empty()) continue;
+    if (atlasFont == nullptr || text.text.empty()) continue;
     const TextAlign align =
         text.align == UiText::Align::Left
             ? TextAlign::Left
@@ -309,8 +325,8 @@ void Renderer::State::GatherSprites(const FrameDraw& frameDraw) {
             ? text.x
             : (align == TextAlign::Right ? text.x + text.width : text.x + text.width * 0.5f);
     glyphs.clear();
-    font.atlas.Layout(text.text, text.fontSize, align, glyphs);
-    batcher.Use(font.texture, SpriteSpace::Screen);
+    atlasFont->atlas.Layout(text.text, text.fontSize, align, glyphs, text.bold ? 1 : 0);
+    batcher.Use(atlasFont->texture, SpriteSpace::Screen);
     AppendGlyphs(batcher, glyphs, {anchorX, text.y + text.height * 0.5f, 0}, {1, 0, 0}, {0, 1, 0},
                  text.color);
   }
@@ -366,11 +382,9 @@ void Renderer::State::DrawSprites(int width, int height) {
 void Renderer::State::Release() {
   textures.Release();
   meshes.Release();
-  fontTried[0] = fontTried[1] = false;
-  for (Font& font : fonts) {
-    if (font.texture != 0) glDeleteTextures(1, &font.texture);
-    font.texture = 0;
-  }
+  fontTried = false;
+  if (font.texture != 0) glDeleteTextures(1, &font.texture);
+  font = Font{};
   if (particleTexture != 0) glDeleteTextures(1, &particleTexture);
   if (spriteBuffer != 0) glDeleteBuffers(1, &spriteBuffer);
   if (litProgram != 0) glDeleteProgram(litProgram);

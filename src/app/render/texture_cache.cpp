@@ -1,6 +1,6 @@
 // Sprite loading: the asset file, the PNG decode and the upload, each failing to a placeholder.
-#include <algorithm>
 #include "app/render/texture_cache.h"
+#include <algorithm>
 
 #include <cstring>
 #include <filesystem>

@@ -17,8 +17,9 @@ LP_REGISTER_COMPONENT(Rigidbody, LP_FIELD(Rigidbody, isKinematic), LP_FIELD(Rigi
 LP_REGISTER_COMPONENT(RectTransform, LP_FIELD(RectTransform, anchorMin),
                       LP_FIELD(RectTransform, anchorMax), LP_FIELD(RectTransform, pivot),
                       LP_FIELD(RectTransform, sizeDelta), LP_FIELD(RectTransform, raycastTarget));
-LP_REGISTER_COMPONENT(Canvas, LP_FIELD(Canvas, referenceResolution), LP_FIELD(Canvas, sortingOrder));
-LP_REGISTER_COMPONENT(MeshFilter, LP_FIELD(MeshFilter, primitive));
+LP_REGISTER_COMPONENT(Canvas, LP_FIELD(Canvas, referenceResolution),
+                      LP_FIELD(Canvas, sortingOrder));
+LP_REGISTER_COMPONENT(MeshFilter, LP_FIELD(MeshFilter, primitive), LP_FIELD(MeshFilter, size));
 LP_REGISTER_COMPONENT(MeshRenderer, LP_FIELD(MeshRenderer, material),
                       LP_FIELD(MeshRenderer, castShadows));
 LP_REGISTER_COMPONENT(Camera, LP_FIELD(Camera, fieldOfView), LP_FIELD(Camera, nearClipPlane),
@@ -39,7 +40,9 @@ LP_REGISTER_COMPONENT(PathFollower, LP_FIELD(PathFollower, pathCreator),
                       LP_FIELD(PathFollower, endOfPathInstruction), LP_FIELD(PathFollower, speed),
                       LP_FIELD(PathFollower, isCar), LP_FIELD(PathFollower, distanceTravelled));
 LP_REGISTER_COMPONENT(RoadMeshCreator, LP_FIELD(RoadMeshCreator, roadWidth),
-                      LP_FIELD(RoadMeshCreator, thickness), LP_FIELD(RoadMeshCreator, flattenSurface),
-                      LP_FIELD(RoadMeshCreator, textureTiling), LP_FIELD(RoadMeshCreator, roadMaterial));
+                      LP_FIELD(RoadMeshCreator, thickness),
+                      LP_FIELD(RoadMeshCreator, flattenSurface),
+                      LP_FIELD(RoadMeshCreator, textureTiling),
+                      LP_FIELD(RoadMeshCreator, roadMaterial));
 
 }  // namespace lp

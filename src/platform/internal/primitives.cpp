@@ -73,11 +73,13 @@ MeshData MakeBox(glm::vec3 size) {
   const glm::vec3 half(Positive(size.x, 1.0f) * 0.5f, Positive(size.y, 1.0f) * 0.5f,
                        Positive(size.z, 1.0f) * 0.5f);
   MeshData m;
-  const glm::vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  const glm::vec3 normals[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
   for (const glm::vec3& n : normals) {
     // v: the face's "up" in texture space, u = cross(v, n) so that cross(u, v) = n.
-    const glm::vec3 v = n.y > 0.5f ? glm::vec3(0, 0, -1) : n.y < -0.5f ? glm::vec3(0, 0, 1)
-                                                                       : glm::vec3(0, 1, 0);
+    const glm::vec3 v = n.y > 0.5f    ? glm::vec3(0, 0, -1)
+                        : n.y < -0.5f ? glm::vec3(0, 0, 1)
+                                      : glm::vec3(0, 1, 0);
     const glm::vec3 u = glm::cross(v, n);
     const uint32_t i0 = Add(m, (n - u - v) * half, n, {0, 0});
     Add(m, (n + u - v) * half, n, {1, 0});

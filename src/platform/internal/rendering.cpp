@@ -10,8 +10,18 @@ namespace lp {
 void MeshFilter::Awake() {
   if (primitive.empty() || mesh) return;
   mesh = std::make_shared<MeshData>(MakePrimitive(primitive));
-  if (mesh->positions.empty())
+  if (mesh->positions.empty()) {
     Debug::LogError("mesh on '" + Name() + "': unknown primitive '" + primitive + "'");
+    return;
+  }
+  if (size == glm::vec3(1.0f)) return;
+  if (size.x == 0 || size.y == 0 || size.z == 0) {
+    Debug::LogError("mesh on '" + Name() + "': size has a zero axis; drawn at unit size");
+    return;
+  }
+  for (glm::vec3& p : mesh->positions) p *= size;
+  // Normals take the inverse scale, so a squashed sphere still shades as a squashed sphere.
+  for (glm::vec3& n : mesh->normals) n = glm::normalize(n / size);
 }
 
 MaterialPtr MeshRenderer::OwnMaterial() {

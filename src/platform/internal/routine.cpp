@@ -44,8 +44,8 @@ void RoutineScheduler::Resume(Entry& entry) {
   entry.running = true;
   handle.resume();
   // The routine may have started others, so the vector may have moved: find it again.
-  auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [id](const Entry& e) { return e.id == id; });
+  auto it =
+      std::find_if(entries_.begin(), entries_.end(), [id](const Entry& e) { return e.id == id; });
   it->running = false;
   if (it->dead || handle.done()) {
     handle.destroy();
@@ -68,11 +68,18 @@ void RoutineScheduler::ResumeDue(double now, uint64_t frame) {
     if (frame <= p.suspendedFrame) continue;  // every wait lasts at least until the next frame
     bool due = false;
     switch (p.wait) {
-      case WaitKind::Seconds: due = now + 1e-7 >= p.resumeAt; break;
-      case WaitKind::NextFrame: due = true; break;
-      case WaitKind::Until: due = p.until && p.until(); break;
+      case WaitKind::Seconds:
+        due = now + 1e-7 >= p.resumeAt;
+        break;
+      case WaitKind::NextFrame:
+        due = true;
+        break;
+      case WaitKind::Until:
+        due = p.until && p.until();
+        break;
       case WaitKind::EndOfFrame:
-      case WaitKind::None: break;
+      case WaitKind::None:
+        break;
     }
     if (due) Resume(entries_[i]);
   }
@@ -131,8 +138,8 @@ void RoutineScheduler::Compact() {
 }
 
 size_t RoutineScheduler::Count() const {
-  return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                           [](const Entry& e) { return !e.dead; }));
+  return static_cast<size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.dead; }));
 }
 
 }  // namespace lp

@@ -431,9 +431,9 @@ class SceneBuilder {
   SceneObject* BuildTemplateNode(const json& node, Transform* parent, const std::string& path);
 
   void ApplyObjectFields(const json& node, SceneObject& object) {
-    static const char* const kKnown[] = {"name",     "id",    "tag",        "active",   "position",
-                                         "rotation", "scale", "components", "children", "template",
-                                         "along"};
+    static const char* const kKnown[] = {"name",     "id",       "tag",   "active",
+                                         "position", "rotation", "scale", "components",
+                                         "children", "template", "along"};
     for (auto it = node.begin(); it != node.end(); ++it) {
       const std::string& key = it.key();
       bool known = false;
@@ -517,11 +517,16 @@ class SceneBuilder {
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& key = it.key();
       if (key == "distance") continue;
-      if (key == "offset") ok = ReadValue(*it, p.offset, ctx_) && ok;
-      else if (key == "height") ok = ReadValue(*it, p.height, ctx_) && ok;
-      else if (key == "turn") ok = ReadValue(*it, p.turn, ctx_) && ok;
-      else if (key == "path") ok = ReadValue(*it, p.pathRef, ctx_) && ok;
-      else ctx_.Error("'along': unknown field '" + key + "'");
+      if (key == "offset")
+        ok = ReadValue(*it, p.offset, ctx_) && ok;
+      else if (key == "height")
+        ok = ReadValue(*it, p.height, ctx_) && ok;
+      else if (key == "turn")
+        ok = ReadValue(*it, p.turn, ctx_) && ok;
+      else if (key == "path")
+        ok = ReadValue(*it, p.pathRef, ctx_) && ok;
+      else
+        ctx_.Error("'along': unknown field '" + key + "'");
     }
     if (ok) placements_.push_back(std::move(p));
   }

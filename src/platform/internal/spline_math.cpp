@@ -180,7 +180,8 @@ VertexPath::VertexPath(const BezierPathData& bezier, const glm::mat4& localToWor
   for (size_t s = 0; s < numSegments; ++s) {
     for (size_t k = 1; k <= steps[s]; ++k) {
       const glm::dvec3 q =
-          k == steps[s] ? segs[s][3] : BezierD(segs[s], static_cast<double>(k) / static_cast<double>(steps[s]));
+          k == steps[s] ? segs[s][3]
+                        : BezierD(segs[s], static_cast<double>(k) / static_cast<double>(steps[s]));
       double step = glm::length(q - prev);
       while (sinceLast + step >= spacing && step > 0.0) {
         const double need = spacing - sinceLast;
@@ -238,9 +239,8 @@ void VertexPath::BuildFrames() {
     const glm::vec3 fallback = i > 0 ? tangents_[i - 1] : kForward;
     const glm::vec3 forwardStep = i + 1 < n ? points_[i + 1] - points_[i] : glm::vec3(0.0f);
     const glm::vec3 backwardStep = i > 0 ? points_[i] - points_[i - 1] : glm::vec3(0.0f);
-    tangents_[i] = SafeNormalize(
-        after - before,
-        SafeNormalize(forwardStep, SafeNormalize(backwardStep, fallback)));
+    tangents_[i] = SafeNormalize(after - before,
+                                 SafeNormalize(forwardStep, SafeNormalize(backwardStep, fallback)));
   }
   for (size_t i = 0; i < n; ++i) {
     ups_[i] = UpFor(tangents_[i], i > 0 ? &ups_[i - 1] : nullptr);
@@ -353,7 +353,8 @@ float VertexPath::GetClosestDistanceAlongPath(const glm::vec3& worldPoint) const
     const glm::vec3 a = points_[i];
     const glm::vec3 ab = points_[i + 1] - a;
     const float len2 = glm::dot(ab, ab);
-    const float t = len2 > 0.0f ? std::clamp(glm::dot(worldPoint - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+    const float t =
+        len2 > 0.0f ? std::clamp(glm::dot(worldPoint - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
     const glm::vec3 diff = worldPoint - (a + ab * t);
     const float dist2 = glm::dot(diff, diff);
     if (dist2 < best) {

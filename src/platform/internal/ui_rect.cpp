@@ -73,7 +73,8 @@ void Canvas::Layout() {
   Transform& t = GetTransform();
   const float scale = ScaleFactor();
   // Only touch the transform on a change: it would mark the whole UI tree for recomputation.
-  if (t.LocalScale() != glm::vec3(scale, scale, 1.0f)) t.SetLocalScale(glm::vec3(scale, scale, 1.0f));
+  if (t.LocalScale() != glm::vec3(scale, scale, 1.0f))
+    t.SetLocalScale(glm::vec3(scale, scale, 1.0f));
   if (t.LocalPosition() != glm::vec3(0.0f)) t.SetLocalPosition(glm::vec3(0.0f));
   if (auto* rect = GetComponent<RectTransform>()) {
     rect->anchorMin = rect->anchorMax = {0.0f, 0.0f};

@@ -100,8 +100,7 @@ LP_REGISTER_COMPONENT(Image, LP_FIELD(Image, sprite), LP_FIELD(Image, color),
 LP_REGISTER_COMPONENT(Text, LP_FIELD(Text, text), LP_FIELD(Text, fontSize), LP_FIELD(Text, color),
                       LP_FIELD(Text, alignment), LP_FIELD(Text, bold),
                       LP_FIELD(Text, raycastTarget));
-LP_REGISTER_COMPONENT(Button, LP_FIELD(Button, interactable),
-                      LP_FIELD(Button, onClickActions));
+LP_REGISTER_COMPONENT(Button, LP_FIELD(Button, interactable), LP_FIELD(Button, onClickActions));
 LP_REGISTER_COMPONENT(CanvasGroup, LP_FIELD(CanvasGroup, alpha),
                       LP_FIELD(CanvasGroup, interactable), LP_FIELD(CanvasGroup, blocksRaycasts));
 LP_REGISTER_COMPONENT(UIEventSystem);
