@@ -1,31 +1,27 @@
 // Hand reaction.
 #include "chain/Obshand.h"
 
+#include "chain/HazardContact.h"
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
-#include "core/G.h"
 #include "core/GameManager.h"
-#include "platform/haptics.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
 #include "runner/Player.h"
 
 void Obshand::OnTriggerEnter(lp::Collider& other) {
-  if (!other.Owner().CompareTag(G::Tag::LIP)) return;
-  lp::Haptics::Play(lp::HapticType::Warning);
-  GameManager* gm = GameManager::instance.Get();
-  if (!gm) return;
-  ModelList* chain = gm->model.Get();
-  if (!chain || chain->Count() <= 1) {
-    if (Player* runner = gm->player.Get()) runner->GoBack();
+  const std::optional<HazardContact> contact = MemberContact(other);
+  if (!contact) return;
+  if (!contact->CanCut()) {
+    contact->PushRunnerBack();
     return;
   }
   if (auto* collider = GetComponent<lp::Collider>()) collider->SetEnabled(false);
   nowlip = other.Owner().GetComponent<Lip>();
   if (lp::Animator* animator = ani.Get()) animator->SetTrigger("get");
   lipmove(&other.Owner());
-  chain->PitupLip(nowlip.Get(), false);
+  contact->chain->PitupLip(nowlip.Get(), false);
 }
 
 void Obshand::lipmove(lp::SceneObject* lip) {

@@ -29,9 +29,12 @@ class PrefsBackend {
   virtual bool Save() = 0;  // true once every change is on permanent storage
 };
 
-// Keeps everything in memory; Save() always succeeds. The default backend and the test backend.
+// Keeps everything in memory; Save() always succeeds. The default backend, the test backend,
+// and the cache in front of a disk backend.
 class MemoryPrefs final : public PrefsBackend {
  public:
+  using Value = std::variant<int32_t, std::string>;
+
   std::optional<int32_t> GetInt(std::string_view key) const override;
   std::optional<std::string> GetString(std::string_view key) const override;
   bool HasKey(std::string_view key) const override;
@@ -40,10 +43,11 @@ class MemoryPrefs final : public PrefsBackend {
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
   bool Save() override;
-  int SaveCount() const { return saveCount_; }  // how often Save() was called
+  int SaveCount() const { return saveCount_; }    // how often Save() was called
+  const Value* Find(std::string_view key) const;  // null when missing
 
  private:
-  std::map<std::string, std::variant<int32_t, std::string>, std::less<>> values_;
+  std::map<std::string, Value, std::less<>> values_;
   int saveCount_ = 0;
 };
 

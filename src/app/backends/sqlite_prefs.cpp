@@ -119,12 +119,12 @@ bool SqlitePrefs::LoadCache() {
                             "': integer out of 32-bit range; the key is ignored");
         continue;
       }
-      cache_.insert_or_assign(std::move(key), static_cast<int32_t>(value));
+      cache_.SetInt(key, static_cast<int32_t>(value));
     } else if (kind == kKindText) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 3));
       const int size = sqlite3_column_bytes(select, 3);
-      cache_.insert_or_assign(std::move(key),
-                              std::string(text != nullptr ? text : "", static_cast<size_t>(size)));
+      cache_.SetString(key,
+                       std::string_view(text != nullptr ? text : "", static_cast<size_t>(size)));
     } else {
       lp::Debug::LogError("prefs '" + path_ + "': key '" + key + "': unknown kind " +
                           std::to_string(kind) + "; the key is ignored");
@@ -139,39 +139,32 @@ bool SqlitePrefs::LoadCache() {
 }
 
 std::optional<int32_t> SqlitePrefs::GetInt(std::string_view key) const {
-  auto it = cache_.find(key);
-  if (it == cache_.end()) return std::nullopt;
-  if (const int32_t* value = std::get_if<int32_t>(&it->second)) return *value;
-  return std::nullopt;
+  return cache_.GetInt(key);
 }
 
 std::optional<std::string> SqlitePrefs::GetString(std::string_view key) const {
-  auto it = cache_.find(key);
-  if (it == cache_.end()) return std::nullopt;
-  if (const std::string* value = std::get_if<std::string>(&it->second)) return *value;
-  return std::nullopt;
+  return cache_.GetString(key);
 }
 
-bool SqlitePrefs::HasKey(std::string_view key) const { return cache_.find(key) != cache_.end(); }
+bool SqlitePrefs::HasKey(std::string_view key) const { return cache_.HasKey(key); }
 
 void SqlitePrefs::SetInt(std::string_view key, int32_t value) {
-  cache_.insert_or_assign(std::string(key), value);
+  cache_.SetInt(key, value);
   dirty_.emplace(key);
 }
 
 void SqlitePrefs::SetString(std::string_view key, std::string_view value) {
-  cache_.insert_or_assign(std::string(key), std::string(value));
+  cache_.SetString(key, value);
   dirty_.emplace(key);
 }
 
 void SqlitePrefs::DeleteKey(std::string_view key) {
-  auto it = cache_.find(key);
-  if (it != cache_.end()) cache_.erase(it);
+  cache_.DeleteKey(key);
   dirty_.emplace(key);
 }
 
 void SqlitePrefs::DeleteAll() {
-  cache_.clear();
+  cache_.DeleteAll();
   dirty_.clear();
   clearAll_ = true;
 }
@@ -195,19 +188,19 @@ bool SqlitePrefs::Save() {
 bool SqlitePrefs::WriteDirty() {
   if (clearAll_ && !Exec(clear_)) return false;
   for (const std::string& key : dirty_) {
-    auto it = cache_.find(key);
-    if (it == cache_.end()) {
+    const lp::MemoryPrefs::Value* value = cache_.Find(key);
+    if (value == nullptr) {
       sqlite3_bind_text(remove_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
       if (!Exec(remove_)) return false;
       continue;
     }
     sqlite3_bind_text(upsert_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    if (const int32_t* number = std::get_if<int32_t>(&it->second)) {
+    if (const int32_t* number = std::get_if<int32_t>(value)) {
       sqlite3_bind_int(upsert_, 2, kKindInt);
       sqlite3_bind_int64(upsert_, 3, *number);
       sqlite3_bind_null(upsert_, 4);
     } else {
-      const std::string& text = *std::get_if<std::string>(&it->second);
+      const std::string& text = *std::get_if<std::string>(value);
       sqlite3_bind_int(upsert_, 2, kKindText);
       sqlite3_bind_null(upsert_, 3);
       sqlite3_bind_text(upsert_, 4, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);

@@ -5,11 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
-#include <variant>
 
 #include "platform/prefs.h"
 
@@ -45,8 +43,6 @@ class SqlitePrefs final : public lp::PrefsBackend {
   size_t PendingCount() const { return dirty_.size() + (clearAll_ ? 1 : 0); }
 
  private:
-  using Value = std::variant<int32_t, std::string>;
-
   SqlitePrefs(sqlite3* db, std::string path);
   bool Prepare();
   bool LoadCache();
@@ -56,7 +52,7 @@ class SqlitePrefs final : public lp::PrefsBackend {
 
   sqlite3* db_ = nullptr;
   std::string path_;
-  std::map<std::string, Value, std::less<>> cache_;
+  lp::MemoryPrefs cache_;  // every key as it stands, saved or not
   std::set<std::string, std::less<>> dirty_;
   bool clearAll_ = false;
   sqlite3_stmt* begin_ = nullptr;

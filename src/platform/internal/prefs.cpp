@@ -19,6 +19,11 @@ std::optional<std::string> MemoryPrefs::GetString(std::string_view key) const {
 
 bool MemoryPrefs::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
 
+const MemoryPrefs::Value* MemoryPrefs::Find(std::string_view key) const {
+  auto it = values_.find(key);
+  return it != values_.end() ? &it->second : nullptr;
+}
+
 void MemoryPrefs::SetInt(std::string_view key, int32_t value) {
   values_.insert_or_assign(std::string(key), value);
 }
