@@ -183,6 +183,52 @@ TEST_F(FontLayout, UnknownAndMalformedCharactersStillTakeASlot) {
   EXPECT_TRUE(Layout("   ", 30, TextAlign::Left).empty());
 }
 
+std::string ReadAsset(const std::string& name) {
+  std::ifstream in(std::string(LIPCHAIN_ASSET_DIR) + "/" + name, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Both faces share one bitmap with a solid block; a face that is not a font borrows the first
+// good face instead of leaving its labels blank.
+TEST(FontAtlasFaces, FacesShareOneBitmapAndABrokenFaceFallsBack) {
+  const std::string regular = ReadAsset("fonts/DejaVuSans.ttf");
+  const std::string bold = ReadAsset("fonts/DejaVuSans-Bold.ttf");
+  FontAtlas both;
+  ASSERT_TRUE(both.Build({regular, bold}));
+  EXPECT_TRUE(both.HasFace(0));
+  EXPECT_TRUE(both.HasFace(1));
+  EXPECT_GT(both.LineWidth("Level 12", 40, 1), both.LineWidth("Level 12", 40, 0));
+
+  const int x = static_cast<int>(both.SolidU() * static_cast<float>(both.Width()));
+  const int y = static_cast<int>(both.SolidV() * static_cast<float>(both.Height()));
+  for (int dy = -4; dy <= 4; ++dy) {
+    for (int dx = -4; dx <= 4; ++dx) {
+      const size_t at = static_cast<size_t>(y + dy) * static_cast<size_t>(both.Width()) +
+                        static_cast<size_t>(x + dx);
+      ASSERT_EQ(both.Coverage()[at], 255) << dx << "," << dy;
+    }
+  }
+
+  // Garbage, and a real font cut off half way: neither is read (the baker would read past them).
+  FontAtlas cut;
+  ASSERT_TRUE(cut.Build({regular, std::string_view(bold).substr(0, bold.size() / 2)}));
+  EXPECT_FALSE(cut.HasFace(1));
+  FontAtlas broken;
+  ASSERT_TRUE(broken.Build({regular, std::string_view("not a font at all")}));
+  EXPECT_FALSE(broken.HasFace(1));
+  std::vector<GlyphQuad> asRegular, asBroken;
+  broken.Layout("Hi", 30, TextAlign::Left, asRegular, 0);
+  broken.Layout("Hi", 30, TextAlign::Left, asBroken, 1);
+  ASSERT_EQ(asBroken.size(), 2u);
+  EXPECT_EQ(asBroken[1].x1, asRegular[1].x1);
+
+  FontAtlas none;
+  EXPECT_FALSE(none.Build({std::string_view("xx"), std::string_view()}));
+  EXPECT_FALSE(none.Valid());
+}
+
 TEST(Utf8, DecodesEachLengthAndReplacesBrokenSequences) {
   struct Case {
     const char* bytes;

@@ -117,6 +117,40 @@ bool PackFaces(std::vector<FaceSource>& sources, int width, int height, PackedAt
 
 }  // namespace
 
+namespace {
+
+// stb_truetype trusts the table directory it is given, so garbage or a cut-off file would make
+// it read past the buffer. Checks that the directory lies inside the bytes and names the tables
+// the baker reads.
+bool LooksLikeFont(std::string_view bytes) {
+  const auto u8 = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])); };
+  const auto be16 = [&](size_t at) { return (u8(at) << 8) | u8(at + 1); };
+  const auto be32 = [&](size_t at) { return (be16(at) << 16) | be16(at + 2); };
+  if (bytes.size() < 12) return false;
+  const uint32_t version = be32(0);
+  if (version != 0x00010000u && version != 0x74727565u /* true */ &&
+      version != 0x4F54544Fu /* OTTO */) {
+    return false;
+  }
+  const size_t tables = be16(4);
+  if (12 + tables * 16 > bytes.size()) return false;
+  int required = 0;
+  bool outlines = false;
+  for (size_t i = 0; i < tables; ++i) {
+    const size_t record = 12 + i * 16;
+    const std::string_view tag = bytes.substr(record, 4);
+    const uint64_t offset = be32(record + 8), length = be32(record + 12);
+    if (offset + length > bytes.size()) return false;
+    for (std::string_view needed : {"cmap", "head", "hhea", "hmtx", "maxp"}) {
+      if (tag == needed) ++required;
+    }
+    outlines = outlines || tag == "glyf" || tag == "CFF ";
+  }
+  return required == 5 && outlines;
+}
+
+}  // namespace
+
 bool FontAtlas::Build(const std::vector<std::string_view>& fontBytes, float bakePixelHeight) {
   faces_.clear();
   coverage_.clear();
@@ -127,7 +161,7 @@ bool FontAtlas::Build(const std::vector<std::string_view>& fontBytes, float bake
   for (size_t i = 0; i < fontBytes.size(); ++i) {
     const auto* data = reinterpret_cast<const unsigned char*>(fontBytes[i].data());
     sources[i].ok =
-        fontBytes[i].size() >= 12 &&
+        LooksLikeFont(fontBytes[i]) &&
         stbtt_InitFont(&sources[i].info, data, stbtt_GetFontOffsetForIndex(data, 0)) != 0;
     sources[i].Prepare(bakePixelHeight);
     any = any || sources[i].ok;
