@@ -54,6 +54,29 @@ TEST(MixerCore, LaterDelayedPlayReplacesClipAndSchedule) {
   EXPECT_EQ(core.ActiveVoices(), 0u);
 }
 
+// A looping voice wraps inside one mix block, without a gap, until another clip replaces it.
+TEST(MixerCore, LoopingVoiceWrapsWithoutAGapUntilReplaced) {
+  MixerCore core(kRate);
+  auto ramp = std::make_shared<Clip>();
+  for (int i = 0; i < 30; ++i)
+    ramp->samples.insert(ramp->samples.end(), 2, static_cast<float>(i) / 100.0f + 0.01f);
+  const ClipId loop = core.AddClip(ramp);
+  core.PlayDelayed(3, loop, 1, 0.01f, true);  // 10 frames of silence first
+  const std::vector<float> out = Mix(core, 100);
+  EXPECT_EQ(FirstSound(out), 10);
+  for (int frame : {10, 39, 40, 69, 70, 99}) {
+    SCOPED_TRACE(frame);
+    EXPECT_FLOAT_EQ(out[static_cast<size_t>(frame)],
+                    static_cast<float>((frame - 10) % 30) / 100.0f + 0.01f);
+  }
+  EXPECT_EQ(core.ActiveVoices(), 1u);
+  core.PlayDelayed(3, core.AddClip(Constant(0.5f, 5)), 1, 0);
+  const std::vector<float> after = Mix(core, 20);
+  EXPECT_FLOAT_EQ(after[4], 0.5f);
+  EXPECT_FLOAT_EQ(after[5], 0.0f);
+  EXPECT_EQ(core.ActiveVoices(), 0u);
+}
+
 TEST(MixerCore, PauseHoldsTheVoiceWhereItIsAndResumeContinues) {
   MixerCore core(kRate);
   auto ramp = std::make_shared<Clip>();

@@ -113,8 +113,9 @@ void AudioMixer::PlayOneShot(SourceId source, ClipId clip, float volume) {
   Locked([&](MixerCore& core) { core.PlayOneShot(source, clip, volume); });
 }
 
-void AudioMixer::PlayDelayed(SourceId source, ClipId clip, float volume, float delaySeconds) {
-  Locked([&](MixerCore& core) { core.PlayDelayed(source, clip, volume, delaySeconds); });
+void AudioMixer::PlayDelayed(SourceId source, ClipId clip, float volume, float delaySeconds,
+                             bool loop) {
+  Locked([&](MixerCore& core) { core.PlayDelayed(source, clip, volume, delaySeconds, loop); });
 }
 
 void AudioMixer::Pause(SourceId source) {

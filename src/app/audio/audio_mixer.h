@@ -39,7 +39,8 @@ class AudioMixer {
   ClipId LoadClipFromWav(std::string_view wavBytes, std::string_view nameForLog);
 
   void PlayOneShot(SourceId source, ClipId clip, float volume);
-  void PlayDelayed(SourceId source, ClipId clip, float volume, float delaySeconds);
+  void PlayDelayed(SourceId source, ClipId clip, float volume, float delaySeconds,
+                   bool loop = false);
   void Pause(SourceId source);
   void Resume(SourceId source);
   void Stop(SourceId source);

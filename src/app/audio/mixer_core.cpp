@@ -21,13 +21,15 @@ void MixerCore::PlayOneShot(SourceId source, ClipId clip, float volume) {
   sources_[source].oneShots.push_back(std::move(voice));
 }
 
-void MixerCore::PlayDelayed(SourceId source, ClipId clip, float volume, float delaySeconds) {
+void MixerCore::PlayDelayed(SourceId source, ClipId clip, float volume, float delaySeconds,
+                            bool loop) {
   Source& s = sources_[source];
   s.hasMain = false;
   s.main = Voice{};
   if (clip < 0 || clip >= static_cast<ClipId>(clips_.size())) return;
   s.main.clip = clips_[static_cast<size_t>(clip)];
   s.main.volume = volume;
+  s.main.loop = loop && s.main.clip->Frames() > 0;  // an empty loop would never end a block
   const double delay = std::max(0.0, static_cast<double>(delaySeconds)) * sampleRate_;
   s.main.delayFrames = static_cast<size_t>(std::llround(delay));
   s.hasMain = true;
@@ -60,12 +62,17 @@ bool MixerCore::MixVoice(Voice& voice, float gain, float* out, size_t frames) {
   const size_t wait = std::min(voice.delayFrames, frames);
   voice.delayFrames -= wait;
   const size_t total = voice.clip->Frames();
-  const size_t count = std::min(frames - wait, total - std::min(voice.position, total));
-  const float* in = voice.clip->samples.data() + voice.position * 2;
-  float* dst = out + wait * 2;
-  for (size_t i = 0; i < count * 2; ++i) dst[i] += in[i] * gain;
-  voice.position += count;
-  return voice.delayFrames > 0 || voice.position < total;
+  size_t written = wait;
+  do {
+    if (voice.loop && voice.position >= total) voice.position = 0;
+    const size_t count = std::min(frames - written, total - std::min(voice.position, total));
+    const float* in = voice.clip->samples.data() + voice.position * 2;
+    float* dst = out + written * 2;
+    for (size_t i = 0; i < count * 2; ++i) dst[i] += in[i] * gain;
+    voice.position += count;
+    written += count;
+  } while (voice.loop && written < frames);
+  return voice.loop || voice.delayFrames > 0 || voice.position < total;
 }
 
 void MixerCore::Mix(float* out, size_t frames) {

@@ -26,8 +26,10 @@ class MixerCore {
   ClipId AddClip(std::shared_ptr<const Clip> clip);
   // Voices on top of whatever the source is already playing.
   void PlayOneShot(SourceId source, ClipId clip, float volume);
-  // The source's main voice: replaces its clip and schedule, starts after the delay.
-  void PlayDelayed(SourceId source, ClipId clip, float volume, float delaySeconds);
+  // The source's main voice: replaces its clip and schedule, starts after the delay; a looping
+  // voice starts over at its end until the source is stopped or given another clip.
+  void PlayDelayed(SourceId source, ClipId clip, float volume, float delaySeconds,
+                   bool loop = false);
   void Pause(SourceId source);  // everything on the source holds its place
   void Resume(SourceId source);
   void Stop(SourceId source);  // everything on the source ends
@@ -44,6 +46,7 @@ class MixerCore {
     float volume = 1;
     size_t position = 0;     // next frame of the clip
     size_t delayFrames = 0;  // frames of silence before it starts
+    bool loop = false;
   };
   struct Source {
     bool hasMain = false;

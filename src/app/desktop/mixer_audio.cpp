@@ -29,8 +29,8 @@ void MixerAudio::PlayOneShot(lp::AudioSourceId source, std::string_view clip, fl
 }
 
 void MixerAudio::PlayDelayed(lp::AudioSourceId source, std::string_view clip, float volume,
-                             float delay, bool /*loop*/) {
-  Mixer().PlayDelayed(Source(source), Clip(clip), volume, delay);
+                             float delay, bool loop) {
+  Mixer().PlayDelayed(Source(source), Clip(clip), volume, delay, loop);
 }
 
 void MixerAudio::Pause(lp::AudioSourceId source) {
