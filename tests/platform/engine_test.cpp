@@ -276,6 +276,22 @@ TEST_F(EngineTest, SceneLoadReplacesTheSceneAndKeepsPersistentObjects) {
   EXPECT_EQ(Take(), (Events{"K.Update", "K.LateUpdate"}));
 }
 
+// Objects that the old scene's destroy handlers make (an effect left behind, say) belong to the
+// old scene too and must not leak into the new one.
+TEST_F(EngineTest, ObjectsMadeWhileTheOldSceneIsDestroyedDieWithIt) {
+  ASSERT_TRUE(engine().LoadSceneNow("EngineSceneA"));
+  Recorder* r = AddRecorder(engine().CreateObject("Leaver"), "R");
+  r->onDestroy = [&] {
+    Recorder* debris = AddRecorder(engine().CreateObject("Debris"), "D");
+    debris->onDestroy = [&] { engine().CreateObject("Dust"); };
+  };
+  Step();
+  ASSERT_TRUE(engine().LoadSceneNow("EngineSceneB"));
+  EXPECT_EQ(engine().Find("Debris"), nullptr);
+  EXPECT_EQ(engine().Find("Dust"), nullptr);
+  EXPECT_NE(engine().Find("B1"), nullptr);
+}
+
 TEST_F(EngineTest, LoadSceneDuringAFrameHappensAtItsEnd) {
   ASSERT_TRUE(engine().LoadSceneNow("EngineSceneA"));
   SceneObject* o = engine().CreateObject("Asker");

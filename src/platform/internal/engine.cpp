@@ -387,9 +387,25 @@ void Engine::LoadScene(std::string name) {
 }
 
 void Engine::UnloadSceneObjects() {
-  for (SceneObject* root : std::vector<SceneObject*>(roots_))
-    if (!root->persistent_) Destroy(root);
-  FlushDestroyed();
+  // Objects made by the old scene's destroy handlers belong to it as well; a few passes catch
+  // them, and a handler that makes new objects on every pass is cut off after the last.
+  constexpr int kPasses = 4;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    bool destroyed = false;
+    for (SceneObject* root : std::vector<SceneObject*>(roots_)) {
+      if (root->persistent_) continue;
+      Destroy(root);
+      destroyed = true;
+    }
+    FlushDestroyed();
+    if (!destroyed) return;
+  }
+  for (SceneObject* root : roots_) {
+    if (!root->persistent_) {
+      Debug::LogWarning("scene unload: '" + root->Name() +
+                        "' was made while the old scene was destroyed and outlives it");
+    }
+  }
 }
 
 bool Engine::LoadSceneNow(std::string_view name) {
