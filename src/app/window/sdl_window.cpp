@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/log.h"
 
@@ -16,6 +17,15 @@ bool SdlWindow::Open(const std::string& title, int width, int height, bool resiz
   Close();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     Debug::LogError(std::string("window: SDL video cannot start: ") + SDL_GetError());
+    return false;
+  }
+  // With no display SDL falls back to drivers that show nothing; a game running unseen would
+  // look like a hang. Asked for by name (SDL_VIDEODRIVER) they are fine.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    Debug::LogError("window: no display to show a window on (SDL fell back to its '" + driver +
+                    "' driver); play with --headless, or draw frames with --screenshot FILE");
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
