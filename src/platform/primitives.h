@@ -34,6 +34,8 @@ MeshData MakeCapsule(float radius = 0.5f, float height = 2, int rings = 8, int s
 MeshData MakeQuad(glm::vec2 size = {1, 1});
 // "box", "sphere", "cylinder", "capsule" or "quad" with default sizes; anything else (the name
 // is case-sensitive) gives an empty MeshData, which the caller reports.
-MeshData MakePrimitive(std::string_view name);
+// `segments` around the round primitives (24 when below 3); small objects look as round with
+// fewer, and every vertex costs on a phone.
+MeshData MakePrimitive(std::string_view name, int segments = 24);
 
 }  // namespace lp

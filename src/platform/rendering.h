@@ -20,6 +20,7 @@ class MeshFilter final : public Component {
  public:
   std::string primitive;  // empty when the mesh is built by code
   glm::vec3 size{1.0f};   // the primitive's extent along its local axes, without scaling children
+  int segments = 24;      // around a sphere, cylinder or capsule; fewer for small objects
   std::shared_ptr<MeshData> mesh;
 
   void Awake() override;  // builds the named primitive; an unknown name is logged, drawn as nothing

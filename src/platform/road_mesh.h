@@ -16,6 +16,10 @@ struct RoadMeshSettings {
   float thickness = 0.15f;     // world units below the top surface; <= 0 builds the top face only
   bool flattenSurface = true;  // sideways vector kept horizontal: the road never rolls
   float textureTiling = 1;     // uv.y = distance * textureTiling / roadWidth
+  // > 0: path vertices are skipped until the road has turned this many degrees (or run
+  // maxRingSpacing), so straights cost a few long quads instead of hundreds of thin ones.
+  float ringTurnDegrees = 0;
+  float maxRingSpacing = 4;  // world units; only with ringTurnDegrees > 0
 };
 
 // Faces (each with its own vertices, so edges are sharp):

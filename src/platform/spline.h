@@ -58,6 +58,8 @@ class RoadMeshCreator final : public Component {
   float thickness = 0.15f;
   bool flattenSurface = true;
   float textureTiling = 1;
+  float ringTurnDegrees = 2;  // the path is sampled finely for following; the road needs less
+  float maxRingSpacing = 4;
   MaterialPtr roadMaterial;
 
   void TriggerUpdate();  // rebuilds the mesh now from the current path

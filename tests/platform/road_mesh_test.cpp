@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -225,6 +226,51 @@ TEST(RoadMesh, ClosedPathJoinsSeamlessly) {
   }
   ExpectWindingMatchesNormals(m);
   ExpectWatertight(m);
+}
+
+// With ringTurnDegrees set, a straight needs a ring only every maxRingSpacing, while on a bend
+// the road still hugs the path: every path point lies close to the centre line between the
+// rings, and the mesh stays closed and correctly wound.
+TEST(RoadMesh, SparseRingsFollowBendsAndSaveTrianglesOnStraights) {
+  RoadMeshSettings sparse;
+  sparse.roadWidth = 6;
+  sparse.thickness = 0.3f;
+  sparse.ringTurnDegrees = 2;
+  sparse.maxRingSpacing = 4;
+  const VertexPath straight = StraightZ(100);
+  const MeshData dense = BuildRoadMesh(straight, RoadMeshSettings{}, glm::mat4(1));
+  const MeshData few = BuildRoadMesh(straight, sparse, glm::mat4(1));
+  ExpectValid(few);
+  const size_t rings = (few.positions.size() - 8) / 8;  // eight per ring plus the two caps
+  EXPECT_GE(rings, 26u);
+  EXPECT_LE(rings, 28u);
+  EXPECT_LT(few.TriangleCount() * 20, dense.TriangleCount());
+
+  const VertexPath curvy = Curvy();
+  const MeshData m = BuildRoadMesh(curvy, sparse, glm::mat4(1));
+  ExpectValid(m);
+  ExpectWatertight(m);
+  ExpectWindingMatchesNormals(m);
+  const size_t count = (m.positions.size() - 8) / 8;
+  ASSERT_GE(count, 2u);
+  std::vector<glm::vec3> centres;
+  for (size_t r = 0; r < count; ++r)
+    centres.push_back((m.positions[r * 8] + m.positions[r * 8 + 1]) * 0.5f);
+  EXPECT_NEAR(glm::distance(centres.front(), curvy.GetPoint(0)), 0, 1e-4f);
+  EXPECT_NEAR(glm::distance(centres.back(), curvy.GetPoint(curvy.NumPoints() - 1)), 0, 1e-4f);
+  float worst = 0;
+  for (size_t i = 0; i < curvy.NumPoints(); ++i) {
+    const glm::vec3 p = curvy.GetPoint(i);
+    float nearest = 1e9f;
+    for (size_t r = 0; r + 1 < centres.size(); ++r) {
+      const glm::vec3 ab = centres[r + 1] - centres[r];
+      const float t = glm::clamp(glm::dot(p - centres[r], ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+      nearest = std::min(nearest, glm::distance(p, centres[r] + ab * t));
+    }
+    worst = std::max(worst, nearest);
+  }
+  EXPECT_LT(worst, 0.05f) << "the road cuts a corner";
+  EXPECT_LT(count, curvy.NumPoints() / 3);
 }
 
 TEST(RoadMesh, ZeroThicknessBuildsOnlyTheTop) {

@@ -86,6 +86,17 @@ class StartupTrace {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
+// Without vsync the loop would spin as fast as the driver allows, heating a laptop for frames
+// nobody sees; a timer holds it near 60 a second instead.
+void WaitForNextFrame(std::chrono::steady_clock::time_point frameStart) {
+  constexpr auto kFrame = std::chrono::microseconds(16667);
+  const auto spent = std::chrono::steady_clock::now() - frameStart;
+  if (spent < kFrame) {
+    const auto rest = std::chrono::duration_cast<std::chrono::milliseconds>(kFrame - spent);
+    SDL_Delay(static_cast<Uint32>(rest.count()));
+  }
+}
+
 }  // namespace
 
 int RunWindow(const Options& options) {
@@ -139,6 +150,7 @@ int RunWindow(const Options& options) {
     if (presented == 0) trace.Mark("first frame: draw");
     window.Swap();
     if (++presented == 1) trace.Mark("first frame: present");
+    if (!window.HasVsync()) WaitForNextFrame(now);
   }
   trace.Mark("last frame");
   return 0;
@@ -181,8 +193,10 @@ int RunScreenshot(const Options& options) {
     std::cerr << "lipchain: could not write " << options.screenshot << "\n";
     return 1;
   }
+  const lp::render::RenderStats& stats = renderer.LastStats();
   std::cout << "wrote " << options.screenshot << " (" << options.width << "x" << options.height
-            << ", frame " << frames << ")\n";
+            << ", frame " << frames << ": " << stats.meshDraws << " meshes, " << stats.triangles
+            << " triangles, " << stats.spriteBatches << " sprite batches)\n";
   return 0;
 }
 

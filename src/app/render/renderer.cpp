@@ -36,6 +36,11 @@ struct LitUniforms {
       ambient, addIntensity, diffuse, addTex;
 };
 
+struct LitProgram {
+  GLuint id = 0;
+  LitUniforms u{};
+};
+
 struct SpriteUniforms {
   GLint matrix, texture;
 };
@@ -47,6 +52,7 @@ struct Look {
   float addIntensity = 0;
   GLuint diffuse = 0;
   GLuint add = 0;
+  bool textured = false;  // false: the plain-colour program draws it
 };
 
 struct Font {
@@ -97,9 +103,9 @@ Image ParticleDot() {
 
 struct Renderer::State {
   bool ready = false;
-  GLuint litProgram = 0;
+  LitProgram lit[2];  // textured, plain colour
+  const LitProgram* currentLit = nullptr;
   GLuint spriteProgram = 0;
-  LitUniforms lit{};
   SpriteUniforms sprite{};
   TextureCache textures;
   MeshCache meshes;
@@ -179,6 +185,7 @@ Look Renderer::State::Resolve(const lp::Material* material) {
   if (auto it = names.find("_AddTex"); it != names.end() && look.addIntensity > 0) {
     look.add = textures.Get(it->second);
   }
+  look.textured = look.diffuse != textures.White() || look.add != textures.White();
   return look;
 }
 
@@ -197,18 +204,26 @@ void Renderer::State::DrawMesh(const MeshDraw& draw) {
   const GpuMesh* gpu = meshes.Use(*draw.mesh, frame);
   if (gpu == nullptr) return;
   const Look look = Resolve(draw.material);
+  const LitProgram& program = lit[look.textured ? 0 : 1];
+  if (currentLit != &program) {
+    glUseProgram(program.id);
+    currentLit = &program;
+  }
+  const LitUniforms& u = program.u;
   const glm::mat4 mvp = viewProjection * draw.model;
   const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(draw.model));
-  glUniformMatrix4fv(lit.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-  glUniformMatrix3fv(lit.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
-  glUniform4f(lit.baseColor, look.base.r, look.base.g, look.base.b, look.base.a);
-  glUniform4f(lit.shadowColor, look.shadow.r, look.shadow.g, look.shadow.b, look.shadow.a);
-  glUniform1f(lit.useShadowColor, look.useShadow ? 1.0f : 0.0f);
-  glUniform1f(lit.addIntensity, look.addIntensity);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, look.add);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, look.diffuse);
+  glUniformMatrix4fv(u.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+  glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+  glUniform4f(u.baseColor, look.base.r, look.base.g, look.base.b, look.base.a);
+  glUniform4f(u.shadowColor, look.shadow.r, look.shadow.g, look.shadow.b, look.shadow.a);
+  glUniform1f(u.useShadowColor, look.useShadow ? 1.0f : 0.0f);
+  if (look.textured) {
+    glUniform1f(u.addIntensity, look.addIntensity);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, look.add);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, look.diffuse);
+  }
 
   constexpr GLsizei kStride = 8 * sizeof(float);
   glBindBuffer(GL_ARRAY_BUFFER, gpu->vertexBuffer);
@@ -234,16 +249,20 @@ void Renderer::State::DrawMeshes(const FrameDraw& frameDraw) {
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
 
-  glUseProgram(litProgram);
   const LightDesc& light = frameDraw.light;
   const float length = glm::length(light.direction);
   const glm::vec3 direction = length > 0 ? light.direction / length : glm::vec3(0, -1, 0);
-  glUniform3f(lit.lightDirection, direction.x, direction.y, direction.z);
   const glm::vec3 lightColor = Rgb(light.color) * light.intensity;
-  glUniform3f(lit.lightColor, lightColor.x, lightColor.y, lightColor.z);
-  glUniform3f(lit.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
-  glUniform1i(lit.diffuse, 0);
-  glUniform1i(lit.addTex, 1);
+  for (const LitProgram& program : lit) {
+    glUseProgram(program.id);
+    const LitUniforms& u = program.u;
+    glUniform3f(u.lightDirection, direction.x, direction.y, direction.z);
+    glUniform3f(u.lightColor, lightColor.x, lightColor.y, lightColor.z);
+    glUniform3f(u.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
+    glUniform1i(u.diffuse, 0);
+    glUniform1i(u.addTex, 1);
+  }
+  currentLit = &lit[1];
   glEnableVertexAttribArray(kPosition);
   glEnableVertexAttribArray(kSecond);
   glEnableVertexAttribArray(kThird);
@@ -387,9 +406,13 @@ void Renderer::State::Release() {
   font = Font{};
   if (particleTexture != 0) glDeleteTextures(1, &particleTexture);
   if (spriteBuffer != 0) glDeleteBuffers(1, &spriteBuffer);
-  if (litProgram != 0) glDeleteProgram(litProgram);
+  for (LitProgram& program : lit) {
+    if (program.id != 0) glDeleteProgram(program.id);
+    program = LitProgram{};
+  }
+  currentLit = nullptr;
   if (spriteProgram != 0) glDeleteProgram(spriteProgram);
-  particleTexture = spriteBuffer = litProgram = spriteProgram = 0;
+  particleTexture = spriteBuffer = spriteProgram = 0;
   ready = false;
 }
 
@@ -403,22 +426,24 @@ Renderer::~Renderer() {
 bool Renderer::Init() {
   State& s = *state_;
   if (s.ready) s.Release();
-  s.litProgram = BuildProgram("lit", shaders::kLitVertex, shaders::kLitFragment,
-                              {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
+  const std::string untextured = std::string(shaders::kUntexturedDefine) + shaders::kLitFragment;
+  s.lit[0].id = BuildProgram("lit", shaders::kLitVertex, shaders::kLitFragment,
+                             {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
+  s.lit[1].id = BuildProgram("lit untextured", shaders::kLitVertex, untextured.c_str(),
+                             {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
   s.spriteProgram = BuildProgram("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment,
                                  {{kPosition, "aPosition"}, {kSecond, "aUv"}, {kThird, "aColor"}});
-  if (s.litProgram == 0 || s.spriteProgram == 0) {
+  if (s.lit[0].id == 0 || s.lit[1].id == 0 || s.spriteProgram == 0) {
     s.Release();
     return false;
   }
-  const auto litLocation = [&](const char* name) {
-    return glGetUniformLocation(s.litProgram, name);
-  };
-  s.lit = {
-      litLocation("uMvp"),         litLocation("uNormalMatrix"),   litLocation("uBaseColor"),
-      litLocation("uShadowColor"), litLocation("uUseShadowColor"), litLocation("uLightDirection"),
-      litLocation("uLightColor"),  litLocation("uAmbient"),        litLocation("uAddIntensity"),
-      litLocation("uDiffuse"),     litLocation("uAddTex")};
+  for (LitProgram& program : s.lit) {
+    const auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
+    program.u = {at("uMvp"),         at("uNormalMatrix"),   at("uBaseColor"),
+                 at("uShadowColor"), at("uUseShadowColor"), at("uLightDirection"),
+                 at("uLightColor"),  at("uAmbient"),        at("uAddIntensity"),
+                 at("uDiffuse"),     at("uAddTex")};
+  }
   s.sprite = {glGetUniformLocation(s.spriteProgram, "uMatrix"),
               glGetUniformLocation(s.spriteProgram, "uTexture")};
   s.textures.Init();

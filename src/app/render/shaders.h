@@ -5,7 +5,9 @@
 namespace lp::render::shaders {
 
 // Lit meshes: lambert against one directional light, blended toward the ambient (or the
-// material's shadow colour) on the side facing away.
+// material's shadow colour) on the side facing away. Built twice: as it stands for textured
+// materials, and with kUntexturedDefine in front for the plain colours most of the game uses,
+// which skips two texture reads per pixel (a software rasteriser's slowest step).
 inline constexpr const char* kLitVertex = R"(
 attribute vec3 aPosition;
 attribute vec3 aNormal;
@@ -35,15 +37,21 @@ uniform sampler2D uAddTex;
 varying vec3 vNormal;
 varying vec2 vUv;
 void main() {
+#ifdef UNTEXTURED
+  vec4 albedo = uBaseColor;
+#else
   vec4 albedo = uBaseColor * texture2D(uDiffuse, vUv);
   vec4 added = texture2D(uAddTex, vUv);
   albedo.rgb = mix(albedo.rgb, added.rgb, clamp(added.a * uAddIntensity, 0.0, 1.0));
+#endif
   float lambert = max(dot(normalize(vNormal), -uLightDirection), 0.0);
   vec3 lit = albedo.rgb * uLightColor;
   vec3 dark = mix(albedo.rgb * uAmbient, uShadowColor.rgb, uUseShadowColor);
   gl_FragColor = vec4(mix(dark, lit, lambert), albedo.a);
 }
 )";
+
+inline constexpr const char* kUntexturedDefine = "#define UNTEXTURED\n";
 
 // Flat textured, vertex-coloured triangles: UI, text and particles.
 inline constexpr const char* kSpriteVertex = R"(

@@ -49,7 +49,8 @@ bool SdlWindow::Open(const std::string& title, int width, int height, bool resiz
     return false;
   }
   SDL_GL_MakeCurrent(window_, context_);
-  if (SDL_GL_SetSwapInterval(1) != 0) Debug::LogWarning("window: no vsync; frames are not paced");
+  vsync_ = SDL_GL_SetSwapInterval(1) == 0;
+  if (!vsync_) Debug::LogWarning("window: no vsync; frames are paced by a timer");
   RefreshSize();
   return true;
 }

@@ -36,6 +36,7 @@ class SdlWindow {
   bool IsMinimized() const { return minimized_; }
   bool InBackground() const { return background_; }
   bool IsOpen() const { return window_ != nullptr; }
+  bool HasVsync() const { return vsync_; }  // false: the caller paces its own frames
 
  private:
   void Handle(const SDL_Event& event, InputSink& sink, bool& quit);
@@ -52,6 +53,7 @@ class SdlWindow {
   bool minimized_ = false;
   bool background_ = false;
   bool mouseDown_ = false;
+  bool vsync_ = false;
   std::vector<int64_t> fingers_;  // slot index = the finger id the game sees
 };
 

@@ -19,7 +19,8 @@ LP_REGISTER_COMPONENT(RectTransform, LP_FIELD(RectTransform, anchorMin),
                       LP_FIELD(RectTransform, sizeDelta), LP_FIELD(RectTransform, raycastTarget));
 LP_REGISTER_COMPONENT(Canvas, LP_FIELD(Canvas, referenceResolution),
                       LP_FIELD(Canvas, sortingOrder));
-LP_REGISTER_COMPONENT(MeshFilter, LP_FIELD(MeshFilter, primitive), LP_FIELD(MeshFilter, size));
+LP_REGISTER_COMPONENT(MeshFilter, LP_FIELD(MeshFilter, primitive), LP_FIELD(MeshFilter, size),
+                      LP_FIELD(MeshFilter, segments));
 LP_REGISTER_COMPONENT(MeshRenderer, LP_FIELD(MeshRenderer, material),
                       LP_FIELD(MeshRenderer, castShadows));
 LP_REGISTER_COMPONENT(Camera, LP_FIELD(Camera, fieldOfView), LP_FIELD(Camera, nearClipPlane),
@@ -43,6 +44,8 @@ LP_REGISTER_COMPONENT(RoadMeshCreator, LP_FIELD(RoadMeshCreator, roadWidth),
                       LP_FIELD(RoadMeshCreator, thickness),
                       LP_FIELD(RoadMeshCreator, flattenSurface),
                       LP_FIELD(RoadMeshCreator, textureTiling),
+                      LP_FIELD(RoadMeshCreator, ringTurnDegrees),
+                      LP_FIELD(RoadMeshCreator, maxRingSpacing),
                       LP_FIELD(RoadMeshCreator, roadMaterial));
 
 }  // namespace lp

@@ -171,11 +171,13 @@ MeshData MakeQuad(glm::vec2 size) {
   return m;
 }
 
-MeshData MakePrimitive(std::string_view name) {
+MeshData MakePrimitive(std::string_view name, int segments) {
+  if (segments < 3) segments = 24;
+  const int rings = std::max(2, segments / 2);
   if (name == "box") return MakeBox();
-  if (name == "sphere") return MakeSphere();
-  if (name == "cylinder") return MakeCylinder();
-  if (name == "capsule") return MakeCapsule();
+  if (name == "sphere") return MakeSphere(0.5f, rings, segments);
+  if (name == "cylinder") return MakeCylinder(0.5f, 2, segments);
+  if (name == "capsule") return MakeCapsule(0.5f, 2, std::max(2, rings * 2 / 3), segments);
   if (name == "quad") return MakeQuad();
   return {};
 }

@@ -9,7 +9,7 @@ namespace lp {
 
 void MeshFilter::Awake() {
   if (primitive.empty() || mesh) return;
-  mesh = std::make_shared<MeshData>(MakePrimitive(primitive));
+  mesh = std::make_shared<MeshData>(MakePrimitive(primitive, segments));
   if (mesh->positions.empty()) {
     Debug::LogError("mesh on '" + Name() + "': unknown primitive '" + primitive + "'");
     return;

@@ -2,11 +2,14 @@
 // own normals), quads between neighbouring rings, and caps at the ends of an open path.
 #include "platform/road_mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/mat3x3.hpp>
 #include <glm/matrix.hpp>
+#include <glm/trigonometric.hpp>
 #include <glm/vec4.hpp>
+#include <vector>
 
 namespace lp {
 namespace {
@@ -15,6 +18,30 @@ glm::vec3 SafeNormalize(const glm::vec3& v, const glm::vec3& fallback) {
   const float len = glm::length(v);
   if (!(len > 1e-6f) || !std::isfinite(len)) return fallback;
   return v / len;
+}
+
+// The path vertices that get a ring: all of them, or with ringTurnDegrees set, the first, the
+// last, and each one where the road has turned (or run) far enough since the last ring. The
+// vertex before a kept one is kept too, so a bend starts where the path bends, not early.
+std::vector<size_t> RingVertices(const VertexPath& path, const RoadMeshSettings& s) {
+  const size_t n = path.NumPoints();
+  std::vector<size_t> rings;
+  if (!(s.ringTurnDegrees > 0.0f) || !std::isfinite(s.ringTurnDegrees)) {
+    rings.resize(n);
+    for (size_t i = 0; i < n; ++i) rings[i] = i;
+    return rings;
+  }
+  const float cosLimit = std::cos(glm::radians(std::min(s.ringTurnDegrees, 90.0f)));
+  const float spacing = s.maxRingSpacing > 0.0f ? s.maxRingSpacing : 4.0f;
+  rings.push_back(0);
+  for (size_t i = 1; i + 1 < n; ++i) {
+    const size_t kept = rings.back();
+    const bool turned = glm::dot(path.GetTangent(kept), path.GetTangent(i + 1)) < cosLimit;
+    const bool far = path.GetCumulativeLength(i + 1) - path.GetCumulativeLength(kept) > spacing;
+    if (turned || far) rings.push_back(i);
+  }
+  rings.push_back(n - 1);
+  return rings;
 }
 
 struct Builder {
@@ -58,10 +85,11 @@ MeshData BuildRoadMesh(const VertexPath& path, const RoadMeshSettings& s,
   b.flip = det < 0.0f;
 
   const size_t perRing = solid ? 8 : 2;
-  b.mesh.positions.reserve(n * perRing + (caps ? 8 : 0));
+  const std::vector<size_t> rings = RingVertices(path, s);
+  b.mesh.positions.reserve(rings.size() * perRing + (caps ? 8 : 0));
   b.mesh.normals.reserve(b.mesh.positions.capacity());
   b.mesh.uvs.reserve(b.mesh.positions.capacity());
-  b.mesh.indices.reserve((n - 1) * perRing * 3 + (caps ? 12 : 0));
+  b.mesh.indices.reserve((rings.size() - 1) * perRing * 3 + (caps ? 12 : 0));
 
   struct Ring {
     glm::vec3 left, right, bottomLeft, bottomRight, side, up, forward;
@@ -87,10 +115,11 @@ MeshData BuildRoadMesh(const VertexPath& path, const RoadMeshSettings& s,
 
   glm::vec3 previousSide(1.0f, 0.0f, 0.0f);
   Ring first{}, last{};
-  for (size_t i = 0; i < n; ++i) {
+  for (size_t ring = 0; ring < rings.size(); ++ring) {
+    const size_t i = rings[ring];
     const Ring r = ringAt(i, previousSide);
     previousSide = r.side;
-    if (i == 0) first = r;
+    if (ring == 0) first = r;
     last = r;
     const float v = path.GetCumulativeLength(i) * tiling / s.roadWidth;
     b.Add(r.left, r.up, {0.0f, v});
@@ -103,9 +132,9 @@ MeshData BuildRoadMesh(const VertexPath& path, const RoadMeshSettings& s,
       b.Add(r.right, r.side, {0.0f, v});
       b.Add(r.bottomRight, r.side, {1.0f, v});
     }
-    if (i == 0) continue;
-    const auto a0 = static_cast<uint32_t>((i - 1) * perRing);
-    const auto b0 = static_cast<uint32_t>(i * perRing);
+    if (ring == 0) continue;
+    const auto a0 = static_cast<uint32_t>((ring - 1) * perRing);
+    const auto b0 = static_cast<uint32_t>(ring * perRing);
     b.Tri(a0 + 0, b0 + 0, a0 + 1);  // top
     b.Tri(a0 + 1, b0 + 0, b0 + 1);
     if (!solid) continue;

@@ -60,6 +60,8 @@ void RoadMeshCreator::TriggerUpdate() {
   settings.thickness = thickness;
   settings.flattenSurface = flattenSurface;
   settings.textureTiling = textureTiling;
+  settings.ringTurnDegrees = ringTurnDegrees;
+  settings.maxRingSpacing = maxRingSpacing;
   filter->mesh = std::make_shared<MeshData>(
       BuildRoadMesh(bezier->Path(), settings, GetTransform().WorldToLocalMatrix()));
   filter->mesh->revision = NextMeshRevision();
