@@ -1,6 +1,5 @@
 // Cold-start floor: open an SDL2 window with a GLES2 context, clear it, present one frame, quit.
-// Compare with the game under hyperfine, e.g.
-//   hyperfine -w 3 'xvfb-run -a build/release/src/app/render/coldstart_baseline' ...
+// Compare with the game under hyperfine (the README has the command).
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
