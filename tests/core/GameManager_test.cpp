@@ -84,13 +84,12 @@ TEST_F(GameManagerTest, BoxLevelIsThePathNumberCappedAtFive) {
     SCOPED_TRACE(c.level);
     prefs().SetInt(G::LEVEL, c.level);
     ASSERT_TRUE(engine().LoadSceneNow(Scenes::PLAY_SCENE));
-    // Found by name when the scene starts; these tracks bring no box of their own.
-    auto* box = engine().CreateObject("Box")->AddComponent<BOXhead>();
-    box->level = 0;
-    box->jishu = 0;
     Step();
+    // The track's finish box, found by name when the scene starts.
     ASSERT_TRUE(GameManager::instance);
-    EXPECT_EQ(GameManager::instance->boxhand.Get(), box);
+    BOXhead* box = GameManager::instance->boxhand.Get();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Owner().Name(), "Box");
     EXPECT_EQ(box->level, c.boxLevel);
     EXPECT_EQ(box->jishu, 6);
   }
