@@ -67,13 +67,13 @@ struct FaceSource {
 
 constexpr int kSolidSize = 16;  // solid for a few mip levels, so small panels stay exact too
 
-// Packs every good face's glyphs and the solid block into a width x height coverage bitmap;
-// false when they do not fit.
 struct PackedAtlas {
   std::vector<uint8_t> coverage;
-  float solidU = 0, solidV = 0;
+  float solidU = 0, solidV = 0;  // the centre of the solid block
 };
 
+// Packs every good face's glyphs and the solid block into a width x height coverage bitmap;
+// false when they do not fit.
 bool PackFaces(std::vector<FaceSource>& sources, int width, int height, PackedAtlas& out) {
   std::vector<uint8_t>& coverage = out.coverage;
   coverage.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
@@ -114,10 +114,6 @@ bool PackFaces(std::vector<FaceSource>& sources, int width, int height, PackedAt
   out.solidV = (static_cast<float>(block.y) + kSolidSize * 0.5f) / static_cast<float>(height);
   return true;
 }
-
-}  // namespace
-
-namespace {
 
 // stb_truetype trusts the table directory it is given, so garbage or a cut-off file would make
 // it read past the buffer. Checks that the directory lies inside the bytes and names the tables
