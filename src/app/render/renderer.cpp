@@ -138,6 +138,10 @@ struct Renderer::State {
   void DrawMeshes(const FrameDraw& frame);
   void DrawMesh(const MeshDraw& draw);
   void GatherSprites(const FrameDraw& frame);
+  void GatherParticles(const std::vector<ParticleDraw>& systems);
+  void GatherWorldTexts(const Font& atlasFont, const std::vector<WorldTextDraw>& texts);
+  void GatherUiImage(const UiImage& image, const Font* atlasFont);
+  void GatherUiText(const UiText& text, const Font& atlasFont);
   void DrawSprites(int width, int height);
   void Release();
 };
@@ -291,8 +295,26 @@ void Renderer::State::DrawMeshes(const FrameDraw& frameDraw) {
 
 void Renderer::State::GatherSprites(const FrameDraw& frameDraw) {
   batcher.Clear();
+  GatherParticles(frameDraw.particles);
+  // Text and plain panels share the font atlas, so a whole screen of them is one draw call.
+  const bool needsFont =
+      !frameDraw.worldTexts.empty() ||
+      std::any_of(frameDraw.ui.begin(), frameDraw.ui.end(),
+                  [](const UiItem& item) { return std::holds_alternative<UiText>(item); });
+  const Font* atlasFont = needsFont && UseFont().atlas.Valid() ? &font : nullptr;
+  if (atlasFont != nullptr) GatherWorldTexts(*atlasFont, frameDraw.worldTexts);
+  for (const UiItem& item : frameDraw.ui) {
+    if (const auto* image = std::get_if<UiImage>(&item)) {
+      GatherUiImage(*image, atlasFont);
+    } else if (atlasFont != nullptr) {
+      GatherUiText(std::get<UiText>(item), *atlasFont);
+    }
+  }
+}
+
+void Renderer::State::GatherParticles(const std::vector<ParticleDraw>& systems) {
   batcher.Use(particleTexture, SpriteSpace::World);
-  for (const ParticleDraw& particles : frameDraw.particles) {
+  for (const ParticleDraw& particles : systems) {
     for (size_t i = 0; i < particles.positions.size(); ++i) {
       const float half = (i < particles.sizes.size() ? particles.sizes[i] : 1.0f) * 0.5f;
       const lp::Color color =
@@ -305,50 +327,46 @@ void Renderer::State::GatherSprites(const FrameDraw& frameDraw) {
       batcher.AddQuad(corners, uvs, color);
     }
   }
-  // Text and plain panels share the font atlas, so a whole screen of them is one draw call.
-  const bool needsFont =
-      !frameDraw.worldTexts.empty() ||
-      std::any_of(frameDraw.ui.begin(), frameDraw.ui.end(),
-                  [](const UiItem& item) { return std::holds_alternative<UiText>(item); });
-  const Font* atlasFont = needsFont && UseFont().atlas.Valid() ? &font : nullptr;
-  if (atlasFont != nullptr) {
-    batcher.Use(atlasFont->texture, SpriteSpace::World);
-    for (const WorldTextDraw& text : frameDraw.worldTexts) {
-      glyphs.clear();
-      atlasFont->atlas.Layout(text.text, text.height, TextAlign::Center, glyphs);
-      const glm::vec3 right = text.billboard ? cameraRight : glm::vec3(1, 0, 0);
-      const glm::vec3 up = text.billboard ? cameraUp : glm::vec3(0, 1, 0);
-      AppendGlyphs(batcher, glyphs, text.position, right, up, text.color);
-    }
-  }
-  for (const UiItem& item : frameDraw.ui) {
-    if (const auto* image = std::get_if<UiImage>(&item)) {
-      if (image->sprite.empty() && atlasFont != nullptr) {
-        const float u = atlasFont->atlas.SolidU(), v = atlasFont->atlas.SolidV();
-        batcher.Use(atlasFont->texture, SpriteSpace::Screen);
-        AppendUiImage(batcher, *image, UvRect{u, v, u, v});
-      } else {
-        batcher.Use(textures.Get(image->sprite), SpriteSpace::Screen);
-        AppendUiImage(batcher, *image, UvRect{});
-      }
-      continue;
-    }
-    const UiText& text = std::get<UiText>(item);
-    if (atlasFont == nullptr || text.text.empty()) continue;
-    const TextAlign align =
-        text.align == UiText::Align::Left
-            ? TextAlign::Left
-            : (text.align == UiText::Align::Right ? TextAlign::Right : TextAlign::Center);
-    const float anchorX =
-        align == TextAlign::Left
-            ? text.x
-            : (align == TextAlign::Right ? text.x + text.width : text.x + text.width * 0.5f);
+}
+
+void Renderer::State::GatherWorldTexts(const Font& atlasFont,
+                                       const std::vector<WorldTextDraw>& texts) {
+  batcher.Use(atlasFont.texture, SpriteSpace::World);
+  for (const WorldTextDraw& text : texts) {
     glyphs.clear();
-    atlasFont->atlas.Layout(text.text, text.fontSize, align, glyphs, text.bold ? 1 : 0);
-    batcher.Use(atlasFont->texture, SpriteSpace::Screen);
-    AppendGlyphs(batcher, glyphs, {anchorX, text.y + text.height * 0.5f, 0}, {1, 0, 0}, {0, 1, 0},
-                 text.color);
+    atlasFont.atlas.Layout(text.text, text.height, TextAlign::Center, glyphs);
+    const glm::vec3 right = text.billboard ? cameraRight : glm::vec3(1, 0, 0);
+    const glm::vec3 up = text.billboard ? cameraUp : glm::vec3(0, 1, 0);
+    AppendGlyphs(batcher, glyphs, text.position, right, up, text.color);
   }
+}
+
+void Renderer::State::GatherUiImage(const UiImage& image, const Font* atlasFont) {
+  if (image.sprite.empty() && atlasFont != nullptr) {
+    const float u = atlasFont->atlas.SolidU(), v = atlasFont->atlas.SolidV();
+    batcher.Use(atlasFont->texture, SpriteSpace::Screen);
+    AppendUiImage(batcher, image, UvRect{u, v, u, v});
+  } else {
+    batcher.Use(textures.Get(image.sprite), SpriteSpace::Screen);
+    AppendUiImage(batcher, image, UvRect{});
+  }
+}
+
+void Renderer::State::GatherUiText(const UiText& text, const Font& atlasFont) {
+  if (text.text.empty()) return;
+  const TextAlign align =
+      text.align == UiText::Align::Left
+          ? TextAlign::Left
+          : (text.align == UiText::Align::Right ? TextAlign::Right : TextAlign::Center);
+  const float anchorX =
+      align == TextAlign::Left
+          ? text.x
+          : (align == TextAlign::Right ? text.x + text.width : text.x + text.width * 0.5f);
+  glyphs.clear();
+  atlasFont.atlas.Layout(text.text, text.fontSize, align, glyphs, text.bold ? 1 : 0);
+  batcher.Use(atlasFont.texture, SpriteSpace::Screen);
+  AppendGlyphs(batcher, glyphs, {anchorX, text.y + text.height * 0.5f, 0}, {1, 0, 0}, {0, 1, 0},
+               text.color);
 }
 
 void Renderer::State::DrawSprites(int width, int height) {
