@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/animation.h"
 #include "platform/game_time.h"
@@ -61,8 +62,13 @@ void AddParticles(const lp::ParticleSystem& ps, FrameDraw& frame) {
   frame.particles.push_back(std::move(draw));
 }
 
-void AddWorld(lp::SceneObject& object, FrameDraw& frame) {
-  if (!object.ActiveInHierarchy() || object.GetComponent<lp::Canvas>()) return;
+// Walks the world once; canvases met on the way are kept for the UI pass instead of drawn.
+void AddWorld(lp::SceneObject& object, FrameDraw& frame, std::vector<lp::Canvas*>& canvases) {
+  if (!object.ActiveInHierarchy()) return;
+  if (auto* canvas = object.GetComponent<lp::Canvas>()) {
+    canvases.push_back(canvas);
+    return;
+  }
   auto* filter = object.GetComponent<lp::MeshFilter>();
   auto* renderer = object.GetComponent<lp::MeshRenderer>();
   if (filter && renderer && renderer->Enabled() && filter->mesh && !filter->mesh->indices.empty())
@@ -74,7 +80,8 @@ void AddWorld(lp::SceneObject& object, FrameDraw& frame) {
                                 text->color, text->billboard});
   if (auto* ps = object.GetComponent<lp::ParticleSystem>(); ps && ps->IsPlaying())
     AddParticles(*ps, frame);
-  for (lp::Transform* child : object.GetTransform().Children()) AddWorld(child->Owner(), frame);
+  for (lp::Transform* child : object.GetTransform().Children())
+    AddWorld(child->Owner(), frame, canvases);
 }
 
 lp::render::UiImage::Fill FillOf(lp::FillMethod method) {
@@ -139,11 +146,7 @@ void BuildFrameDraw(lp::Engine& engine, FrameDraw& frame) {
   AddCamera(frame);
   AddLight(engine, frame);
   std::vector<lp::Canvas*> canvases;
-  for (lp::SceneObject* root : engine.Roots()) {
-    AddWorld(*root, frame);
-    for (lp::Canvas* canvas : root->GetComponentsInChildren<lp::Canvas>())
-      canvases.push_back(canvas);
-  }
+  for (lp::SceneObject* root : engine.Roots()) AddWorld(*root, frame, canvases);
   std::stable_sort(canvases.begin(), canvases.end(), [](const lp::Canvas* a, const lp::Canvas* b) {
     return a->sortingOrder < b->sortingOrder;
   });

@@ -12,6 +12,9 @@ namespace lp {
 
 enum class LogLevel { Info, Warning, Error };
 
+// "[info] ", "[warning] " or "[error] ": how every sink that writes text marks a line.
+const char* LevelPrefix(LogLevel level);
+
 // Receives every line written to the log.
 class LogSink {
  public:

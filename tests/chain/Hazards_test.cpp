@@ -23,6 +23,13 @@ class HazardsTest : public ChainFixture {
   }
   lp::Collider& ColliderOf(Lip* lip) { return *lip->GetComponent<lp::Collider>(); }
   bool PushedBack() const { return !runner->isForward; }
+  // Frames in which the runner takes its own step, as the controller's frame tick has it do.
+  void RunFrames(int frames) {
+    for (int i = 0; i < frames; ++i) {
+      Step();
+      runner->PlayerMove();
+    }
+  }
 };
 
 TEST_F(HazardsTest, BoardKnocksOffFromTheHitMemberAndPushesBack) {
@@ -89,15 +96,9 @@ TEST_F(HazardsTest, HandTakesOneMemberOntoItsGripAndHoldsTheRunner) {
   Step();
   EXPECT_EQ(m[3]->GetTransform().Position(), glm::vec3(4, 1, 7));
   // The hold ends once more than 0.4 s have passed in the runner's own step.
-  for (int i = 0; i < 23; ++i) {
-    Step();
-    runner->PlayerMove();
-  }
+  RunFrames(23);
   EXPECT_TRUE(runner->ishandwait);
-  for (int i = 0; i < 2; ++i) {
-    Step();
-    runner->PlayerMove();
-  }
+  RunFrames(2);
   EXPECT_FALSE(runner->ishandwait);
   EXPECT_TRUE(runner->isForward);
 }
@@ -110,16 +111,10 @@ TEST_F(HazardsTest, EverySecondHandHoldsTheRunnerAsLongAsTheFirst) {
     hand->handpos = engine().CreateObject("Grip", &hand->GetTransform());
     hand->OnTriggerEnter(ColliderOf(m[static_cast<size_t>(3 - hold)]));
     ASSERT_TRUE(runner->ishandwait);
-    for (int i = 0; i < 20; ++i) {  // 1/3 s
-      Step();
-      runner->PlayerMove();
-    }
+    RunFrames(20);  // 1/3 s
     EXPECT_TRUE(runner->ishandwait);
     EXPECT_FALSE(runner->isForward);
-    for (int i = 0; i < 10; ++i) {
-      Step();
-      runner->PlayerMove();
-    }
+    RunFrames(10);
     EXPECT_FALSE(runner->ishandwait);
     EXPECT_TRUE(runner->isForward);
   }

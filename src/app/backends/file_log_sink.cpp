@@ -3,22 +3,6 @@
 
 #include <filesystem>
 
-namespace {
-
-const char* Prefix(lp::LogLevel level) {
-  switch (level) {
-    case lp::LogLevel::Info:
-      return "[info] ";
-    case lp::LogLevel::Warning:
-      return "[warning] ";
-    case lp::LogLevel::Error:
-      return "[error] ";
-  }
-  return "";
-}
-
-}  // namespace
-
 FileLogSink::FileLogSink(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -33,6 +17,7 @@ FileLogSink::~FileLogSink() {
 
 void FileLogSink::Write(lp::LogLevel level, std::string_view line) {
   if (file_ == nullptr) return;
-  std::fprintf(file_, "%s%.*s\n", Prefix(level), static_cast<int>(line.size()), line.data());
+  std::fprintf(file_, "%s%.*s\n", lp::LevelPrefix(level), static_cast<int>(line.size()),
+               line.data());
   std::fflush(file_);
 }

@@ -259,6 +259,7 @@ void Renderer::State::DrawMeshes(const FrameDraw& frameDraw) {
   const glm::vec3 lightColor = Rgb(light.color) * light.intensity;
   for (const LitProgram& program : lit) {
     glUseProgram(program.id);
+    currentLit = &program;
     const LitUniforms& u = program.u;
     glUniform3f(u.lightDirection, direction.x, direction.y, direction.z);
     glUniform3f(u.lightColor, lightColor.x, lightColor.y, lightColor.z);
@@ -266,7 +267,6 @@ void Renderer::State::DrawMeshes(const FrameDraw& frameDraw) {
     glUniform1i(u.diffuse, 0);
     glUniform1i(u.addTex, 1);
   }
-  currentLit = &lit[1];
   glEnableVertexAttribArray(kPosition);
   glEnableVertexAttribArray(kSecond);
   glEnableVertexAttribArray(kThird);

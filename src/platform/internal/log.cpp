@@ -19,7 +19,20 @@ LogState& State() {
   return state;
 }
 
-const char* Prefix(LogLevel level) {
+void Emit(LogLevel level, std::string_view line) {
+  LogState& state = State();
+  if (state.stderrEnabled && level >= state.stderrMinimum) {
+    std::fprintf(stderr, "%s%.*s\n", LevelPrefix(level), static_cast<int>(line.size()),
+                 line.data());
+  }
+  // A sink may unregister itself (or another) while writing; iterate over a snapshot.
+  const std::vector<LogSink*> sinks = state.sinks;
+  for (LogSink* sink : sinks) sink->Write(level, line);
+}
+
+}  // namespace
+
+const char* LevelPrefix(LogLevel level) {
   switch (level) {
     case LogLevel::Info:
       return "[info] ";
@@ -30,18 +43,6 @@ const char* Prefix(LogLevel level) {
   }
   return "";
 }
-
-void Emit(LogLevel level, std::string_view line) {
-  LogState& state = State();
-  if (state.stderrEnabled && level >= state.stderrMinimum) {
-    std::fprintf(stderr, "%s%.*s\n", Prefix(level), static_cast<int>(line.size()), line.data());
-  }
-  // A sink may unregister itself (or another) while writing; iterate over a snapshot.
-  const std::vector<LogSink*> sinks = state.sinks;
-  for (LogSink* sink : sinks) sink->Write(level, line);
-}
-
-}  // namespace
 
 namespace Debug {
 

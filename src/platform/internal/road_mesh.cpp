@@ -21,8 +21,9 @@ glm::vec3 SafeNormalize(const glm::vec3& v, const glm::vec3& fallback) {
 }
 
 // The path vertices that get a ring: all of them, or with ringTurnDegrees set, the first, the
-// last, and each one where the road has turned (or run) far enough since the last ring. The
-// vertex before a kept one is kept too, so a bend starts where the path bends, not early.
+// last, and in between each vertex past which the stretch from the previous ring would turn
+// more than ringTurnDegrees or run longer than maxRingSpacing. No stretch between two rings
+// therefore bends more than the limit, so the road never cuts a corner by more than a sliver.
 std::vector<size_t> RingVertices(const VertexPath& path, const RoadMeshSettings& s) {
   const size_t n = path.NumPoints();
   std::vector<size_t> rings;
