@@ -19,6 +19,7 @@
 #include "runner/GameSceneManager.h"
 #include "runner/Player.h"
 #include "runner/SmallPlayer.h"
+#include "services/AudioManager.h"
 #include "ui/PlayUI.h"
 
 lp::Weak<GameManager> GameManager::instance;
@@ -149,6 +150,7 @@ void GameManager::GameEnd(lp::SceneObject* tagobj) {
 // Runs once per infected member at the finish; the fail screen joins it with the result panels.
 void GameManager::GameOver() {
   if (SmallPlayer* companion = smallplayer.Get()) companion->endF();
+  if (PlayUI* ui = playUI.Get()) ui->FailUI();
 }
 
 void GameManager::ChangeModel() {
@@ -187,7 +189,7 @@ void GameManager::GoToShopScene() {
 
 void GameManager::ShowResult() { PlayTap(); }
 
-void GameManager::PlayTap() {}
+void GameManager::PlayTap() { PlayTapSound(); }
 
 void GameManager::DelayAction(float time, std::function<void()> action) {
   StartRoutine(DelayAction_(time, std::move(action)), "DelayAction_");

@@ -2,6 +2,7 @@
 #include "ui/PlayUI.h"
 
 #include "core/G.h"
+#include "platform/log.h"
 #include "platform/scene_loader.h"
 
 namespace {
@@ -37,3 +38,15 @@ LP_REGISTER_COMPONENT(PlayUI, LP_FIELD(PlayUI, tipText), LP_FIELD(PlayUI, coinTe
                       LP_FIELD(PlayUI, levelText), LP_FIELD(PlayUI, startButton),
                       LP_FIELD(PlayUI, rockerPanel), LP_FIELD(PlayUI, progress),
                       LP_FIELD(PlayUI, progressui));
+
+void PlayUI::WinUI(const std::string& heart) {
+  lastReward = heart;
+  lp::Debug::Log("win panel: reward " + heart);
+}
+
+void PlayUI::UnlockUITrue(const std::string& heart) { WinUI(heart); }
+
+void PlayUI::FailUI() {
+  ++failCalls;
+  lp::Debug::Log("fail panel");
+}

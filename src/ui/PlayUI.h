@@ -25,4 +25,12 @@ class PlayUI : public lp::Component {
   void HideTip();                   // start controls away, progress bar in
   void ShowTip(const std::optional<std::string>& v);
   void SetProgressUI(float value);
+
+  // Result hand-over from the finales and the flow controller. `heart` is the reward as
+  // decimal text.
+  void WinUI(const std::string& heart);
+  void UnlockUITrue(const std::string& heart);
+  void FailUI();
+  std::optional<std::string> lastReward;  // what the last win hand-over was given
+  int failCalls = 0;
 };
