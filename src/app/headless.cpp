@@ -10,7 +10,7 @@
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "core/G.h"
-#include "core/GameManager.h"
+#include "game/GameManager.h"
 #include "core/Scenes.h"
 #include "platform/prefs.h"
 #include "runner/GameSceneManager.h"

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "chain/ChainFlow.h"
 #include "chain/Lip.h"
 #include "chain/Sign.h"
 #include "core/G.h"
-#include "core/GameManager.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/haptics.h"
@@ -17,18 +17,13 @@
 #include "runner/CameraManager.h"
 #include "runner/SmallPlayer.h"
 
-namespace {
-GameManager* Manager() { return GameManager::instance.Get(); }
-}  // namespace
-
 Lip* ModelList::At(int32_t i) const {
   if (i < 0 || i >= Count()) return nullptr;
   return liplist[static_cast<size_t>(i)].Get();
 }
 
 void ModelList::RefreshHearts() {
-  GameManager* gm = Manager();
-  if (Sign* counter = gm ? gm->sign.Get() : nullptr) counter->InitHeartNum();
+  if (Sign* counter = ChainFlow::Counter()) counter->InitHeartNum();
 }
 
 void ModelList::Remove(const Lip* lip) {
@@ -205,16 +200,14 @@ void ModelList::end0perform() {
     cube->SetEnabled(true);
   else
     lp::Debug::LogError("no collider on a scene object named 'OneCube' to open the finish");
-  GameManager* gm = Manager();
-  if (!gm) return;
-  if (SmallPlayer* companion = gm->smallplayer.Get()) companion->SET_Parent();
-  if (CameraManager* rig = gm->cameramanager.Get())
+  if (SmallPlayer* companion = ChainFlow::Companion()) companion->SET_Parent();
+  if (CameraManager* rig = ChainFlow::Rig())
     rig->StartRoutine(rig->CameraendElastic(), "CameraendElastic");
 }
 
 void ModelList::endF0() {
   PlayFail();
-  if (GameManager* gm = Manager()) gm->GameOver();
+  ChainFlow::GameOver();
 }
 
 // The two staged finales bring their own components with them; until they exist these finishes
@@ -222,14 +215,14 @@ void ModelList::endF0() {
 void ModelList::end1perform(lp::SceneObject* /*end*/) {}
 
 void ModelList::endF1(lp::SceneObject* /*end*/) {
-  if (GameManager* gm = Manager()) gm->GameOver();
+  ChainFlow::GameOver();
 }
 
 void ModelList::end2perform(lp::SceneObject* /*end*/) {}
 
 void ModelList::endF2(lp::SceneObject* /*end*/) {
   lp::Debug::Log("end");
-  if (GameManager* gm = Manager()) gm->GameOver();
+  ChainFlow::GameOver();
 }
 
 void ModelList::PlayFail() {

@@ -3,9 +3,6 @@
 
 #include <glm/geometric.hpp>
 
-#include "chain/Lip.h"
-#include "chain/ModelList.h"
-#include "core/GameManager.h"
 #include "platform/engine.h"
 #include "platform/game_time.h"
 #include "platform/input.h"
@@ -14,7 +11,7 @@
 #include "platform/tween.h"
 #include "runner/Damping.h"
 #include "runner/GameSceneManager.h"
-#include "ui/PlayUI.h"
+#include "runner/RunnerFlow.h"
 
 void Player::Awake() { trackFollower = GetComponent<lp::PathFollower>(); }
 
@@ -22,8 +19,7 @@ void Player::InitPlayer() {
   if (lp::SceneObject* model = modelParent.Get()) model->SetActive(true);
   self = &Owner();
   curVerticalSpeed = verticalSpeed;
-  GameManager* gm = GameManager::instance.Get();
-  GameSceneManager* loader = gm ? gm->gameSceneManager.Get() : nullptr;
+  GameSceneManager* loader = RunnerFlow::Loader();
   lp::PathFollower* follower = trackFollower.Get();
   if (!follower) {
     lp::Debug::LogError("runner '" + Owner().Name() + "' has no PathFollower; it cannot advance");
@@ -97,15 +93,11 @@ void Player::PlayerMove() {
   }
   float value = 0;
   if (!ProgressValue(value)) return;
-  GameManager* gm = GameManager::instance.Get();
-  if (PlayUI* ui = gm ? gm->playUI.Get() : nullptr) ui->SetProgressUI(value);
+  RunnerFlow::ShowProgress(value);
 }
 
 bool Player::ProgressValue(float& value) const {
-  GameManager* gm = GameManager::instance.Get();
-  ModelList* chain = gm ? gm->model.Get() : nullptr;
-  if (!chain || chain->liplist.empty()) return false;
-  Lip* front = chain->liplist.back().Get();
+  lp::SceneObject* front = RunnerFlow::ChainFront();
   lp::SceneObject* end = Endpos.Get();
   if (!front || !end) return false;
   const float endDistance = glm::length(end->GetTransform().Position());

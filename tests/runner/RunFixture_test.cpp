@@ -7,7 +7,7 @@
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "core/G.h"
-#include "core/GameManager.h"
+#include "game/GameManager.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/resources.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/G.h"
-#include "core/GameManager.h"
+#include "game/GameManager.h"
 #include "core/Scenes.h"
 #include "platform/resources.h"
 #include "support/engine_fixture.h"

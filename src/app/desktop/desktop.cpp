@@ -18,7 +18,7 @@
 #include "app/session.h"
 #include "app/window/input_sink.h"
 #include "app/window/sdl_window.h"
-#include "core/GameManager.h"
+#include "game/GameManager.h"
 #include "core/Scenes.h"
 #include "platform/audio.h"
 #include "platform/log.h"

@@ -7,7 +7,7 @@
 #include "chain/BOXhead.h"
 #include "chain/Sign.h"
 #include "core/G.h"
-#include "core/GameManager.h"
+#include "game/GameManager.h"
 #include "core/Scenes.h"
 #include "platform/haptics.h"
 #include "platform/prefs.h"

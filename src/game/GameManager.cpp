@@ -1,5 +1,5 @@
 // Level set-up, the phase machine and the hub of the play scene.
-#include "core/GameManager.h"
+#include "game/GameManager.h"
 
 #include <algorithm>
 #include <cstdint>
