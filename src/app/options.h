@@ -23,6 +23,14 @@ struct Options {
   std::string drag;  // headless: scripted pointer, "t:x,y;t:x,y;..." (see --help)
 };
 
+// What --screenshot draws: without --frames the start screen, as a player first sees it (one
+// frame, no run); with it, the run starts after the first frame and frame F is drawn.
+struct ScreenshotPlan {
+  int frames = 1;
+  bool startRun = false;
+};
+ScreenshotPlan PlanScreenshot(const Options& options);
+
 // Parses argv; on a bad option fills `error` and returns nothing.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 const char* HelpText();

@@ -14,6 +14,7 @@
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/resources.h"
+#include "vocab/GameKeys.h"
 
 #ifndef LIPCHAIN_SOURCE_ASSETS
 #define LIPCHAIN_SOURCE_ASSETS "assets"
@@ -45,6 +46,11 @@ Session::Session(const Options& options) {
     lp::Debug::LogError("saved progress unavailable in '" + dataDir_ + "'; playing without saving");
   } else {
     lp::Prefs::SetBackend(prefs_.get());
+  }
+  // Every mode plays the level asked for: stored before the play scene reads it.
+  if (options.level) {
+    lp::Prefs::SetInt(GameKeys::LEVEL, *options.level);
+    lp::Prefs::Save();
   }
   haptics_ = std::make_unique<LogHaptics>();
   lp::Haptics::SetBackend(haptics_.get());

@@ -4,12 +4,22 @@
 #include "chain/ModelList.h"
 #include "core/G.h"
 #include "platform/haptics.h"
+#include "runner/CameraManager.h"
 #include "runner/Player.h"
+#include "services/AudioManager.h"
 
 bool HazardContact::CanCut() const { return chain != nullptr && chain->Count() > 1; }
 
+// A push-back alone reads as the run stalling for no reason; the shake and the thud make it
+// read as a knock. Only a push-back that starts gets them: one already running ignores the hit.
 void HazardContact::PushRunnerBack() const {
-  if (Player* runner = ChainFlow::Runner()) runner->GoBack();
+  Player* runner = ChainFlow::Runner();
+  if (!runner) return;
+  if (!runner->PushingBack()) {
+    if (CameraManager* rig = ChainFlow::Rig()) rig->ShakeCameraMedium();
+    PlayKnockSound();
+  }
+  runner->GoBack();
 }
 
 std::optional<HazardContact> MemberContact(lp::Collider& other) {

@@ -13,7 +13,7 @@ struct HazardContact {
   ModelList* chain = nullptr;  // null when the scene has no chain
 
   bool CanCut() const;  // more than one member: a cut still leaves a chain
-  void PushRunnerBack() const;
+  void PushRunnerBack() const;  // the knock-back: shake, thud, and the runner pushed back
 };
 
 // A chain member's touch during the run: plays the warning haptic and finds the chain. Nothing

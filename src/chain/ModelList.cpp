@@ -26,6 +26,17 @@ void ModelList::RefreshHearts() {
   if (Sign* counter = ChainFlow::Counter()) counter->InitHeartNum();
 }
 
+// The member that followed the taken one follows what it followed: left trailing a lip held in
+// a hand or falling down a pit, it (and the chain behind it) would never reach the finish.
+void ModelList::RemoveAndCloseUp(Lip* lip) {
+  auto it = std::find_if(liplist.begin(), liplist.end(),
+                         [lip](const lp::Weak<Lip>& l) { return l.Get() == lip; });
+  if (it == liplist.end()) return;
+  it = liplist.erase(it);
+  if (it == liplist.end()) return;
+  if (Lip* next = it->Get()) next->target = lip->target;
+}
+
 void ModelList::Remove(const Lip* lip) {
   auto it = std::find_if(liplist.begin(), liplist.end(),
                          [lip](const lp::Weak<Lip>& l) { return l.Get() == lip; });
@@ -140,7 +151,7 @@ void ModelList::PitupLip(Lip* lip, bool ispit) {
   if (!lip) return;
   const int32_t k = GetRembernum(lip);
   lip->startmove = false;
-  Remove(lip);
+  RemoveAndCloseUp(lip);
   const int32_t n = Count();
   if (k == n - 1) {
     if (ispit) performancepit(&lip->Owner());

@@ -52,4 +52,5 @@ class ModelList : public lp::Component {
  private:
   void RefreshHearts();
   void Remove(const Lip* lip);
+  void RemoveAndCloseUp(Lip* lip);
 };

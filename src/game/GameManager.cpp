@@ -140,6 +140,8 @@ void GameManager::GameStart() {
 void GameManager::GameEnd(lp::SceneObject* tagobj) {
   lp::Haptics::Play(lp::HapticType::Success);
   gp = GamePhase::GameOver;
+  // Input is read only during the run, so the lift that would hide the joystick is never seen.
+  if (RockerPanel* rocker = Rocker()) rocker->HideRocker();
   if (Sign* counter = sign.Get()) counter->RecordLipNum();
   if (ModelList* chain = model.Get()) {
     chain->End_Perform(tagobj);

@@ -88,7 +88,7 @@ void Player::PlayerMove() {
     timer += dt;
     if (timer > 0.4f) {
       ishandwait = false;
-      isForward = true;
+      Resume();
     }
   }
   float value = 0;
@@ -117,9 +117,22 @@ void Player::LimitPos(lp::SceneObject& t) {
   tr.SetLocalPosition(p);
 }
 
+// One push-back at a time. The carrier's z is tweened while the distance along the path stands
+// still, so the runner resumes exactly where it was stopped. A second push-back started meanwhile
+// would let the first one's end resume the advance under the second one's tweens: the distance
+// would grow while z is held back, and the runner would leap forward when they end.
 void Player::GoBack() {
   isForward = false;
+  if (pushingBack_) return;
+  pushingBack_ = true;
   StartRoutine(GoBackRoutine(), "GoBack");
+}
+
+// Moving on needs both holds over: a hand's hold ending during a push-back must not restart the
+// advance under the push-back's tweens, nor a push-back's end cut a hand's hold short.
+void Player::Resume() {
+  if (pushingBack_ || ishandwait) return;
+  isForward = true;
 }
 
 lp::Routine Player::GoBackRoutine() {
@@ -131,7 +144,10 @@ lp::Routine Player::GoBackRoutine() {
   push.Append(lp::Tweens::MoveZ(carrier, z0 - 4, 1).SetEase(lp::Ease::OutQuint))
       .Append(lp::Tweens::MoveZ(carrier, z0, 1).SetEase(lp::Ease::Linear))
       .AppendCallback([weakSelf] {
-        if (Player* p = weakSelf.Get()) p->isForward = true;
+        if (Player* p = weakSelf.Get()) {
+          p->pushingBack_ = false;
+          p->Resume();
+        }
       });
   push.SetLink(&Owner());
 }

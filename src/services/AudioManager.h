@@ -16,6 +16,7 @@ class AudioManager : public lp::Component {
   std::string pick = "pick";
   std::string tab = "tab";
   std::string ticking = "ticking";
+  std::string knock = "knock";  // a hazard knocks the runner back
   lp::Weak<lp::AudioSource> srcBgm;
   lp::Weak<lp::AudioSource> srcSfx;
 
@@ -25,7 +26,10 @@ class AudioManager : public lp::Component {
   void Tap();
   void Pick();
   void Tick();
+  void Knock();
 };
 
 // The UI's tap sound: played when a sound player exists, skipped otherwise.
 void PlayTapSound();
+// The knock-back thud, the same way.
+void PlayKnockSound();

@@ -7,8 +7,8 @@
 #include "chain/BOXhead.h"
 #include "chain/Sign.h"
 #include "core/G.h"
-#include "game/GameManager.h"
 #include "core/Scenes.h"
+#include "game/GameManager.h"
 #include "platform/haptics.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
@@ -106,7 +106,7 @@ TEST_F(GameManagerTest, SecondControllerInTheSceneRemovesItself) {
   EXPECT_EQ(manager.gameSceneManager->trackPaths.size(), 1u) << "no second track was loaded";
 }
 
-TEST_F(GameManagerTest, FinishEndsTheRunAndStopsPollingInput) {
+TEST_F(GameManagerTest, FinishEndsTheRunStopsPollingInputAndHidesTheJoystick) {
   lp::RecordingHaptics haptics;
   lp::Haptics::SetBackend(&haptics);
   GameManager& manager = LoadPlayScene();
@@ -133,7 +133,8 @@ TEST_F(GameManagerTest, FinishEndsTheRunAndStopsPollingInput) {
   lp::Haptics::SetBackend(nullptr);
   EXPECT_EQ(manager.player->GetTransform().Position(), runnerAt) << "the runner stops";
   EXPECT_EQ(rocker.rocker->GetTransform().Position(), knobAt) << "the knob no longer follows";
-  EXPECT_TRUE(rocker.panel->ActiveSelf()) << "a finger lifted after the finish hides nothing";
+  // Input is no longer read, so the finish itself puts the joystick away.
+  EXPECT_FALSE(rocker.panel->ActiveSelf()) << "the joystick stays on screen after the finish";
 }
 
 TEST_F(GameManagerTest, StoredLevelPicksItsTrackAndKeepsCounting) {

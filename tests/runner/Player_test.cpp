@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
 #include "chain/ChainFixture.h"
 #include "platform/spline.h"
 #include "platform/ui_widgets.h"
@@ -102,6 +106,42 @@ TEST_F(PlayerTest, PushBackOfTwoSecondsCostsTenUnits) {
   // An unpushed runner would stand at 5 + 20 = 25; the push-back took 2 s (plus a frame).
   EXPECT_NEAR(25 - follower->distanceTravelled, 10, 0.2f);
   EXPECT_NEAR(runner->GetTransform().Position().z, follower->distanceTravelled, 1e-3);
+}
+
+// A second hit while the first push-back runs (one member re-entering a board, a hand's hold
+// ending mid-push) must neither restart the advance under the tweens nor make the runner leap.
+TEST_F(PlayerTest, OverlappingHoldsGiveOnePushBackWithoutALeap) {
+  const struct {
+    const char* name;
+    std::function<void(Player&)> second;  // acts 1.5 s into the first push-back
+  } cases[] = {
+      {"second push-back", [](Player& p) { p.GoBack(); }},
+      {"hand hold", [](Player& p) { p.handwait(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    MakeTrack();
+    RunFrames(60);
+    const float before = follower->distanceTravelled;
+    runner->GoBack();
+    RunFrames(90);
+    c.second(*runner);
+    float lastZ = runner->GetTransform().Position().z;
+    float biggestStep = 0;
+    for (int frame = 0; frame < 240; ++frame) {
+      RunFrames(1);
+      const float z = runner->GetTransform().Position().z;
+      biggestStep = std::max(biggestStep, std::abs(z - lastZ));
+      lastZ = z;
+      if (!runner->isForward) {
+        EXPECT_FLOAT_EQ(follower->distanceTravelled, before);
+      }
+    }
+    EXPECT_TRUE(runner->isForward);
+    EXPECT_LT(biggestStep, 0.35f) << "the runner leapt";
+    EXPECT_NEAR(runner->GetTransform().Position().z, follower->distanceTravelled, 1e-3);
+  }
 }
 
 TEST_F(PlayerTest, LookAtPointRidesAheadOnThePath) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/G.h"
-#include "game/GameManager.h"
 #include "core/Scenes.h"
+#include "game/GameManager.h"
 #include "platform/resources.h"
 #include "support/engine_fixture.h"
 #include "ui/PlayUI.h"

@@ -18,8 +18,8 @@
 #include "app/session.h"
 #include "app/window/input_sink.h"
 #include "app/window/sdl_window.h"
-#include "game/GameManager.h"
 #include "core/Scenes.h"
+#include "game/GameManager.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 
@@ -158,13 +158,10 @@ int RunWindow(const Options& options) {
 
 int RunScreenshot(const Options& options) {
   std::optional<DragScript> drag;
-  if (!options.drag.empty()) {
-    std::string error;
-    drag = DragScript::Parse(options.drag, error);
-    if (!drag) {
-      std::cerr << "lipchain: " << error << "\n";
-      return 2;
-    }
+  std::string error;
+  if (!DragScript::FromOption(options.drag, drag, error)) {
+    std::cerr << "lipchain: " << error << "\n";
+    return 2;
   }
   lp::render::HeadlessContext gl;
   if (!gl.Create(options.width, options.height)) {
@@ -179,12 +176,12 @@ int RunScreenshot(const Options& options) {
   if (!engine.LoadSceneNow(Scenes::PLAY_SCENE)) return 1;
   constexpr float kFrame = 1.0f / 60.0f;
   lp::render::FrameDraw frame;
-  const int frames = std::max(1, options.frames);
+  const ScreenshotPlan plan = PlanScreenshot(options);
+  const int frames = plan.frames;
   for (int i = 0; i < frames; ++i) {
     if (drag) drag->Feed(engine.Now(), engine.Input());
     engine.Frame(kFrame);
-    // The screenshot shows the start screen unless asked for a later frame of a run.
-    if (i == 0 && frames > 1 && GameManager::instance) GameManager::instance->GameStart();
+    if (i == 0 && plan.startRun && GameManager::instance) GameManager::instance->GameStart();
   }
   BuildFrameDraw(engine, frame);
   renderer.Draw(frame, options.width, options.height);
