@@ -8,33 +8,51 @@
 #include "runner/Player.h"
 #include "runner/SmallPlayer.h"
 
-namespace {
-GameManager* Manager() { return GameManager::instance.Get(); }
-}  // namespace
-
 bool ChainFlow::InPhase(GamePhase phase) {
-  const GameManager* gm = Manager();
+  const GameManager* gm = GameManager::instance.Get();
   return gm && gm->gp == phase;
 }
 
-ModelList* ChainFlow::Chain() { return Manager() ? Manager()->model.Get() : nullptr; }
-Sign* ChainFlow::Counter() { return Manager() ? Manager()->sign.Get() : nullptr; }
-Player* ChainFlow::Runner() { return Manager() ? Manager()->player.Get() : nullptr; }
-SmallPlayer* ChainFlow::Companion() { return Manager() ? Manager()->smallplayer.Get() : nullptr; }
-CameraManager* ChainFlow::Rig() { return Manager() ? Manager()->cameramanager.Get() : nullptr; }
+ModelList* ChainFlow::Chain() {
+  const GameManager* gm = GameManager::instance.Get();
+  return gm ? gm->model.Get() : nullptr;
+}
 
-std::string ChainFlow::BadTexture() { return Manager() ? Manager()->badTexture : std::string(); }
+Sign* ChainFlow::Counter() {
+  const GameManager* gm = GameManager::instance.Get();
+  return gm ? gm->sign.Get() : nullptr;
+}
+
+Player* ChainFlow::Runner() {
+  const GameManager* gm = GameManager::instance.Get();
+  return gm ? gm->player.Get() : nullptr;
+}
+
+SmallPlayer* ChainFlow::Companion() {
+  const GameManager* gm = GameManager::instance.Get();
+  return gm ? gm->smallplayer.Get() : nullptr;
+}
+
+CameraManager* ChainFlow::Rig() {
+  const GameManager* gm = GameManager::instance.Get();
+  return gm ? gm->cameramanager.Get() : nullptr;
+}
+
+std::string ChainFlow::BadTexture() {
+  const GameManager* gm = GameManager::instance.Get();
+  return gm ? gm->badTexture : std::string();
+}
 
 const lp::Template* ChainFlow::FoodTemplate(size_t index) {
-  const GameManager* gm = Manager();
+  const GameManager* gm = GameManager::instance.Get();
   if (!gm || index >= gm->foodObjs.size()) return nullptr;
   return &gm->foodObjs[index];
 }
 
 void ChainFlow::GameEnd(lp::SceneObject* tagobj) {
-  if (GameManager* gm = Manager()) gm->GameEnd(tagobj);
+  if (GameManager* gm = GameManager::instance.Get()) gm->GameEnd(tagobj);
 }
 
 void ChainFlow::GameOver() {
-  if (GameManager* gm = Manager()) gm->GameOver();
+  if (GameManager* gm = GameManager::instance.Get()) gm->GameOver();
 }

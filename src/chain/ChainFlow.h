@@ -26,7 +26,7 @@ class ChainFlow {
   static Player* Runner();
   static SmallPlayer* Companion();
   static CameraManager* Rig();
-  static std::string BadTexture();                       // texture of an infected lip
+  static std::string BadTexture();                        // texture of an infected lip
   static const lp::Template* FoodTemplate(size_t index);  // null past the scene's list
 
   static void GameEnd(lp::SceneObject* tagobj);

@@ -12,7 +12,7 @@ class ModelList;
 struct HazardContact {
   ModelList* chain = nullptr;  // null when the scene has no chain
 
-  bool CanCut() const;  // more than one member: a cut still leaves a chain
+  bool CanCut() const;          // more than one member: a cut still leaves a chain
   void PushRunnerBack() const;  // the knock-back: shake, thud, and the runner pushed back
 };
 

@@ -20,18 +20,11 @@
 #include "platform/tween.h"
 #include "runner/Player.h"
 
-namespace {
-lp::MaterialPtr CopyOf(lp::MeshRenderer* renderer) {
-  if (renderer && renderer->material) return std::make_shared<lp::Material>(*renderer->material);
-  return std::make_shared<lp::Material>();
-}
-}  // namespace
-
 void Lip::Start() {
   OneHeartNum = 1;
   model = ChainFlow::Chain();
-  if (!tempMaterial) tempMaterial = CopyOf(mainRender.Get());
-  if (!tempBadMaterial) tempBadMaterial = CopyOf(badRender.Get());
+  if (!tempMaterial) tempMaterial = lp::CopyMaterialOf(mainRender.Get());
+  if (!tempBadMaterial) tempBadMaterial = lp::CopyMaterialOf(badRender.Get());
 }
 
 void Lip::LateUpdate() { movelate(); }
@@ -116,7 +109,7 @@ lp::Routine Lip::Change_Information() {
 
 void Lip::True_Change(lp::Collider& other) {
   auto* water = other.Owner().GetComponent<GoodWater>();
-  if (!tempMaterial) tempMaterial = CopyOf(mainRender.Get());
+  if (!tempMaterial) tempMaterial = lp::CopyMaterialOf(mainRender.Get());
   tempMaterial->SetTexture("_DiffuseTex", water ? water->changeTexture : std::string());
   if (lp::MeshRenderer* renderer = mainRender.Get()) renderer->material = tempMaterial;
 }
@@ -135,7 +128,7 @@ void Lip::True_Bug() {
   ShowBug(true);
   if (lp::SceneObject* marker = bug.Get())
     lp::Tweens::Scale(marker->GetTransform(), 0.8f, 0.3f).SetEase(lp::Ease::OutSine);
-  if (!tempBadMaterial) tempBadMaterial = CopyOf(badRender.Get());
+  if (!tempBadMaterial) tempBadMaterial = lp::CopyMaterialOf(badRender.Get());
   tempBadMaterial->SetTexture("_DiffuseTex", ChainFlow::BadTexture());
   if (lp::MeshRenderer* renderer = badRender.Get()) renderer->material = tempBadMaterial;
 }
@@ -154,11 +147,7 @@ void Lip::HeartNumMath(int32_t num) {
   if (sum < 0) sum = 1;
   OneHeartNum = std::min(sum, 10);
   showFloatheart(&Owner(), label);
-  RefreshHearts();
-}
-
-void Lip::RefreshHearts() {
-  if (Sign* counter = ChainFlow::Counter()) counter->InitHeartNum();
+  Sign::RefreshCounter();
 }
 
 void Lip::showFloatheart(lp::SceneObject* pos, const std::string& num) {

@@ -73,5 +73,4 @@ class Lip : public lp::Component {
   void MemberReaction(lp::Collider& other);
   void Join();
   void ShowBug(bool shown);
-  void RefreshHearts();
 };

@@ -22,10 +22,6 @@ Lip* ModelList::At(int32_t i) const {
   return liplist[static_cast<size_t>(i)].Get();
 }
 
-void ModelList::RefreshHearts() {
-  if (Sign* counter = ChainFlow::Counter()) counter->InitHeartNum();
-}
-
 // The member that followed the taken one follows what it followed: left trailing a lip held in
 // a hand or falling down a pit, it (and the chain behind it) would never reach the finish.
 void ModelList::RemoveAndCloseUp(Lip* lip) {
@@ -60,14 +56,14 @@ void ModelList::InitLipList() {
     }
     liplist.push_back(lip);
   }
-  RefreshHearts();
+  Sign::RefreshCounter();
 }
 
 void ModelList::addLip(Lip* next) {
   lp::Haptics::Play(lp::HapticType::LightImpact);
   liplist.push_back(next);
   Perform();
-  RefreshHearts();
+  Sign::RefreshCounter();
 }
 
 void ModelList::Perform() { BodyShow(Count() - 1); }
@@ -121,7 +117,7 @@ void ModelList::upLip(Lip* lip, bool isObs) {
       liplist.erase(liplist.begin() + i);
     }
   }
-  RefreshHearts();
+  Sign::RefreshCounter();
 }
 
 lp::Routine ModelList::Change_InformationObs(Lip* other) {
@@ -158,7 +154,7 @@ void ModelList::PitupLip(Lip* lip, bool ispit) {
   } else if (k < n - 1) {
     upLip(At(k), true);
   }
-  RefreshHearts();
+  Sign::RefreshCounter();
 }
 
 void ModelList::performancepit(lp::SceneObject* lip) {
@@ -225,9 +221,7 @@ void ModelList::endF0() {
 // play no show of their own, and only the failing path reports the failure.
 void ModelList::end1perform(lp::SceneObject* /*end*/) {}
 
-void ModelList::endF1(lp::SceneObject* /*end*/) {
-  ChainFlow::GameOver();
-}
+void ModelList::endF1(lp::SceneObject* /*end*/) { ChainFlow::GameOver(); }
 
 void ModelList::end2perform(lp::SceneObject* /*end*/) {}
 

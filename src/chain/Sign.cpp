@@ -25,6 +25,10 @@ void Sign::InitHeartNum() {
   Show(heartnum);
 }
 
+void Sign::RefreshCounter() {
+  if (Sign* counter = ChainFlow::Counter()) counter->InitHeartNum();
+}
+
 void Sign::RecordLipNum() { toendnumber = heartnum; }
 
 void Sign::Settlement(int32_t boxnum) {

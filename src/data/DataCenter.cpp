@@ -42,7 +42,9 @@ void DataCenter::AddItem(std::string_view itemKey, int32_t amount) {
 }
 
 int32_t DataCenter::GetMoney() const { return GetItemAmount(GameKeys::MONEY); }
-bool DataCenter::HasEnoughMoney(int32_t amount) const { return HasEnoughItems(GameKeys::MONEY, amount); }
+bool DataCenter::HasEnoughMoney(int32_t amount) const {
+  return HasEnoughItems(GameKeys::MONEY, amount);
+}
 void DataCenter::AddMoney(int32_t amount) { AddItem(GameKeys::MONEY, amount); }
 void DataCenter::UseMoney(int32_t amount) { UseItem(GameKeys::MONEY, amount); }
 

@@ -8,26 +8,26 @@
 #include "runner/GameSceneManager.h"
 #include "ui/PlayUI.h"
 
-namespace {
-GameManager* Manager() { return GameManager::instance.Get(); }
-}  // namespace
-
 GameSceneManager* RunnerFlow::Loader() {
-  return Manager() ? Manager()->gameSceneManager.Get() : nullptr;
+  const GameManager* gm = GameManager::instance.Get();
+  return gm ? gm->gameSceneManager.Get() : nullptr;
 }
 
 lp::SceneObject* RunnerFlow::ChainFront() {
-  ModelList* chain = Manager() ? Manager()->model.Get() : nullptr;
+  const GameManager* gm = GameManager::instance.Get();
+  ModelList* chain = gm ? gm->model.Get() : nullptr;
   if (!chain || chain->liplist.empty()) return nullptr;
   Lip* front = chain->liplist.back().Get();
   return front ? &front->Owner() : nullptr;
 }
 
 lp::Transform* RunnerFlow::Counter() {
-  Sign* counter = Manager() ? Manager()->sign.Get() : nullptr;
+  const GameManager* gm = GameManager::instance.Get();
+  Sign* counter = gm ? gm->sign.Get() : nullptr;
   return counter ? &counter->GetTransform() : nullptr;
 }
 
 void RunnerFlow::ShowProgress(float value) {
-  if (PlayUI* ui = Manager() ? Manager()->playUI.Get() : nullptr) ui->SetProgressUI(value);
+  const GameManager* gm = GameManager::instance.Get();
+  if (PlayUI* ui = gm ? gm->playUI.Get() : nullptr) ui->SetProgressUI(value);
 }

@@ -12,8 +12,8 @@ class RunnerFlow {
  public:
   RunnerFlow() = delete;
 
-  static GameSceneManager* Loader();     // the loader of the level's track
-  static lp::SceneObject* ChainFront();  // the chain's front member, for the progress bar
-  static lp::Transform* Counter();       // the heart counter the finale hangs things on
+  static GameSceneManager* Loader();      // the loader of the level's track
+  static lp::SceneObject* ChainFront();   // the chain's front member, for the progress bar
+  static lp::Transform* Counter();        // the heart counter the finale hangs things on
   static void ShowProgress(float value);  // the HUD's progress bar
 };

@@ -147,7 +147,8 @@ TEST_F(HazardsTest, KnockBackShakesTheCameraOncePerPushBack) {
   board->OnTriggerEnter(ColliderOf(m[0]));
   EXPECT_TRUE(PushedBack());
   EXPECT_GT(shakenFrames(30), 3);
-  EXPECT_EQ(camera->GetTransform().LocalPosition(), glm::vec3(0)) << "the shake ends where it began";
+  EXPECT_EQ(camera->GetTransform().LocalPosition(), glm::vec3(0))
+      << "the shake ends where it began";
   board->OnTriggerEnter(ColliderOf(m[0]));  // still going back
   EXPECT_EQ(shakenFrames(30), 0);
 }

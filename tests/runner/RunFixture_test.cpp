@@ -90,11 +90,10 @@ TEST_F(RunFixtureTest, EveryRunReachesItsFinishAndKeepsItsChainThere) {
     int level;
     const char* drag;
   } cases[] = {
-      {1, "0.2:270,400;1:0,400;80:0,400"},    // hard left: the pit takes the head
+      {1, "0.2:270,400;1:0,400;80:0,400"},      // hard left: the pit takes the head
       {1, "0.2:270,400;1:100,400;80:100,400"},  // held into the pit and the knife
       {1, "0.2:270,400;1:540,400;80:540,400"},  // hard right, into the board and the hand
-      {1, "0.2:270,400;80:270,400"},
-      {6, "0.2:270,400;1:0,400;80:0,400"},
+      {1, "0.2:270,400;80:270,400"},           {6, "0.2:270,400;1:0,400;80:0,400"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + " " + c.drag);
