@@ -36,12 +36,12 @@ std::string FindAssetDir(const std::string& fromOption) {
 
 Session::Session(const Options& options) {
   lp::Resources::SetAssetRoot(FindAssetDir(options.assetDir));
-  dataDir_ = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-  logFile_ = std::make_unique<FileLogSink>((fs::path(dataDir_) / "lipchain.log").string());
+  dataDir_ = options.dataDir.empty() ? lp::DefaultDataDir() : options.dataDir;
+  logFile_ = std::make_unique<lp::FileLogSink>((fs::path(dataDir_) / "lipchain.log").string());
   lp::Debug::AddSink(logFile_.get());
   // The terminal shows what needs attention; every line, haptics included, is in the log file.
   if (!options.verbose) lp::Debug::SetStderrMinimumLevel(lp::LogLevel::Warning);
-  prefs_ = SqlitePrefs::Open((fs::path(dataDir_) / "prefs.db").string());
+  prefs_ = lp::SqlitePrefs::Open((fs::path(dataDir_) / "prefs.db").string());
   if (!prefs_) {
     lp::Debug::LogError("saved progress unavailable in '" + dataDir_ + "'; playing without saving");
   } else {
@@ -52,7 +52,7 @@ Session::Session(const Options& options) {
     lp::Prefs::SetInt(GameKeys::LEVEL, *options.level);
     lp::Prefs::Save();
   }
-  haptics_ = std::make_unique<LogHaptics>();
+  haptics_ = std::make_unique<lp::LogHaptics>();
   lp::Haptics::SetBackend(haptics_.get());
   const auto clock = std::chrono::steady_clock::now().time_since_epoch().count();
   lp::Random::InitState(options.seedGiven ? options.seed : static_cast<uint32_t>(clock));

@@ -8,9 +8,11 @@
 #include "app/options.h"
 #include "platform/engine.h"
 
+namespace lp {
 class SqlitePrefs;
 class FileLogSink;
 class LogHaptics;
+}  // namespace lp
 
 namespace lipchain {
 
@@ -28,9 +30,9 @@ class Session {
  private:
   bool ok_ = false;
   std::string dataDir_;
-  std::unique_ptr<FileLogSink> logFile_;
-  std::unique_ptr<SqlitePrefs> prefs_;
-  std::unique_ptr<LogHaptics> haptics_;
+  std::unique_ptr<lp::FileLogSink> logFile_;
+  std::unique_ptr<lp::SqlitePrefs> prefs_;
+  std::unique_ptr<lp::LogHaptics> haptics_;
   std::unique_ptr<lp::Engine> engine_;
 };
 
