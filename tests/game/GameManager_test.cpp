@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "chain/BOXhead.h"
+#include "chain/Lip.h"
+#include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "core/G.h"
 #include "core/Scenes.h"
@@ -118,6 +120,9 @@ TEST_F(GameManagerTest, FinishEndsTheRunStopsPollingInputAndHidesTheJoystick) {
   Step(10);
   ASSERT_TRUE(rocker.panel->ActiveSelf());
   manager.sign->heartnum = 17;
+  ASSERT_TRUE(manager.model && manager.model->Count() > 0);
+  for (const auto& member : manager.model->liplist)
+    member->GetTransform().SetPosition(member->GetTransform().Position() + glm::vec3(1.5f, 0, 0));
 
   manager.GameEnd(nullptr);
   EXPECT_EQ(manager.gp, GamePhase::GameOver);
@@ -132,6 +137,8 @@ TEST_F(GameManagerTest, FinishEndsTheRunStopsPollingInputAndHidesTheJoystick) {
   Step(5);
   lp::Haptics::SetBackend(nullptr);
   EXPECT_EQ(manager.player->GetTransform().Position(), runnerAt) << "the runner stops";
+  for (const auto& member : manager.model->liplist)
+    EXPECT_NEAR(member->GetTransform().Position().x, 0, 1e-4) << "the chain slides to the middle";
   EXPECT_EQ(rocker.rocker->GetTransform().Position(), knobAt) << "the knob no longer follows";
   // Input is no longer read, so the finish itself puts the joystick away.
   EXPECT_FALSE(rocker.panel->ActiveSelf()) << "the joystick stays on screen after the finish";
