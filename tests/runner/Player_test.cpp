@@ -97,11 +97,15 @@ TEST_F(PlayerTest, PushBackOfTwoSecondsCostsTenUnits) {
   EXPECT_NEAR(before, 5, 1e-3);
   const float z0 = runner->GetTransform().Position().z;
   runner->GoBack();
-  RunFrames(60);
+  RunFrames(16);  // a quarter of the way back, out-quint: three of the four units already
+  EXPECT_NEAR(z0 - runner->GetTransform().Position().z, 4 * (1 - std::pow(0.75f, 5.0f)), 0.15f);
+  RunFrames(44);
   EXPECT_FALSE(runner->isForward);
   EXPECT_FLOAT_EQ(follower->distanceTravelled, before);  // no progress while pushed
   EXPECT_NEAR(runner->GetTransform().Position().z, z0 - 4, 0.05f);
-  RunFrames(180);  // 4 s after the push in all
+  RunFrames(30);  // the way forward again is linear: half of it after half its time
+  EXPECT_NEAR(z0 - runner->GetTransform().Position().z, 2, 0.1f);
+  RunFrames(150);  // 4 s after the push in all
   EXPECT_TRUE(runner->isForward);
   // An unpushed runner would stand at 5 + 20 = 25; the push-back took 2 s (plus a frame).
   EXPECT_NEAR(25 - follower->distanceTravelled, 10, 0.2f);
@@ -141,6 +145,24 @@ TEST_F(PlayerTest, OverlappingHoldsGiveOnePushBackWithoutALeap) {
     EXPECT_TRUE(runner->isForward);
     EXPECT_LT(biggestStep, 0.35f) << "the runner leapt";
     EXPECT_NEAR(runner->GetTransform().Position().z, follower->distanceTravelled, 1e-3);
+  }
+}
+
+// The model turns toward the look-at point only while advancing: pushed back or held, it is
+// steered sideways without turning.
+TEST_F(PlayerTest, ModelTurnsTowardTheLookAtPointOnlyWhileAdvancing) {
+  for (bool forward : {true, false}) {
+    SCOPED_TRACE(forward);
+    Reset();
+    MakeTrack();
+    runner->maxSpeed = 1000;
+    runner->isForward = forward;
+    runner->ControlStart({0, 0});
+    runner->ControlMove({540, 0});
+    RunFrames(10);
+    const glm::quat turn = model->GetTransform().LocalRotation();
+    const bool turned = std::abs(std::abs(turn.w) - 1) > 1e-4f;
+    EXPECT_EQ(turned, forward);
   }
 }
 
