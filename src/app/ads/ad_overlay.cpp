@@ -27,6 +27,19 @@ void Box(lp::render::FrameDraw& f, const OverlayRect& r, lp::Color c, const char
   f.ui.push_back(image);
 }
 
+// A rounded rectangle of any size: two crossing plain rectangles and a disc in each corner
+// (a stretched rounded sprite would round a big panel into an oval).
+void RoundedBox(lp::render::FrameDraw& f, const OverlayRect& r, lp::Color c, float radius) {
+  if (r.width <= 0) return;
+  const float d = std::min({radius * 2, r.width, r.height});
+  const float rad = d / 2;
+  Box(f, {r.x + rad, r.y, r.width - d, r.height}, c);
+  Box(f, {r.x, r.y + rad, rad, r.height - d}, c);
+  Box(f, {r.x + r.width - rad, r.y + rad, rad, r.height - d}, c);
+  for (const float x : {r.x, r.x + r.width - d})
+    for (const float y : {r.y, r.y + r.height - d}) Box(f, {x, y, d, d}, c, "UI/circle");
+}
+
 void Label(lp::render::FrameDraw& f, const OverlayRect& r, const std::string& text, float size,
            lp::Color c, bool bold = true, UiText::Align align = UiText::Align::Center) {
   if (r.width <= 0) return;
@@ -53,14 +66,14 @@ void DrawAd(const AdScreen& s, const OverlayLayout& l, lp::render::FrameDraw& f)
   Label(f, Ref(l, 40, 1780, 400, 90), "TEST AD", 44 * k, {1, 1, 1, 0.7f}, true,
         UiText::Align::Left);
   // The advertised "product": the card, its icon and its pitch.
-  Box(f, l.panel, kWhite, "UI/rounded");
+  RoundedBox(f, l.panel, kWhite, 60 * k);
   Box(f, Ref(l, 390, 1180, 300, 300), kPink, "UI/circle");
   Label(f, Ref(l, 390, 1180, 300, 300), "ad", 120 * k, kWhite);
   Label(f, Ref(l, 140, 1010, 800, 120), "Lip Party Deluxe", 84 * k, kInk);
   Label(f, Ref(l, 140, 820, 800, 180),
         rewarded ? "Rewarded video: watch to the end\nfor your reward" : "Interstitial ad",
         46 * k, {0.35f, 0.33f, 0.42f, 1}, false);
-  Box(f, l.primary, kGreen, "UI/rounded");
+  RoundedBox(f, l.primary, kGreen, 75 * k);
   Label(f, l.primary, "Install", 60 * k, kWhite);
   Label(f, Ref(l, 140, 420, 800, 80), "(tap the ad to click it)", 38 * k, {1, 1, 1, 0.55f}, false);
   // Progress through the video along the bottom edge.
@@ -88,7 +101,7 @@ void DrawConsent(const AdScreen& s, const OverlayLayout& l, lp::render::FrameDra
   const float k = l.scale;
   const bool dialog = s.kind == AdScreen::Kind::ConsentDialog;
   Box(f, l.full, {0, 0, 0, 0.6f});
-  Box(f, l.panel, kWhite, "UI/rounded");
+  RoundedBox(f, l.panel, kWhite, 60 * k);
   Label(f, Ref(l, 120, 1290, 840, 130), dialog ? "Your privacy" : "Personalised ads (EU)",
         76 * k, kInk);
   Label(f, Ref(l, 130, 900, 820, 360),
@@ -97,9 +110,9 @@ void DrawConsent(const AdScreen& s, const OverlayLayout& l, lp::render::FrameDra
                : "EU data rules ask for your\npermission before your data is\n"
                  "used for personalised ads.\nYou can change this later.",
         46 * k, {0.3f, 0.3f, 0.38f, 1}, false);
-  Box(f, l.primary, kGreen, "UI/rounded");
+  RoundedBox(f, l.primary, kGreen, 75 * k);
   Label(f, l.primary, dialog ? "Accept" : "Agree", 58 * k, kWhite);
-  Box(f, l.secondary, kGrey, "UI/rounded");
+  RoundedBox(f, l.secondary, kGrey, 75 * k);
   Label(f, l.secondary, dialog ? "Decline" : "Disagree", 58 * k, kWhite);
   Label(f, Ref(l, 120, 560, 840, 70), "lipchain test ads", 34 * k, {0.55f, 0.55f, 0.6f, 1}, false);
 }

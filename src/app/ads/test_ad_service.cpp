@@ -304,10 +304,6 @@ void TestAdService::Tick(float dt) {
   {
     std::lock_guard<std::mutex> hold(mutex_);
     frameClock_ += dt;
-    // An authorisation screen asked for while the dialog was up is moot once consent is known.
-    while (!screens_.empty() && screens_.front().kind == AdScreen::Kind::Authorization &&
-           consent_ != lp::AdConsent::LEVEL_UNKNOWN)
-      PopScreen();
     if (!screens_.empty()) {
       AdScreen& top = screens_.front();
       top.elapsed += dt;

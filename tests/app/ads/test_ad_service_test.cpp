@@ -258,7 +258,7 @@ TEST_F(ConsentTest, TheDialogAsksOnceAndItsAnswerIsKeptForTheNextStart) {
   }
 }
 
-TEST_F(ConsentTest, TheRegionDecidesTheLocationAndAnAnsweredDialogRetiresTheAuthorisation) {
+TEST_F(ConsentTest, TheRegionDecidesTheLocationAndTheAuthorisationFollowsTheDialog) {
   TestAdService ads(Config(true));
   auto location = std::make_shared<Location>();
   ads.GetUserLocation(location);
@@ -267,9 +267,14 @@ TEST_F(ConsentTest, TheRegionDecidesTheLocationAndAnAnsweredDialogRetiresTheAuth
   ads.ShowConsentDialog(std::make_shared<Dismissed>());
   ads.ShowConsentAuthorization();
   ads.ShowConsentAuthorization();  // asked twice, queued once
-  ads.Answer(true);                // the dialog's answer settles consent...
+  ads.Answer(true);
   Tick(ads, kFrame);
-  EXPECT_FALSE(ads.CoversGame());  // ...so the authorisation screen has nothing left to ask
+  ASSERT_TRUE(ads.CurrentScreen());
+  EXPECT_EQ(ads.CurrentScreen()->kind, AdScreen::Kind::Authorization);
+  ads.Answer(false);  // the later answer is the one kept
+  Tick(ads, kFrame);
+  EXPECT_FALSE(ads.CoversGame());
+  EXPECT_EQ(ads.GetConsentLevel(), lp::AdConsent::LEVEL_NON_PERSONALIZED);
   TestAdService other(Config(false));
   auto elsewhere = std::make_shared<Location>();
   other.GetUserLocation(elsewhere);
