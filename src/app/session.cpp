@@ -47,7 +47,7 @@ TestAdConfig AdConfigFor(const Options& options, const std::string& dataDir) {
   if (options.ads == "fail-show") config.fill = AdFill::FailShow;
   if (options.ads == "slow") config.fill = AdFill::Slow;
   config.regionEu = options.region == "eu";
-  config.policy = options.headless             ? ScreenPolicy::Auto
+  config.policy = options.headless              ? ScreenPolicy::Auto
                   : !options.screenshot.empty() ? ScreenPolicy::Hold
                                                 : ScreenPolicy::Interactive;
   config.consentFile = (fs::path(dataDir) / "ad_consent.txt").string();

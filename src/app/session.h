@@ -1,5 +1,6 @@
 // Everything a run of the game needs around the engine: asset folder, log file, saved
-// preferences, haptics, the analytics event log, the test ad service and random seed. Entry points make one session and then one engine.
+// preferences, haptics, the analytics event log, the test ad service and random seed. Entry points
+// make one session and then one engine.
 #pragma once
 
 #include <memory>

@@ -255,8 +255,7 @@ void AdsManager::onAdLoad(Handover&, const std::string& placementId) {
   lp::Debug::Log("Developer callback onAdLoad :" + Masked(placementId));
 }
 
-void AdsManager::onAdLoadFail(Handover&, const std::string& placementId,
-                              const lp::AdError& error) {
+void AdsManager::onAdLoadFail(Handover&, const std::string& placementId, const lp::AdError& error) {
   lp::Debug::Log("Developer callback onAdLoadFail :" + ErrorText(placementId, error));
 }
 

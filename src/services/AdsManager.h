@@ -43,9 +43,9 @@ class AdsManager : public lp::Component {
   AdsManager();
   ~AdsManager() override;
 
-  std::string adsRewardedId;      // placement ids; defaults from the resource "config/ad_keys"
-  std::string adsInterstitialId;  //
-  int32_t curLevel = 0;           // stored "Level", re-read every frame tick; for ad events
+  std::string adsRewardedId;         // placement ids; defaults from the resource "config/ad_keys"
+  std::string adsInterstitialId;     //
+  int32_t curLevel = 0;              // stored "Level", re-read every frame tick; for ad events
   float aimInterstitialAdTime = 30;  // interstitial interval, seconds
   float InterstitialAdTime = 0;      // seconds since the last interstitial, video end or reward
   std::string rewardPlacement;

@@ -67,8 +67,7 @@ void SDKManager::LogRewardAdRewardReceived(const std::string& curlevel,
 void SDKManager::LogInterstitial(const std::string& curlevel, const std::string& placement) {
   lp::Analytics::Ad(lp::AdAction::Show, lp::AdType::Interstitial, curlevel, placement);
 }
-void SDKManager::LogInterstitialOnClick(const std::string& curlevel,
-                                        const std::string& placement) {
+void SDKManager::LogInterstitialOnClick(const std::string& curlevel, const std::string& placement) {
   lp::Analytics::Ad(lp::AdAction::Clicked, lp::AdType::Interstitial, curlevel, placement);
 }
 void SDKManager::LogUnlock(const std::string& goodsNameAndCost) {

@@ -72,7 +72,8 @@ TEST_F(EventLogTest, ALaterSessionAppendsUnderItsOwnIdAndOddTextStaysOneLine) {
 }
 
 TEST(FunnelReport, CountsEachLevelsEventsAndSkipsUnreadableLines) {
-  std::istringstream in(R"({"session":"s1","kind":"ad","action":"show","adType":"interstitial","adNetwork":"0","placement":"Interstitial"}
+  std::istringstream in(
+      R"({"session":"s1","kind":"ad","action":"show","adType":"interstitial","adNetwork":"0","placement":"Interstitial"}
 {"session":"s1","kind":"progression","status":"complete","progression":"Level1"}
 {"session":"s1","kind":"ad","action":"show","adType":"rewarded_video","adNetwork":"1","placement":"AdTriple_Reward"}
 {"session":"s1","kind":"ad","action":"clicked","adType":"rewarded_video","adNetwork":"1","placement":"Reward_Onclick"}

@@ -38,9 +38,9 @@ TEST(HeadlessAds, ARewardedButtonPaysOnlyWhenAnAdIsWatched) {
                         {"fill", "no-ads toasts 0", "rewards paid 1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ads);
-    const std::string dir = (std::filesystem::temp_directory_path() /
-                             ("lipchain_headless_ads_" + std::string(c.ads)))
-                                .string();
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("lipchain_headless_ads_" + std::string(c.ads)))
+            .string();
     std::filesystem::remove_all(dir);
     const std::string out = RunWithAds(c.ads, dir);
     EXPECT_NE(out.find("frame 100: rewarded-ad button pressed"), std::string::npos) << out;
@@ -52,9 +52,11 @@ TEST(HeadlessAds, ARewardedButtonPaysOnlyWhenAnAdIsWatched) {
 }
 
 TEST(HeadlessAds, AdOptionsOutsideTheirChoicesAreRefused) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--ads", "sometimes"}, {"--region", "mars"},
-        {"--consent", "maybe"}, {"--press-rewarded", "0"}, {"--ads"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--ads", "sometimes"},
+                                               {"--region", "mars"},
+                                               {"--consent", "maybe"},
+                                               {"--press-rewarded", "0"},
+                                               {"--ads"}}) {
     std::string error;
     EXPECT_FALSE(ParseOptions(args, error)) << args[0];
     EXPECT_NE(error.find(args[0]), std::string::npos) << error;

@@ -299,7 +299,8 @@ TEST_F(AdsManagerTest, ARewardRunsTheGameCallbackThenTheRewardStepInTheNextTick)
   m->InterstitialAdTime = 12;
   std::vector<std::string> order;
   AdsManager::successCallback.push_back([&] {
-    order.push_back("game; reward events so far " + std::to_string(AdEvents("reward_received").size()));
+    order.push_back("game; reward events so far " +
+                    std::to_string(AdEvents("reward_received").size()));
   });
   ads.FireReward();
   EXPECT_TRUE(order.empty());  // nothing reaches the game from the handler

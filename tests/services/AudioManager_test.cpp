@@ -42,8 +42,10 @@ TEST_F(AudioManagerTest, EffectsPlayUnlessTheStoredSettingIsZero) {
     int32_t value;
     bool plays;
   };
-  const Case cases[] = {{"no setting", false, 0, true}, {"off", true, 0, false},
-                        {"on", true, 1, true},          {"other value", true, 2, true},
+  const Case cases[] = {{"no setting", false, 0, true},
+                        {"off", true, 0, false},
+                        {"on", true, 1, true},
+                        {"other value", true, 2, true},
                         {"negative", true, -1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,7 +69,8 @@ TEST_F(AudioManagerTest, QuickTapsOverlapInsteadOfCuttingEachOther) {
   std::vector<std::string> oneShots;
   for (const std::string& call : backend.calls)
     if (call.rfind("oneshot", 0) == 0) oneShots.push_back(call);
-  EXPECT_EQ(oneShots, (std::vector<std::string>{"oneshot tap 1", "oneshot tap 1", "oneshot pick 1"}));
+  EXPECT_EQ(oneShots,
+            (std::vector<std::string>{"oneshot tap 1", "oneshot tap 1", "oneshot pick 1"}));
   // Nothing stopped or replaced the first tap's voice.
   for (const std::string& call : backend.calls) EXPECT_NE(call, "stop");
 }

@@ -38,8 +38,7 @@ TEST_F(SDKManagerTest, OnlyAnEuUserWithoutRecordedConsentSeesTheAuthorisationScr
   const Case cases[] = {
       {"EU, consent unknown", lp::AdConsent::LOCATION_IN_EU, lp::AdConsent::LEVEL_UNKNOWN, true},
       {"EU, accepted", lp::AdConsent::LOCATION_IN_EU, lp::AdConsent::LEVEL_PERSONALIZED, false},
-      {"EU, declined", lp::AdConsent::LOCATION_IN_EU, lp::AdConsent::LEVEL_NON_PERSONALIZED,
-       false},
+      {"EU, declined", lp::AdConsent::LOCATION_IN_EU, lp::AdConsent::LEVEL_NON_PERSONALIZED, false},
       {"outside the EU", lp::AdConsent::LOCATION_NOT_EU, lp::AdConsent::LEVEL_UNKNOWN, false},
       {"location unknown", lp::AdConsent::LOCATION_UNKNOWN, lp::AdConsent::LEVEL_UNKNOWN, false},
   };
@@ -58,8 +57,9 @@ TEST_F(SDKManagerTest, OnlyAnEuUserWithoutRecordedConsentSeesTheAuthorisationScr
 TEST_F(SDKManagerTest, TheServiceStartsWithTheConfiguredKeysWithoutWaitingForTheDialog) {
   const AdKeys keys = AdKeys::Load();
   SDKManager::AdSdkInit();
-  EXPECT_EQ(ads.Calls(), (std::vector<std::string>{"show consent dialog",
-                                                   "initialize " + keys.appId + " " + keys.appKey}));
+  EXPECT_EQ(ads.Calls(),
+            (std::vector<std::string>{"show consent dialog",
+                                      "initialize " + keys.appId + " " + keys.appKey}));
   EXPECT_NE(ads.dismissListener, nullptr);  // never called: the start did not wait for it
   EXPECT_EQ(log().Count(keys.appId), 0u);
   EXPECT_EQ(log().Count(keys.appKey), 0u);

@@ -71,8 +71,8 @@ void DrawAd(const AdScreen& s, const OverlayLayout& l, lp::render::FrameDraw& f)
   Label(f, Ref(l, 390, 1180, 300, 300), "ad", 120 * k, kWhite);
   Label(f, Ref(l, 140, 1010, 800, 120), "Lip Party Deluxe", 84 * k, kInk);
   Label(f, Ref(l, 140, 820, 800, 180),
-        rewarded ? "Rewarded video: watch to the end\nfor your reward" : "Interstitial ad",
-        46 * k, {0.35f, 0.33f, 0.42f, 1}, false);
+        rewarded ? "Rewarded video: watch to the end\nfor your reward" : "Interstitial ad", 46 * k,
+        {0.35f, 0.33f, 0.42f, 1}, false);
   RoundedBox(f, l.primary, kGreen, 75 * k);
   Label(f, l.primary, "Install", 60 * k, kWhite);
   Label(f, Ref(l, 140, 420, 800, 80), "(tap the ad to click it)", 38 * k, {1, 1, 1, 0.55f}, false);
@@ -102,8 +102,8 @@ void DrawConsent(const AdScreen& s, const OverlayLayout& l, lp::render::FrameDra
   const bool dialog = s.kind == AdScreen::Kind::ConsentDialog;
   Box(f, l.full, {0, 0, 0, 0.6f});
   RoundedBox(f, l.panel, kWhite, 60 * k);
-  Label(f, Ref(l, 120, 1290, 840, 130), dialog ? "Your privacy" : "Personalised ads (EU)",
-        76 * k, kInk);
+  Label(f, Ref(l, 120, 1290, 840, 130), dialog ? "Your privacy" : "Personalised ads (EU)", 76 * k,
+        kInk);
   Label(f, Ref(l, 130, 900, 820, 360),
         dialog ? "We and our ad partners use data\nfrom this device to show ads.\n"
                  "Personalised ads fit your\ninterests better."

@@ -32,8 +32,7 @@ struct OverlayLayout {
 OverlayLayout LayoutFor(const AdScreen& screen, int width, int height);
 
 // Appends the current screen (if any) on top of the frame's UI.
-void AppendAdOverlay(const TestAdService& ads, lp::render::FrameDraw& frame, int width,
-                     int height);
+void AppendAdOverlay(const TestAdService& ads, lp::render::FrameDraw& frame, int width, int height);
 
 // A tap released at `p`: handled by the screen on top when one is up (true), so the game
 // never sees it.

@@ -19,7 +19,8 @@ int ReadConsent(const std::string& file) {
   std::ifstream in(file);
   int level = lp::AdConsent::LEVEL_UNKNOWN;
   if (!(in >> level)) return lp::AdConsent::LEVEL_UNKNOWN;  // none yet
-  if (level != lp::AdConsent::LEVEL_PERSONALIZED && level != lp::AdConsent::LEVEL_NON_PERSONALIZED) {
+  if (level != lp::AdConsent::LEVEL_PERSONALIZED &&
+      level != lp::AdConsent::LEVEL_NON_PERSONALIZED) {
     lp::Debug::LogWarning("test ads: consent file '" + file + "' holds " + std::to_string(level) +
                           "; asking again");
     return lp::AdConsent::LEVEL_UNKNOWN;

@@ -71,23 +71,19 @@ void EventLog::Append(const std::string& kind, const std::string& fields) {
   }
 }
 
-void EventLog::Initialize() {
-  Append("init", "\"build\":" + Json(settings_.build));
-}
+void EventLog::Initialize() { Append("init", "\"build\":" + Json(settings_.build)); }
 
 void EventLog::Progression(lp::ProgressionStatus status, const std::string& progression) {
-  Append("progression", Field("status", lp::NameOf(status)) + "," +
-                            Field("progression", progression));
+  Append("progression",
+         Field("status", lp::NameOf(status)) + "," + Field("progression", progression));
 }
 
-void EventLog::Design(const std::string& eventId) {
-  Append("design", Field("eventId", eventId));
-}
+void EventLog::Design(const std::string& eventId) { Append("design", Field("eventId", eventId)); }
 
 void EventLog::Ad(lp::AdAction action, lp::AdType type, const std::string& adNetwork,
                   const std::string& placement) {
-  Append("ad", Field("action", lp::NameOf(action)) + "," + Field("adType", lp::NameOf(type)) +
-                   "," + Field("adNetwork", adNetwork) + "," + Field("placement", placement));
+  Append("ad", Field("action", lp::NameOf(action)) + "," + Field("adType", lp::NameOf(type)) + "," +
+                   Field("adNetwork", adNetwork) + "," + Field("placement", placement));
 }
 
 }  // namespace lipchain

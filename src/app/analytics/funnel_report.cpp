@@ -69,7 +69,7 @@ void PrintFunnel(const Funnel& f, std::ostream& out) {
   out << f.events << " events in " << f.sessions.size() << " sessions";
   if (f.malformed) out << " (" << f.malformed << " unreadable lines skipped)";
   out << "\n\n";
-  const char* heads[] = {"level", "starts", "completes", "fails",      "rv shows",
+  const char* heads[] = {"level",     "starts",  "completes", "fails",     "rv shows",
                          "rv clicks", "rewards", "int shows", "int clicks"};
   for (const char* h : heads) out << std::setw(11) << h;
   out << "\n";

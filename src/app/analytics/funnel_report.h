@@ -16,9 +16,9 @@ struct LevelFunnel {
 };
 
 struct Funnel {
-  std::map<int, LevelFunnel> levels;            // by level number
-  std::map<std::string, int> placementShows;    // ad shows by placement
-  std::map<std::string, int> sessions;          // event count by session id
+  std::map<int, LevelFunnel> levels;          // by level number
+  std::map<std::string, int> placementShows;  // ad shows by placement
+  std::map<std::string, int> sessions;        // event count by session id
   int events = 0;
   int malformed = 0;  // lines that are not an event record; skipped
 };

@@ -13,11 +13,11 @@
 #include "app/desktop/mixer_audio.h"
 #include "app/desktop/rumble_haptics.h"
 #include "app/drag_script.h"
-#include "app/rewarded_press.h"
 #include "app/render/gl.h"
 #include "app/render/headless_context.h"
 #include "app/render/image_io.h"
 #include "app/render/renderer.h"
+#include "app/rewarded_press.h"
 #include "app/scene_draw.h"
 #include "app/session.h"
 #include "app/window/input_sink.h"
@@ -58,8 +58,10 @@ class EngineInput final : public lp::window::InputSink {
       const lp::EngineConfig& size = engine_.Config();
       PressAdOverlay(*ads_, p, size.screenWidth, size.screenHeight);
       // A press that began on the game still ends for it, so no finger stays held.
-      if (finger < 0) engine_.Input().MouseButton(0, false);
-      else engine_.Input().FingerCancel(finger);
+      if (finger < 0)
+        engine_.Input().MouseButton(0, false);
+      else
+        engine_.Input().FingerCancel(finger);
       return;
     }
     if (finger < 0) {

@@ -34,8 +34,8 @@ void RumbleHaptics::Poll() {
     controller_ = SDL_GameControllerOpen(i);
     if (controller_) {
       const char* name = SDL_GameControllerName(controller_);
-      lp::Debug::LogDebug(std::string("haptics: rumbling game controller '") +
-                          (name ? name : "?") + "'");
+      lp::Debug::LogDebug(std::string("haptics: rumbling game controller '") + (name ? name : "?") +
+                          "'");
       return;
     }
   }

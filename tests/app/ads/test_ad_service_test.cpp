@@ -44,7 +44,9 @@ void Attach(TestAdService& ads, Seen& seen) {
   };
   r.videoStarted = [&](const lp::AdInfo&) { seen.Note("started"); };
   r.videoEnded = [&](const lp::AdInfo&) { seen.Note("ended"); };
-  r.videoPlayFailed = [&](const lp::AdError& e) { seen.Note("play failed " + std::to_string(e.code)); };
+  r.videoPlayFailed = [&](const lp::AdError& e) {
+    seen.Note("play failed " + std::to_string(e.code));
+  };
   r.clicked = [&](const std::string&) { seen.Note("clicked"); };
   r.rewarded = [&](const lp::AdInfo&) { seen.Note("reward"); };
   r.closed = [&](const lp::AdInfo&) { seen.Note("closed"); };
@@ -86,8 +88,9 @@ TEST_F(TestAdServiceTest, LoadsCompleteAfterTheLatencyAsTheFillModeSays) {
     bool ready;
     const char* event;
   };
-  for (const Case c : {Case{AdFill::Fill, true, "loaded"}, Case{AdFill::NoFill, false, "load failed 1001"},
-                       Case{AdFill::FailShow, true, "loaded"}}) {
+  for (const Case c :
+       {Case{AdFill::Fill, true, "loaded"}, Case{AdFill::NoFill, false, "load failed 1001"},
+        Case{AdFill::FailShow, true, "loaded"}}) {
     TestAdService ads(FrameMode(c.fill));
     Attach(ads, seen);
     ads.Initialize("a4f7c2e91b03d6", "key");
@@ -134,7 +137,8 @@ TEST_F(TestAdServiceTest, ARewardedAdPaysOnlyWhenWatchedToTheEnd) {
   ads.Close();
   Tick(ads, 0.1f);
   EXPECT_FALSE(ads.CoversGame());
-  EXPECT_EQ(seen.Take(), (std::vector<std::string>{"started", "clicked", "ended", "reward", "closed"}));
+  EXPECT_EQ(seen.Take(),
+            (std::vector<std::string>{"started", "clicked", "ended", "reward", "closed"}));
   // Left early: closed without a reward.
   ads.LoadRewarded("r1", {});
   Tick(ads, 1);
@@ -180,8 +184,7 @@ TEST_F(TestAdServiceTest, AnInterstitialEndsThenClosesFromTheOverlaysCloseButton
   EXPECT_TRUE(PressAdOverlay(ads, centre, 540, 960));
   Tick(ads, 0.1f);
   EXPECT_FALSE(PressAdOverlay(ads, centre, 540, 960));  // nothing up: the game gets the tap
-  EXPECT_EQ(seen.Take(),
-            (std::vector<std::string>{"i loaded", "i shown", "i ended", "i closed"}));
+  EXPECT_EQ(seen.Take(), (std::vector<std::string>{"i loaded", "i shown", "i ended", "i closed"}));
 }
 
 TEST_F(TestAdServiceTest, OnItsOwnThreadEventsArriveOnThatThread) {
@@ -244,12 +247,12 @@ TEST_F(ConsentTest, TheDialogAsksOnceAndItsAnswerIsKeptForTheNextStart) {
       ads.Answer(accept);
       Tick(ads, 0.1f);
       EXPECT_EQ(dismissed->count, 1);
-      EXPECT_EQ(ads.GetConsentLevel(), accept ? lp::AdConsent::LEVEL_PERSONALIZED
-                                              : lp::AdConsent::LEVEL_NON_PERSONALIZED);
+      EXPECT_EQ(ads.GetConsentLevel(),
+                accept ? lp::AdConsent::LEVEL_PERSONALIZED : lp::AdConsent::LEVEL_NON_PERSONALIZED);
     }
     TestAdService next(Config(false));  // the next start
-    EXPECT_EQ(next.GetConsentLevel(), accept ? lp::AdConsent::LEVEL_PERSONALIZED
-                                             : lp::AdConsent::LEVEL_NON_PERSONALIZED);
+    EXPECT_EQ(next.GetConsentLevel(),
+              accept ? lp::AdConsent::LEVEL_PERSONALIZED : lp::AdConsent::LEVEL_NON_PERSONALIZED);
     auto dismissed = std::make_shared<Dismissed>();
     next.ShowConsentDialog(dismissed);
     Tick(next, 0.1f);
