@@ -32,6 +32,8 @@ set(upward
   "services/AdsManager.cpp|game/GameManager.h"
   "services/AdsManager.cpp|ui/PlayUI.h"
   "services/SDKManager.cpp|game/GameManager.h"
+  # The launch scene starts the ad and analytics services.
+  "data/Prepare.cpp|services/SDKManager.h"
   # The screens' buttons call the controller (start, pay, next level, retry).
   "ui/UIFlow.cpp|game/GameManager.h"
 )

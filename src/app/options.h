@@ -20,14 +20,21 @@ struct Options {
   bool verbose = false;  // every log line on the terminal, not only warnings and errors
   unsigned seed = 0;
   bool seedGiven = false;
-  std::string drag;  // headless: scripted pointer, "t:x,y;t:x,y;..." (see --help)
+  std::string drag;              // headless: scripted pointer, "t:x,y;t:x,y;..." (see --help)
+  std::string ads = "fill";      // test ad service: fill, nofill, fail-show, slow or off
+  std::string region = "other";  // location class the test ad service reports: eu or other
+  std::string consent;           // "", "accept" or "decline": answered before the start
+  bool report = false;           // print the analytics funnel and quit
+  int pressRewardedAt = 0;       // headless/screenshot: press a rewarded-ad button at this frame
 };
 
-// What --screenshot draws: without --frames the start screen, as a player first sees it (one
-// frame, no run); with it, the run starts after the first frame and frame F is drawn.
+// What --screenshot draws: without --frames the start screen, as a player first sees it (the
+// frame after the play scene's controller has started, the run not started); with --frames F,
+// frame F, the run started once the level is set up (from F = 3 on).
 struct ScreenshotPlan {
-  int frames = 1;
-  bool startRun = false;
+  int frames = 600;               // at most this many frames
+  bool startRun = false;          // press start once the level is set up
+  bool untilStartScreen = true;   // stop as soon as the start screen shows
 };
 ScreenshotPlan PlanScreenshot(const Options& options);
 

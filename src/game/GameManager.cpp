@@ -10,7 +10,7 @@
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "core/G.h"
-#include "core/Scenes.h"
+#include "core/Messages.h"
 #include "platform/engine.h"
 #include "platform/haptics.h"
 #include "platform/log.h"
@@ -19,8 +19,10 @@
 #include "runner/GameSceneManager.h"
 #include "runner/Player.h"
 #include "runner/SmallPlayer.h"
+#include "services/AdsManager.h"
 #include "services/AudioManager.h"
 #include "ui/PlayUI.h"
+#include "vocab/Scenes.h"
 
 lp::Weak<GameManager> GameManager::instance;
 
@@ -192,6 +194,13 @@ void GameManager::GoToShopScene() {
 void GameManager::ShowResult() { PlayTap(); }
 
 void GameManager::PlayTap() { PlayTapSound(); }
+
+void GameManager::ShowInterstitialVideo(const std::string& placement) {
+  if (AdsManager* ads = AdsManager::Instance.Get()) ads->showInterstitialVideo(placement);
+}
+
+// Until the toasts are in, the message goes to the log only.
+void GameManager::ShowNoAdTip() { lp::Debug::Log(Messages::NO_ADS); }
 
 void GameManager::DelayAction(float time, std::function<void()> action) {
   StartRoutine(DelayAction_(time, std::move(action)), "DelayAction_");

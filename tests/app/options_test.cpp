@@ -25,18 +25,19 @@ TEST(ScreenshotPlan, StartScreenUnlessAFrameOfTheRunIsAskedFor) {
   const struct {
     std::vector<std::string> args;
     int frames;
-    bool startRun;
+    bool startRun, untilStartScreen;
   } cases[] = {
-      {{"--screenshot", "a.png"}, 1, false},
-      {{"--screenshot", "a.png", "--level", "3"}, 1, false},
-      {{"--screenshot", "a.png", "--frames", "330"}, 330, true},
-      {{"--screenshot", "a.png", "--frames", "1"}, 1, false},
+      {{"--screenshot", "a.png"}, 600, false, true},
+      {{"--screenshot", "a.png", "--level", "3"}, 600, false, true},
+      {{"--screenshot", "a.png", "--frames", "330"}, 330, true, false},
+      {{"--screenshot", "a.png", "--frames", "1"}, 1, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
     const lipchain::ScreenshotPlan plan = lipchain::PlanScreenshot(Parse(c.args));
     EXPECT_EQ(plan.frames, c.frames);
     EXPECT_EQ(plan.startRun, c.startRun);
+    EXPECT_EQ(plan.untilStartScreen, c.untilStartScreen);
   }
 }
 

@@ -9,7 +9,6 @@
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "core/G.h"
-#include "core/Scenes.h"
 #include "game/GameManager.h"
 #include "platform/haptics.h"
 #include "platform/prefs.h"
@@ -19,6 +18,7 @@
 #include "runner/Player.h"
 #include "support/engine_fixture.h"
 #include "ui/PlayUI.h"
+#include "vocab/Scenes.h"
 
 namespace {
 

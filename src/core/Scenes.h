@@ -1,9 +1,0 @@
-// Names of the scenes the game loads.
-#pragma once
-
-class Scenes {
- public:
-  Scenes() = delete;
-  static constexpr const char* PLAY_SCENE = "PlayScene";  // one load per level
-  static constexpr const char* SHOP_SCENE = "ShopScene";
-};
