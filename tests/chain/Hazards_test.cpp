@@ -1,12 +1,16 @@
 // Boards, knives, hands and pits against chains of several members and of one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "chain/ChainFixture.h"
 #include "chain/Obsboard.h"
 #include "chain/Obshand.h"
 #include "chain/Obspit.h"
 #include "platform/animation.h"
+#include "platform/audio.h"
 #include "runner/CameraManager.h"
+#include "services/AudioManager.h"
 
 namespace {
 
@@ -128,13 +132,20 @@ TEST_F(HazardsTest, NothingActsOnTheChainAfterTheFinish) {
   }
 }
 
-// A push-back reads as a knock: the camera shakes when it starts, not again for a hit that
-// lands while the runner is still going back.
-TEST_F(HazardsTest, KnockBackShakesTheCameraOncePerPushBack) {
+// A push-back reads as a knock: the camera shakes and the hit sounds when it starts, not again
+// for a hit that lands while the runner is still going back.
+TEST_F(HazardsTest, KnockBackShakesAndSoundsOncePerPushBack) {
+  lp::RecordingAudio sound;
+  lp::Audio::SetBackend(&sound);
+  lp::SceneObject* player = engine().CreateObject("AudioManager");
+  player->AddComponent<lp::AudioSource>();  // music
+  player->AddComponent<lp::AudioSource>();  // effects
+  player->AddComponent<AudioManager>();
   std::vector<Lip*> m = MakeChain(1);
   lp::SceneObject* camera = engine().CreateObject("Camera");
   auto* rig = camera->AddComponent<CameraManager>();
   gm->cameramanager = rig;
+  sound.calls.clear();
   auto* board = MakeHazard<Obsboard>("Board");
   auto shakenFrames = [&](int frames) {
     int shaken = 0;
@@ -146,11 +157,15 @@ TEST_F(HazardsTest, KnockBackShakesTheCameraOncePerPushBack) {
   };
   board->OnTriggerEnter(ColliderOf(m[0]));
   EXPECT_TRUE(PushedBack());
+  auto hits = [&] { return std::count(sound.calls.begin(), sound.calls.end(), "oneshot hit 1"); };
+  EXPECT_EQ(hits(), 1);
   EXPECT_GT(shakenFrames(30), 3);
   EXPECT_EQ(camera->GetTransform().LocalPosition(), glm::vec3(0))
       << "the shake ends where it began";
   board->OnTriggerEnter(ColliderOf(m[0]));  // still going back
   EXPECT_EQ(shakenFrames(30), 0);
+  EXPECT_EQ(hits(), 1);
+  lp::Audio::SetBackend(nullptr);
 }
 
 TEST_F(HazardsTest, HazardsIgnoreLooseLips) {
