@@ -13,11 +13,11 @@
 #include "app/render/gl.h"
 #include "app/render/headless_context.h"
 #include "app/render/renderer.h"
+#include "app/render/sample_meshes.h"
 #include "app/render/sprite_batch.h"
 #include "platform/log.h"
 #include "platform/material.h"
 #include "platform/resources.h"
-#include "app/render/sample_meshes.h"
 
 namespace {
 

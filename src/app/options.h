@@ -32,9 +32,9 @@ struct Options {
 // frame after the play scene's controller has started, the run not started); with --frames F,
 // frame F, the run started once the level is set up (from F = 3 on).
 struct ScreenshotPlan {
-  int frames = 600;               // at most this many frames
-  bool startRun = false;          // press start once the level is set up
-  bool untilStartScreen = true;   // stop as soon as the start screen shows
+  int frames = 600;              // at most this many frames
+  bool startRun = false;         // press start once the level is set up
+  bool untilStartScreen = true;  // stop as soon as the start screen shows
 };
 ScreenshotPlan PlanScreenshot(const Options& options);
 

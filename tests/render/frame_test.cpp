@@ -12,10 +12,10 @@
 #include "app/render/headless_context.h"
 #include "app/render/image_io.h"
 #include "app/render/renderer.h"
+#include "app/render/sample_meshes.h"
 #include "platform/log.h"
 #include "platform/material.h"
 #include "platform/resources.h"
-#include "app/render/sample_meshes.h"
 
 namespace lp::render {
 namespace {

@@ -81,9 +81,9 @@ TEST_F(CameraManagerTest, SmoothingTimeIsFollowSpeedPhysicsSteps) {
     const glm::vec3 from(0, 9, -11), goal(3, 9, 9);
     for (int a : {0, 2}) {
       float velocity = 0;
-      const float expected = Damping::SmoothDamp(from[a], goal[a], velocity,
-                                                 c.fixedDeltaTime * c.followSpeed[a],
-                                                 Damping::kNoSpeedLimit, lp::test::kFrame);
+      const float expected =
+          Damping::SmoothDamp(from[a], goal[a], velocity, c.fixedDeltaTime * c.followSpeed[a],
+                              Damping::kNoSpeedLimit, lp::test::kFrame);
       EXPECT_NEAR(RootPos()[a], expected, 1e-5) << "axis " << a;
     }
   }
