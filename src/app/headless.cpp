@@ -12,6 +12,7 @@
 #include "core/G.h"
 #include "core/GameManager.h"
 #include "core/Scenes.h"
+#include "finale/FinaleReport.h"
 #include "platform/prefs.h"
 #include "runner/GameSceneManager.h"
 
@@ -59,9 +60,15 @@ int RunHeadless(const Options& options, std::ostream& out) {
   }
   bool pressedStart = false;
   std::optional<GamePhase> lastPhase;
+  FinaleReport::Reset();
+  uint64_t reportedFinale = FinaleReport::Revision();
   for (int frame = 1; frame <= options.frames; ++frame) {
     if (drag) drag->Feed(engine.Now(), engine.Input());
     engine.Frame(kFrame);
+    if (FinaleReport::Revision() != reportedFinale) {  // the finish handed over to a screen
+      reportedFinale = FinaleReport::Revision();
+      out << "frame " << frame << ": " << FinaleReport::Line(FinaleReport::Current()) << "\n";
+    }
     GameManager* manager = GameManager::instance.Get();
     if (!manager) continue;
     if (!pressedStart) {  // the start button, pressed as soon as the level is set up
@@ -97,6 +104,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
     if (manager->gp == GamePhase::GameOver)
       out << "hearts at the finish " << sign->toendnumber << "\n";
   }
+  if (FinaleReport::Current().handedOver)
+    out << FinaleReport::Line(FinaleReport::Current()) << "\n";
   return 0;
 }
 
