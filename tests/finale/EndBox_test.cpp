@@ -7,6 +7,7 @@
 #include "finale/End_Heart.h"
 #include "finale/casetransani.h"
 #include "finale/endlipani.h"
+#include "chain/Obsboard.h"
 
 namespace {
 
@@ -196,12 +197,27 @@ TEST_F(EndBoxTest, LastLipUnderTheChainClosesTheRunOnceOnTheGameClock) {
   RunUntil(start, 3.6);
   EXPECT_NEAR(glm::length(cameraRoot->GetTransform().LocalPosition()), 0, 1e-3);
   EXPECT_GT(heart->GetTransform().Position().y, -0.3f);  // climbing
-  const double handOver = RunToHandOver(20);
-  ASSERT_GT(handOver, 0);
+  const uint64_t before = FinaleReport::Revision();
+  ASSERT_GT(RunToHandOver(20), 0);
   EXPECT_NEAR(engine().Now() - start, 8.0, 2 * lp::test::kFrame);  // 2.5 s + 5.5 s
   Step(600);
-  EXPECT_EQ(FinaleReport::Revision(), 1u);  // handed over once
+  EXPECT_EQ(FinaleReport::Revision(), before + 1);  // handed over once
   EXPECT_EQ(ui->lastReward, std::optional<std::string>("5"));  // 1 heart + the box's 4
+}
+
+// The push from box to box carries the chain's tail back over the last stretch of road; a knife
+// there must not cut the chain the boxes are counting.
+TEST_F(EndBoxTest, AHazardNearTheLineLeavesTheFinishedChainAlone) {
+  std::vector<Lip*> members = MakeChain(3);
+  lp::SceneObject* knife = Point("Knife", {0, 0, 20});
+  knife->SetTag("knife");
+  knife->AddComponent<lp::BoxCollider>()->isTrigger = true;
+  knife->AddComponent<Obsboard>();
+  Finish();
+  members[0]->GetTransform().SetPosition({0, 0, 20});
+  Step(3);
+  EXPECT_EQ(model->Count(), 3);
+  EXPECT_TRUE(haptics.events.empty());
 }
 
 TEST_F(EndBoxTest, ClosingWithTwoListedLipsPacksThemIntoTheCase) {

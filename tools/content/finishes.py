@@ -170,7 +170,10 @@ def staged(track, F, kind):
         comp = {"type": "End_2", **fields}
     # the finale sits on the fourth ancestor of the finish's first child
     arch = obj("Entry", children=[obj("Arch", children=[finish_trigger(track, kind, [0.539, 0, 0])])])
-    return [obj(n, [0, 0, F], components=[comp], children=[arch] + stage)]
+    # the box model at the finish stays beside the road: the flow controller and the failing
+    # "end0" finish look it up by name on every track
+    return [obj(n, [0, 0, F], components=[comp], children=[arch] + stage),
+            box_model(track, [-6.5, 0, F - 3])]
 
 
 def main():
