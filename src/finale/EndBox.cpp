@@ -20,6 +20,17 @@
 
 namespace {
 GameManager* Manager() { return GameManager::instance.Get(); }
+
+// True when exactly one Lip is left under the chain, inactive ones included. Stops at the
+// second one found: a long chain is a deep tree, and only "one or more than one" matters.
+bool OneLipLeft(lp::SceneObject& chain) {
+  int found = 0;
+  chain.VisitDepthFirst(true, [&found](lp::SceneObject& o) {
+    found += static_cast<int>(o.GetComponents<Lip>().size());
+    return found < 2;
+  });
+  return found == 1;
+}
 }  // namespace
 
 void EndBox::Start() { cameraspace = lp::FindObject("CameraSpace"); }
@@ -43,7 +54,7 @@ void EndBox::lipPerform(lp::SceneObject* other) {
     return;
   }
   // Scene children, not list entries: a lip still under the chain but no longer listed counts.
-  if (chain->Owner().GetComponentsInChildren<Lip>(true).size() == 1) finish = true;
+  if (OneLipLeft(chain->Owner())) finish = true;
   chain->upLip(lip, false);
   lp::Transform& t = other->GetTransform();
   t.SetParent(&spot->GetTransform(), true);

@@ -29,7 +29,10 @@ def obj(name, position=None, children=None, components=None, **extra):
 
 
 def mesh(name, primitive, position, scale, material, **extra):
-    comps = [{"type": "MeshFilter", "primitive": primitive}, {"type": "MeshRenderer", "material": material}]
+    filt = {"type": "MeshFilter", "primitive": primitive}
+    if "segments" in extra:
+        filt["segments"] = extra.pop("segments")
+    comps = [filt, {"type": "MeshRenderer", "material": material}]
     comps += extra.pop("more", [])
     return obj(name, position, components=comps, scale=scale, **extra)
 
@@ -55,7 +58,9 @@ def finish_trigger(root, kind, local):
 
 def box_model(track, position):
     parts = [f"{track}/Box/Parts/P{i}" for i in range(7)]
-    part_objs = [mesh(f"P{i}", "sphere", [-1.0 + 0.33 * i, 2.2, 0], 0.3, "box_part", active=False)
+    # small, and built when first shown in the middle of the finale: few segments
+    part_objs = [mesh(f"P{i}", "sphere", [-1.0 + 0.33 * i, 2.2, 0], 0.3, "box_part", active=False,
+                      segments=8)
                  for i in range(7)]
     return obj("Box", position, components=[
         {"type": "Animator"}, {"type": "BOXhead", "L1": parts, "L2": parts, "L3": parts}],
