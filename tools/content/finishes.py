@@ -64,12 +64,13 @@ def box_model(track, position):
                  for i in range(7)]
     return obj("Box", position, components=[
         {"type": "Animator"}, {"type": "BOXhead", "L1": parts, "L2": parts, "L3": parts}],
-        children=[mesh("Shell", "box", [0, 1, 0], [2.4, 2, 2.4], "box"), obj("Parts", children=part_objs)])
+        children=[mesh("Shell", "box", [0, 1, 0], [2.4, 2, 2.4], "box", more=[{"type": "FinalePose"}]),
+                  obj("Parts", children=part_objs)])
 
 
 def girl(name, position, hand_name="HandPos"):
     """The end girl: faces the camera (-z), right hand held out."""
-    return obj(name, position, rotation=[0, 180, 0], components=[{"type": "Animator"}], children=[
+    figure = [
         mesh("Body", "capsule", [0, 0.95, 0], [0.9, 1.0, 0.7], "girl_body"),
         mesh("Head", "sphere", [0, 2.05, 0], 0.75, "girl_skin"),
         mesh("Hair", "sphere", [0, 2.2, -0.12], [0.82, 0.7, 0.78], "girl_hair"),
@@ -78,7 +79,9 @@ def girl(name, position, hand_name="HandPos"):
         mesh("Mouth", "box", [0, 1.88, 0.36], [0.22, 0.05, 0.05], "lip_red"),
         mesh("ArmR", "capsule", [-0.62, 1.25, 0.2], [0.22, 0.55, 0.22], "girl_skin", rotation=[-60, 0, 0]),
         obj(hand_name, [-0.62, 1.35, 0.55]),
-    ])
+    ]
+    return obj(name, position, rotation=[0, 180, 0], components=[{"type": "Animator"}], children=[
+        obj("Figure", components=[{"type": "FinalePose"}], children=figure)])
 
 
 def end0(track, F, boxes):
@@ -98,7 +101,8 @@ def end0(track, F, boxes):
                   "caseani": f"{track}/Finale0/BoxCase", "heartnum": bonus[k % 3]}]
         if k == 0:
             comps[0]["enabled"] = False  # opened by the finish
-        children = [mesh("Crate", "box", [0, 0.2, 0], [1.3, 0.4, 1.3], "box"),
+        children = [mesh("Crate", "box", [0, 0.2, 0], [1.3, 0.4, 1.3], "box",
+                         more=[{"type": "FinalePose", "hop": 0.25, "rate": 9, "seconds": 0.7}]),
                     obj("Pos", [0, 0.45, 0]),
                     text("Bonus", [0, 1.0, 0], f"+{bonus[k % 3]}", 0.4, (1, 0.3, 0.45, 1)),
                     # the chain's next stop, placed where the push leaves the next lip in the next box
@@ -157,13 +161,13 @@ def staged(track, F, kind):
     n_path = f"{track}/{n}"
     fields = {"endgirlani": f"{n_path}/EndGirl", "camerapos": f"{n_path}/CameraNear",
               "cameraposF": f"{n_path}/CameraFar", "effect": f"{n_path}/Effect",
-              "handpos": f"{n_path}/EndGirl/HandPos"}
+              "handpos": f"{n_path}/EndGirl/Figure/HandPos"}
     if kind == "end1":
         slots = [obj(f"Slot{i}", [-1.5 + 0.6 * i, 0.35, 0]) for i in range(6)]
         stage += [obj("ListPos", [0, 0, 4]),
                   obj("EndPos", [-1.3, 0, 13.5]),
                   obj("LipEndPos", [1.2, 0, 13.5 - head_offset]),
-                  obj("Case", [3.2, 0, 13], components=[
+                  obj("Case", [2.5, 0, 12.5], components=[
                       {"type": "casetransani", "casetrans": [f"{n_path}/Case/Slot{i}" for i in range(6)]}],
                       children=[mesh("Shelf", "box", [0, 0.15, 0], [4, 0.3, 1], "case")] + slots)]
         fields.update({"listpos": f"{n_path}/ListPos", "endpos": f"{n_path}/EndPos",
