@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -133,9 +131,9 @@ void BM_FinaleBusiestFrame(benchmark::State& state) {
       }
     }
     for (size_t f = 0; f < best.size(); ++f)
-      if (busiest < 0 || best[f] > best[static_cast<size_t>(busiest)]) busiest = static_cast<int>(f);
+      if (busiest < 0 || best[f] > best[static_cast<size_t>(busiest)])
+        busiest = static_cast<int>(f);
     found[level] = busiest;
-    if (getenv("FINALE_BENCH_TRACE")) for (size_t f = 0; f < 8 && f < best.size(); ++f) fprintf(stderr, "frame %zu %.1f us\n", f, best[f] * 1e6);
   }
   for (auto _ : state) {
     state.PauseTiming();
@@ -153,7 +151,13 @@ void BM_FinaleBusiestFrame(benchmark::State& state) {
   state.SetLabel(level == 1 ? "end0" : level == 2 ? "end1" : "end2");
   lp::Prefs::SetBackend(nullptr);
 }
-BENCHMARK(BM_FinaleBusiestFrame)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond)
-    ->Iterations(40)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FinaleBusiestFrame)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(40)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

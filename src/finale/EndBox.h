@@ -17,13 +17,13 @@ class casetransani;
 
 class EndBox : public lp::Component {
  public:
-  lp::Weak<lp::SceneObject> Pos;       // where the caught lip is put
-  lp::Weak<lp::SceneObject> modelPos;  // where the chain goes after this catch
-  lp::Weak<lp::SceneObject> endpos;    // where the chain goes when this box caught the last lip
-  lp::Weak<End_Heart> heartmove;       // the heart finale started at the end
-  lp::Weak<casetransani> caseani;      // the case used at the end
-  int32_t heartnum = 0;                // heart bonus of this box
-  bool finish = false;                 // this box caught the last lip
+  lp::Weak<lp::SceneObject> Pos;          // where the caught lip is put
+  lp::Weak<lp::SceneObject> modelPos;     // where the chain goes after this catch
+  lp::Weak<lp::SceneObject> endpos;       // where the chain goes when this box caught the last lip
+  lp::Weak<End_Heart> heartmove;          // the heart finale started at the end
+  lp::Weak<casetransani> caseani;         // the case used at the end
+  int32_t heartnum = 0;                   // heart bonus of this box
+  bool finish = false;                    // this box caught the last lip
   lp::Weak<lp::SceneObject> cameraspace;  // "CameraSpace", found when the scene starts
 
   void Start() override;

@@ -13,13 +13,13 @@
 
 class End_Cube : public lp::Component {
  public:
-  static constexpr float kCubeStep = 0.7f;  // world height between two cubes
+  static constexpr float kCubeStep = 0.7f;   // world height between two cubes
   static constexpr int32_t kMaxCubes = 200;  // a taller tower is a data error
 
-  int32_t End_CubeNum = 100;              // heart capacity of the tower
-  lp::Weak<lp::SceneObject> CubeParent;   // parent of the cubes
-  int32_t totleNum = 0;                   // End_CubeNum / 5: the most cubes a climb may reach
-  std::vector<lp::Color> color;           // colour cycle of the cubes
+  int32_t End_CubeNum = 100;             // heart capacity of the tower
+  lp::Weak<lp::SceneObject> CubeParent;  // parent of the cubes
+  int32_t totleNum = 0;                  // End_CubeNum / 5: the most cubes a climb may reach
+  std::vector<lp::Color> color;          // colour cycle of the cubes
 
   void Start() override;
   void showCube();

@@ -17,7 +17,7 @@ class End_Cube;
 
 class End_Heart : public lp::Component {
  public:
-  lp::Weak<lp::SceneObject> cubeparent;      // parent of the tower's cubes
+  lp::Weak<lp::SceneObject> cubeparent;       // parent of the tower's cubes
   std::vector<lp::Weak<lp::SceneObject>> fx;  // [0] at the start of the climb, [1] after it
   std::vector<lp::Weak<lp::Collider>> cube;   // the cubes, bottom first; set by go
   lp::Weak<End_Cube> cubenum;                 // the tower builder, for totleNum

@@ -31,7 +31,8 @@ void End_cubeAni::OnTriggerExit(lp::Collider& other) {
   ScaleX(GetTransform(), 2.5f, 0.1f).OnComplete([weakSelf] {
     End_cubeAni* self = weakSelf.Get();
     if (!self) return;
-    if (auto* renderer = self->GetComponent<lp::MeshRenderer>()) renderer->material = self->material;
+    if (auto* renderer = self->GetComponent<lp::MeshRenderer>())
+      renderer->material = self->material;
     if (auto* collider = self->GetComponent<lp::Collider>()) collider->SetEnabled(false);
   });
 }

@@ -18,9 +18,9 @@ class FinalePose : public lp::Component {
   lp::Weak<lp::Animator> animator;  // default: the first one on this object or above it
   std::vector<std::string> cheer{"win", "good", "end1win", "end2win", "end2show", "endw"};
   std::vector<std::string> slump{"fail", "bad", "endf"};
-  float hop = 0.35f;    // height of a hop
-  float rate = 7;       // hops per second, times pi
-  float seconds = 0;    // how long a pose plays after its trigger; 0: as long as the state lasts
+  float hop = 0.35f;  // height of a hop
+  float rate = 7;     // hops per second, times pi
+  float seconds = 0;  // how long a pose plays after its trigger; 0: as long as the state lasts
 
   void Start() override;
   void LateUpdate() override;

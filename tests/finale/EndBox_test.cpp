@@ -3,11 +3,11 @@
 #include "finale/EndBox.h"
 
 #include "FinaleFixture.h"
+#include "chain/Obsboard.h"
 #include "finale/End_Cube.h"
 #include "finale/End_Heart.h"
 #include "finale/casetransani.h"
 #include "finale/endlipani.h"
-#include "chain/Obsboard.h"
 
 namespace {
 
@@ -125,7 +125,8 @@ TEST_F(EndBoxTest, BonusesAddUpAndTheChainIsPushedOnToEachNextStop) {
   // box's stop over 0.8 s and nothing closes.
   const int32_t bonus[] = {2, 3, 5};
   for (int i = 0; i < 3; ++i) {
-    EndBox* box = AddBox(40.0f + 3 * static_cast<float>(i), bonus[i], 10.0f * static_cast<float>(i + 1));
+    EndBox* box =
+        AddBox(40.0f + 3 * static_cast<float>(i), bonus[i], 10.0f * static_cast<float>(i + 1));
     Lip* front = model->At(model->Count() - 1);
     const double start = engine().Now();
     box->lipPerform(&front->Owner());
@@ -201,7 +202,7 @@ TEST_F(EndBoxTest, LastLipUnderTheChainClosesTheRunOnceOnTheGameClock) {
   ASSERT_GT(RunToHandOver(20), 0);
   EXPECT_NEAR(engine().Now() - start, 8.0, 2 * lp::test::kFrame);  // 2.5 s + 5.5 s
   Step(600);
-  EXPECT_EQ(FinaleReport::Revision(), before + 1);  // handed over once
+  EXPECT_EQ(FinaleReport::Revision(), before + 1);             // handed over once
   EXPECT_EQ(ui->lastReward, std::optional<std::string>("5"));  // 1 heart + the box's 4
 }
 

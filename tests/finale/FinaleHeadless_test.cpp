@@ -27,8 +27,8 @@ class FixtureAssets {
     for (const auto& entry : fs::directory_iterator(LIPCHAIN_ASSET_DIR))
       if (entry.path().filename() != "level")
         fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
-    fs::create_directory_symlink(fs::path(LIPCHAIN_TEST_DATA_DIR) / ".." / "finale" / "data" / "level",
-                                 assets / "level");
+    fs::create_directory_symlink(
+        fs::path(LIPCHAIN_TEST_DATA_DIR) / ".." / "finale" / "data" / "level", assets / "level");
   }
   ~FixtureAssets() {
     std::error_code ec;

@@ -72,11 +72,12 @@ TEST_F(StagedFinaleTest, FinaleOneOpensTheWinScreenAtNTimesATenthPlus8Point2Seco
     End_1* finale = AddFinaleOne(BuildStage("end1"));
     std::vector<Lip*> members = MakeChain(n);
     const double start = engine().Now();
-    gm->GameEnd(end);  // the chain reaches the finish
-    EXPECT_FALSE(rig->isFollowTaget);  // the far framing starts at once
+    gm->GameEnd(end);                                       // the chain reaches the finish
+    EXPECT_FALSE(rig->isFollowTaget);                       // the far framing starts at once
     RunUntil(start, 0.1 * n + 2.0 + 2 * lp::test::kFrame);  // both legs of the walk are done
     EXPECT_NEAR(glm::distance(companion->GetTransform().Position(),
-                              finale->endpos->GetTransform().Position()), 0, 1e-3);
+                              finale->endpos->GetTransform().Position()),
+                0, 1e-3);
     EXPECT_EQ(girl->TriggerCount("win"), 1);
     EXPECT_EQ(companionAni->TriggerCount("end1win"), 1);
     for (int i = 1; i < n; ++i) EXPECT_TRUE(InCase(members[i])) << i;
@@ -99,7 +100,8 @@ TEST_F(StagedFinaleTest, FinaleOneWithAnEmptyChainOnlyFramesTheStage) {
   Step(900);
   EXPECT_FALSE(rig->isFollowTaget);
   EXPECT_NEAR(glm::distance(cameraRoot->GetTransform().Position(),
-                            finale->cameraposF->GetTransform().Position()), 0, 1e-3);
+                            finale->cameraposF->GetTransform().Position()),
+              0, 1e-3);
   EXPECT_EQ(girl->TriggerCount("win"), 0);
   EXPECT_EQ(companionAni->TriggerCount("end1win"), 0);
   EXPECT_FALSE(ui->lastReward);
@@ -131,7 +133,8 @@ TEST_F(StagedFinaleTest, FinaleTwoHidesTheLipsFrontFirstAndOpensAtNTimesATenthPl
     EXPECT_EQ(companionAni->TriggerCount("end2show"), 1);
     EXPECT_EQ(girl->TriggerCount("win"), 1);
     EXPECT_NEAR(glm::distance(companion->GetTransform().Position(),
-                              finale->endpos->GetTransform().Position()), 0, 1e-3);
+                              finale->endpos->GetTransform().Position()),
+                0, 1e-3);
     if (n == 3) {
       EXPECT_NEAR(hiddenAt[2], 0.1, 2 * lp::test::kFrame);
       EXPECT_NEAR(hiddenAt[1], 0.2, 2 * lp::test::kFrame);

@@ -92,7 +92,7 @@ TEST_F(CaseTest, AListThatShrinksUnderARunEndsItAndNoSlotsIsReported) {
   gm->gp = GamePhase::GameOver;
   casetransani* packer = MakeCase(3);
   packer->translist(model->liplist, 0);
-  Step();  // the front member moved
+  Step();                    // the front member moved
   model->liplist.resize(1);  // the next index, 2, is no longer in the list
   Step(5);
   EXPECT_EQ(SlotOf(members[2]), "-");
