@@ -53,6 +53,7 @@ std::string RunLevel(const FixtureAssets& fixture, int level) {
   options.dataDir = fixture.DataDir(level);
   options.seed = 1;
   options.seedGiven = true;
+  options.ads = "off";  // an interstitial would stop the game's clock in the middle of a finale
   std::ostringstream out;
   EXPECT_EQ(lipchain::RunHeadless(options, out), 0);
   return out.str();
