@@ -24,9 +24,13 @@ set(upward
   "runner/RunnerFlow.cpp|chain/ModelList.h"
   "runner/RunnerFlow.cpp|chain/Sign.h"
   "runner/RunnerFlow.cpp|ui/PlayUI.h"
+  # The finish hands the chain to its finale (the staged endings, the finale's report).
+  "chain/ModelList.cpp|finale/End_1.h"
+  "chain/ModelList.cpp|finale/End_2.h"
+  "chain/ModelList.cpp|finale/FinaleReport.h"
   # A finale hands its result to the screens.
-  "finale/FinaleFlow.cpp|ui/PlayUI.h"
-  "finale/FinaleFlow.cpp|game/GameManager.h"
+  "finale/WinHandOver.cpp|ui/PlayUI.h"
+  "finale/WinHandOver.cpp|game/GameManager.h"
   # Ad pacing asks the controller for the interstitial door and the result panels' state;
   # analytics reads the level being played.
   "services/AdsManager.cpp|game/GameManager.h"

@@ -11,6 +11,7 @@
 #include "app/session.h"
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
+#include "finale/FinaleReport.h"
 #include "game/GameManager.h"
 #include "runner/GameSceneManager.h"
 #include "vocab/Scenes.h"
@@ -53,6 +54,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
   RewardedPress press(out);
   bool pressedStart = false;
   std::optional<GamePhase> lastPhase;
+  FinaleReport::Reset();
+  uint64_t reportedFinale = FinaleReport::Revision();
   for (int frame = 1; frame <= options.frames; ++frame) {
     if (drag) drag->Feed(engine.Now(), engine.Input());
     TestAdService* ads = session.Ads();
@@ -61,6 +64,10 @@ int RunHeadless(const Options& options, std::ostream& out) {
     engine.Frame(ads && ads->CoversGame() ? 0.0f : kFrame);
     if (frame == options.pressRewardedAt) press.Press(frame);
     press.Report(frame);
+    if (FinaleReport::Revision() != reportedFinale) {  // the finish handed over to a screen
+      reportedFinale = FinaleReport::Revision();
+      out << "frame " << frame << ": " << FinaleReport::Line(FinaleReport::Current()) << "\n";
+    }
     GameManager* manager = GameManager::instance.Get();
     // The level is set up once the controller has started (it then has its input translator).
     if (!manager || !manager->userInput) continue;
@@ -98,6 +105,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
     if (manager->gp == GamePhase::GameOver)
       out << "hearts at the finish " << sign->toendnumber << "\n";
   }
+  if (FinaleReport::Current().handedOver)
+    out << FinaleReport::Line(FinaleReport::Current()) << "\n";
   return 0;
 }
 

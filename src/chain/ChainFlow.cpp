@@ -1,12 +1,20 @@
 // The only file of the chain room that knows the flow controller.
 #include "chain/ChainFlow.h"
 
+#include "chain/BOXhead.h"
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "game/GameManager.h"
 #include "runner/CameraManager.h"
 #include "runner/Player.h"
 #include "runner/SmallPlayer.h"
+
+bool ChainFlow::Live() { return GameManager::instance.Get() != nullptr; }
+
+BOXhead* ChainFlow::BoxHead() {
+  const GameManager* gm = GameManager::instance.Get();
+  return gm ? gm->boxhand.Get() : nullptr;
+}
 
 bool ChainFlow::InPhase(GamePhase phase) {
   const GameManager* gm = GameManager::instance.Get();

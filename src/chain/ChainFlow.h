@@ -10,6 +10,7 @@
 #include "platform/scene_loader.h"
 #include "platform/scene_object.h"
 
+class BOXhead;
 class CameraManager;
 class ModelList;
 class Player;
@@ -20,12 +21,14 @@ class ChainFlow {
  public:
   ChainFlow() = delete;
 
+  static bool Live();                    // a controller is live
   static bool InPhase(GamePhase phase);  // false while no controller is live
   static ModelList* Chain();
   static Sign* Counter();
   static Player* Runner();
   static SmallPlayer* Companion();
   static CameraManager* Rig();
+  static BOXhead* BoxHead();                              // the box at the finish
   static std::string BadTexture();                        // texture of an infected lip
   static const lp::Template* FoodTemplate(size_t index);  // null past the scene's list
 

@@ -114,12 +114,20 @@ TEST_F(RunFixtureTest, EveryRunReachesItsFinishAndKeepsItsChainThere) {
       Step();
     }
     ASSERT_EQ(gm->gp, GamePhase::GameOver) << "the run never reached the finish";
-    const int atFinish = gm->model->Count();
+    // The finish boxes take members off the chain one by one; a hazard would knock them loose.
+    auto loose = [&] {
+      size_t n = 0;
+      for (lp::SceneObject* root : engine().Roots())
+        for (Lip* lip : root->GetComponentsInChildren<Lip>(true))
+          n += lip->Owner().CompareTag(G::Tag::LIPELSE) ? 1 : 0;
+      return n;
+    };
+    const size_t looseAtFinish = loose();
     for (int i = 0; i < 120; ++i) {
       drag->Feed(engine().Now(), engine().Input());
       Step();
     }
-    EXPECT_EQ(gm->model->Count(), atFinish) << "the chain was cut after the finish";
+    EXPECT_EQ(loose(), looseAtFinish) << "a hazard cut the chain after the finish";
   }
 }
 
