@@ -150,16 +150,18 @@ void Renderer::State::LoadFont() {
   constexpr const char* kFaces[] = {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"};
   std::vector<std::string> bytes;
   for (const char* path : kFaces) bytes.push_back(Resources::LoadBytes(path).value_or(""));
-  if (!font.atlas.Build(std::vector<std::string_view>(bytes.begin(), bytes.end()))) {
-    Debug::LogError("renderer: no font could be read; text is not drawn");
-    return;
-  }
+  const bool built = font.atlas.Build(std::vector<std::string_view>(bytes.begin(), bytes.end()));
   for (int face = 0; face < 2; ++face) {
     // An empty file has already been reported by LoadBytes.
     if (!font.atlas.HasFace(face) && !bytes[static_cast<size_t>(face)].empty()) {
-      Debug::LogError(std::string("renderer: font '") + kFaces[face] +
-                      "' cannot be read; its text uses the regular face");
+      Debug::LogError(std::string("renderer: font '") + kFaces[face] + "' cannot be read (" +
+                      font.atlas.FaceFault(face) + ")" +
+                      (built ? "; its text uses the regular face" : ""));
     }
+  }
+  if (!built) {
+    Debug::LogError("renderer: no font could be read; text is not drawn");
+    return;
   }
   font.texture = UploadCoverage(font.atlas);
 }
