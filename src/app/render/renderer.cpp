@@ -499,6 +499,17 @@ void Renderer::Draw(const FrameDraw& frame, int widthPx, int heightPx) {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+const std::vector<SpriteVertex>& Renderer::GatherSprites(const FrameDraw& frame, int widthPx,
+                                                         int heightPx) {
+  State& s = *state_;
+  s.batcher.Clear();
+  if (s.ready && widthPx > 0 && heightPx > 0) {
+    s.SetCamera(frame.camera, widthPx, heightPx);
+    s.GatherSprites(frame);
+  }
+  return s.batcher.Vertices();
+}
+
 std::vector<uint8_t> Renderer::ReadPixels(int widthPx, int heightPx) const {
   if (widthPx <= 0 || heightPx <= 0) return {};
   const size_t rowBytes = static_cast<size_t>(widthPx) * 4;

@@ -12,6 +12,7 @@
 
 #include "app/render/draw_list.h"
 #include "app/render/image_io.h"
+#include "app/render/sprite_batch.h"
 
 namespace lp::render {
 
@@ -37,6 +38,9 @@ class Renderer {
   // fail (a missing font only logs, and its text is not drawn).
   bool Init();
   void Draw(const FrameDraw& frame, int widthPx, int heightPx);
+  // Lays out the frame's particles, world text and UI as Draw does, without drawing, and returns
+  // the vertices Draw would send (valid until the next call). For measuring that work alone.
+  const std::vector<SpriteVertex>& GatherSprites(const FrameDraw& frame, int widthPx, int heightPx);
   // RGBA of the bound framebuffer, top row first.
   std::vector<uint8_t> ReadPixels(int widthPx, int heightPx) const;
   RenderStats LastStats() const;
