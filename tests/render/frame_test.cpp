@@ -15,6 +15,7 @@
 #include "platform/log.h"
 #include "platform/material.h"
 #include "platform/resources.h"
+#include "render/draw_check.h"
 #include "render/test_meshes.h"
 
 namespace lp::render {
@@ -205,6 +206,30 @@ TEST_F(FrameTest, FixtureMatchesGolden) {
 }
 
 // Where things land: +x right, +y up, and only front faces drawn.
+// The check benchmarks rely on: a real frame passes it; once another context has come and gone
+// (as a benchmark's own does), nothing is current, draws go nowhere and the check says so.
+TEST_F(FrameTest, DrawCheckTellsADrawnFrameFromADeadContext) {
+  FixtureScene scene;
+  const FrameDraw frame = scene.Frame();
+  renderer_->Draw(frame, kWidth, kHeight);
+  EXPECT_EQ(testing::CheckDrawn(*context_, *renderer_, frame, kWidth, kHeight), "");
+
+  FrameDraw empty;
+  renderer_->Draw(empty, kWidth, kHeight);
+  EXPECT_NE(testing::CheckDrawn(*context_, *renderer_, empty, kWidth, kHeight), "");
+
+  {
+    HeadlessContext other;
+    ASSERT_TRUE(other.Create(16, 16));
+  }
+  renderer_->Draw(frame, kWidth, kHeight);
+  EXPECT_EQ(testing::CheckDrawn(*context_, *renderer_, frame, kWidth, kHeight),
+            "no GL context is current");
+  context_->MakeCurrent();
+  renderer_->Draw(frame, kWidth, kHeight);
+  EXPECT_EQ(testing::CheckDrawn(*context_, *renderer_, frame, kWidth, kHeight), "");
+}
+
 TEST_F(FrameTest, WorldAxesAndCullingMatchTheScreen) {
   struct Case {
     const char* name;
