@@ -3,6 +3,8 @@
 
 #include <charconv>
 
+#include "app/panel_preview.h"
+
 namespace lipchain {
 
 namespace {
@@ -26,6 +28,9 @@ const char* HelpText() {
          "first\n"
          "                        point, up after the last)\n"
          "  --screenshot FILE     render headless and write the last frame as a PNG\n"
+         "  --panel NAME          screenshot: open a panel after the first frame: win, unlock,\n"
+         "                        fail (shown 2 s later), settings, debug, toast, or flight\n"
+         "                        (the win panel's reward taken at once: coins in the air)\n"
          "  --width W --height H  window or screenshot size in pixels (default 540x960)\n"
          "  --data-dir DIR        where saved progress lives (default $XDG_DATA_HOME/lipchain)\n"
          "  --assets DIR          where the game's assets are (default: found next to the "
@@ -83,6 +88,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!value(o.assetDir)) return std::nullopt;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return std::nullopt;
+    } else if (a == "--panel") {
+      if (!value(o.panel)) return std::nullopt;
+      if (!IsPreviewPanel(o.panel)) {
+        error = "--panel: not a panel: " + o.panel;
+        return std::nullopt;
+      }
     } else if (a == "--drag") {
       if (!value(o.drag)) return std::nullopt;
     } else {

@@ -21,6 +21,7 @@ struct Options {
   unsigned seed = 0;
   bool seedGiven = false;
   std::string drag;  // headless: scripted pointer, "t:x,y;t:x,y;..." (see --help)
+  std::string panel;  // screenshot: a panel opened after the first frame (see --help)
 };
 
 // Parses argv; on a bad option fills `error` and returns nothing.

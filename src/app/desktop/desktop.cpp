@@ -10,6 +10,7 @@
 
 #include "app/desktop/mixer_audio.h"
 #include "app/drag_script.h"
+#include "app/panel_preview.h"
 #include "app/render/gl.h"
 #include "app/render/headless_context.h"
 #include "app/render/image_io.h"
@@ -184,7 +185,11 @@ int RunScreenshot(const Options& options) {
     if (drag) drag->Feed(engine.Now(), engine.Input());
     engine.Frame(kFrame);
     // The screenshot shows the start screen unless asked for a later frame of a run.
-    if (i == 0 && frames > 1 && GameManager::instance) GameManager::instance->GameStart();
+    if (i == 0 && !options.panel.empty()) {
+      if (!OpenPreviewPanel(options.panel)) std::cerr << "lipchain: no HUD to open a panel on\n";
+    } else if (i == 0 && frames > 1 && GameManager::instance) {
+      GameManager::instance->GameStart();
+    }
   }
   BuildFrameDraw(engine, frame);
   renderer.Draw(frame, options.width, options.height);
