@@ -1,5 +1,7 @@
-// The headless run prints one line per phase change and a summary at the end, so scripts and
-// CI can check a level end to end without a window.
+// The headless run prints one line per phase change, one line per level played (result, reward
+// paid, money after it) and a summary at the end, so scripts and CI can check levels end to end
+// without a window. Each level's start button is pressed as soon as the level is set up; with
+// --take a result panel's button is pressed too, so the run goes on level after level.
 #include "app/headless.h"
 
 #include <iomanip>
@@ -13,7 +15,11 @@
 #include "core/GameManager.h"
 #include "core/Scenes.h"
 #include "platform/prefs.h"
+#include "platform/scene_loader.h"
+#include "platform/ui_rect.h"
+#include "platform/ui_widgets.h"
 #include "runner/GameSceneManager.h"
+#include "ui/PlayUI.h"
 
 namespace lipchain {
 
@@ -35,6 +41,58 @@ const char* PhaseName(GamePhase phase) {
   }
   return "?";
 }
+
+// One level as the run saw it, from its scene's start to the next scene.
+struct LevelRecord {
+  int32_t level = 0;
+  int32_t moneyAtStart = 0;
+  const char* result = "unfinished";
+};
+
+void PrintLevel(const LevelRecord& record, std::ostream& out) {
+  const int32_t money = G::dc.GetMoney();
+  const int64_t paid = int64_t{money} - record.moneyAtStart;
+  out << "level " << record.level << ": result " << record.result << ", reward paid " << paid
+      << ", money after " << money << "\n";
+}
+
+const char* ResultShown(const PlayUI& ui) {
+  if (ui.winUI && ui.winUI->ActiveInHierarchy()) return "win";
+  if (ui.failUI && ui.failUI->ActiveInHierarchy()) return "fail";
+  return nullptr;
+}
+
+// The button of a panel that calls `method`, whatever the panel's layout.
+lp::Button* ButtonCalling(lp::SceneObject* panel, std::string_view method) {
+  if (!panel) return nullptr;
+  for (lp::Button* button : panel->GetComponentsInChildren<lp::Button>())
+    for (const lp::SceneAction& action : button->onClickActions)
+      if (action.method == method) return button;
+  return nullptr;
+}
+
+bool Pressable(const lp::Button& button) {
+  return button.Owner().ActiveInHierarchy() && button.Enabled() && button.interactable &&
+         lp::CanvasGroup::AllowsInteraction(button);
+}
+
+glm::vec2 CentreOf(const lp::Button& button) {
+  const lp::RectTransform* rect = button.GetComponent<lp::RectTransform>();
+  if (!rect) return glm::vec2(button.GetTransform().Position());
+  const lp::UiRect r = rect->Rect();
+  return glm::vec2(button.GetTransform().TransformPoint(
+      {r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f}));
+}
+
+// The button that --take presses, once its panel shows it pressable.
+lp::Button* ChosenButton(const PlayUI& ui, const std::string& take) {
+  if (take == "reward") return ButtonCalling(ui.winUI.Get(), "NoThank");
+  if (take == "triple") return ButtonCalling(ui.winUI.Get(), "TripleAdButton");
+  if (take == "retry") return ButtonCalling(ui.failUI.Get(), "FailRetry");
+  if (take == "skip") return ButtonCalling(ui.failUI.Get(), "FailNextButton");
+  return nullptr;
+}
+
 }  // namespace
 
 int RunHeadless(const Options& options, std::ostream& out) {
@@ -47,6 +105,17 @@ int RunHeadless(const Options& options, std::ostream& out) {
       return 2;
     }
   }
+  std::optional<TapScript> taps;
+  if (!options.taps.empty()) {
+    std::string error;
+    taps = TapScript::Parse(options.taps, error);
+    if (!taps) {
+      out << error << "\n";
+      return 2;
+    }
+  }
+  // --take taps through the same finger as the script, so it needs one even without a script.
+  if (!taps && !options.take.empty()) taps = TapScript();
   Session session(options);
   lp::Engine& engine = session.Engine();
   if (options.level) {
@@ -57,21 +126,42 @@ int RunHeadless(const Options& options, std::ostream& out) {
     out << "PlayScene could not be loaded\n";
     return 1;
   }
-  bool pressedStart = false;
+  lp::Weak<GameManager> levelManager;  // the controller of the level being played
+  std::optional<LevelRecord> record;
+  bool tookThisLevel = false;
+  int levelsEnded = 0;
   std::optional<GamePhase> lastPhase;
   for (int frame = 1; frame <= options.frames; ++frame) {
     if (drag) drag->Feed(engine.Now(), engine.Input());
+    if (taps) taps->Feed(engine.Now(), engine.Input());
     engine.Frame(kFrame);
     GameManager* manager = GameManager::instance.Get();
     if (!manager) continue;
-    if (!pressedStart) {  // the start button, pressed as soon as the level is set up
-      pressedStart = true;
-      if (lastPhase != manager->gp)
-        out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
-      manager->GameStart();
+    if (manager != levelManager.Get()) {  // a new scene: the last level is over, a new one set up
+      if (record) {
+        PrintLevel(*record, out);
+        if (options.levels && ++levelsEnded >= *options.levels) break;
+      }
+      levelManager = manager;
+      record = LevelRecord{manager->curLevel, G::dc.GetMoney()};
+      tookThisLevel = false;
+      lastPhase.reset();
+      out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
+      manager->GameStart();  // the start button, pressed as soon as the level is set up
       lastPhase = manager->gp;
       out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
       continue;
+    }
+    if (const PlayUI* ui = manager->playUI.Get()) {
+      if (const char* shown = ResultShown(*ui)) record->result = shown;
+      if (!options.take.empty() && !tookThisLevel && !taps->Busy()) {
+        const lp::Button* button = ChosenButton(*ui, options.take);
+        if (button && Pressable(*button)) {
+          taps->TapNow(CentreOf(*button));
+          tookThisLevel = true;
+          out << "frame " << frame << ": take " << options.take << "\n";
+        }
+      }
     }
     if (manager->gp != lastPhase) {
       lastPhase = manager->gp;
@@ -86,6 +176,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
     out << "no GameManager in the play scene\n";
     return 1;
   }
+  if (record && manager == levelManager.Get()) PrintLevel(*record, out);
   out << "level " << manager->curLevel << "\n";
   out << "track " << manager->TrackName() << "\n";
   const GameSceneManager* loader = manager->gameSceneManager.Get();

@@ -27,6 +27,14 @@ const char* HelpText() {
          "                        (at time t seconds the finger is at x,y pixels; down at the "
          "first\n"
          "                        point, up after the last)\n"
+         "  --take CHOICE         headless: press a result panel's button as soon as it can be\n"
+         "                        pressed, then play on: reward (win panel, no thanks), triple\n"
+         "                        (win panel, rewarded ad), retry or skip (fail panel, skip after\n"
+         "                        a rewarded ad). Each new level is started; one line per level\n"
+         "                        played gives its result, the reward paid and the money after it\n"
+         "  --taps SCRIPT         headless: timed taps, e.g. \"4.5:540,400;9:540,700\" (at time t\n"
+         "                        seconds a tap at x,y pixels, origin bottom-left)\n"
+         "  --levels N            headless: stop once N levels have ended\n"
          "  --screenshot FILE     render headless and write the last frame as a PNG\n"
          "  --panel NAME          screenshot: open a panel after the first frame: win, unlock,\n"
          "                        fail (shown 2 s later), settings, debug, toast, or flight\n"
@@ -88,6 +96,17 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!value(o.assetDir)) return std::nullopt;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return std::nullopt;
+    } else if (a == "--take") {
+      if (!value(o.take)) return std::nullopt;
+      if (o.take != "reward" && o.take != "triple" && o.take != "retry" && o.take != "skip") {
+        error = "--take: not a choice: " + o.take + " (reward, triple, retry or skip)";
+        return std::nullopt;
+      }
+    } else if (a == "--taps") {
+      if (!value(o.taps)) return std::nullopt;
+    } else if (a == "--levels") {
+      if (!number(n, 1)) return std::nullopt;
+      o.levels = n;
     } else if (a == "--panel") {
       if (!value(o.panel)) return std::nullopt;
       if (!IsPreviewPanel(o.panel)) {

@@ -21,6 +21,9 @@ struct Options {
   unsigned seed = 0;
   bool seedGiven = false;
   std::string drag;  // headless: scripted pointer, "t:x,y;t:x,y;..." (see --help)
+  std::string take;  // headless: the panel button pressed once it can be: reward, triple, retry, skip
+  std::string taps;  // headless: timed taps, "t:x,y;t:x,y;..." (see --help)
+  std::optional<int> levels;  // headless: stop once this many levels have ended
   std::string panel;  // screenshot: a panel opened after the first frame (see --help)
 };
 
