@@ -1,7 +1,7 @@
 // A frame of the play scene with the win panel open and 30 coins in flight to the money icon,
 // beside the same frame with no panel and no coins: the difference is what the screens cost.
-// Frames are a hundredth of a millisecond long so the coins stay in the air however many
-// iterations run (the flight counts game time; what a frame costs does not depend on it).
+// The measured frames take no game time, so the coins stay in the air however many iterations
+// run (the flight counts game time; what a frame costs does not depend on it).
 #include <benchmark/benchmark.h>
 
 #include "core/FlyCoin.h"
@@ -16,7 +16,7 @@
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr float kTinyFrame = 1e-5f;
+constexpr float kStill = 0.0f;
 
 void BM_FinishedLevelFrame(benchmark::State& state) {
   const bool withPanel = state.range(0) != 0;
@@ -44,11 +44,11 @@ void BM_FinishedLevelFrame(benchmark::State& state) {
       for (int i = 0; i < 30; ++i) engine.Frame(kFrame);  // the pop-in settles
       ui->NoThank();                                      // 300 / 10 = 30 coins
     }
-    for (int i = 0; i < 10; ++i) engine.Frame(kTinyFrame);
-    lp::SceneObject* canvas = lp::FindObject("Canvas");
+    for (int i = 0; i < 10; ++i) engine.Frame(kStill);
+    lp::Weak<lp::SceneObject> canvas = lp::FindObject("Canvas");
     const size_t coins = canvas->GetComponentsInChildren<FlyCoin>().size();
-    for (auto _ : state) engine.Frame(kTinyFrame);
-    if (canvas->GetComponentsInChildren<FlyCoin>().size() != coins)
+    for (auto _ : state) engine.Frame(kStill);
+    if (!canvas || canvas->GetComponentsInChildren<FlyCoin>().size() != coins)
       state.SkipWithError("the coins landed during the benchmark");
     state.counters["coins"] = static_cast<double>(coins);
   }

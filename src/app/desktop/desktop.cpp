@@ -18,9 +18,11 @@
 #include "app/scene_draw.h"
 #include "app/session.h"
 #include "app/window/input_sink.h"
+#include "app/window/sdl_application.h"
 #include "app/window/sdl_window.h"
 #include "core/GameManager.h"
 #include "core/Scenes.h"
+#include "platform/application.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 
@@ -125,9 +127,15 @@ int RunWindow(const Options& options) {
   trace.Mark("renderer");
   MixerAudio audio;
   lp::Audio::SetBackend(&audio);
-  struct ResetAudio {
-    ~ResetAudio() { lp::Audio::SetBackend(nullptr); }
-  } resetAudio;
+  // Web pages (the settings panel's privacy policy and terms) open in the system's browser.
+  lp::window::SdlApplication application(LIPCHAIN_VERSION);
+  lp::Application::SetBackend(&application);
+  struct ResetBackends {
+    ~ResetBackends() {
+      lp::Application::SetBackend(nullptr);
+      lp::Audio::SetBackend(nullptr);
+    }
+  } resetBackends;
   if (!engine.LoadSceneNow(Scenes::PLAY_SCENE)) return 1;
   trace.Mark("scene");
   EngineInput input(engine);
