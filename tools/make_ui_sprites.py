@@ -208,7 +208,8 @@ def sunburst(size=256, rays=14):
         d = math.hypot(x - c, y - c)
         if d > c:
             return 0.0
-        ang = math.atan2(y - c, x - c) % (2 * math.pi / rays)
+        # turned a quarter ray off the axes, so no ray edge lies along a pixel row or column
+        ang = (math.atan2(y - c, x - c) + math.pi / (2 * rays)) % (2 * math.pi / rays)
         on = ang < (math.pi / rays)
         fade = max(0.0, 1 - d / c)
         return fade if on else 0.0
