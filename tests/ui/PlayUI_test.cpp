@@ -30,8 +30,11 @@ class PlayUITest : public lp::test::EngineFixture {
     EXPECT_TRUE(engine().LoadSceneNow(Scenes::PLAY_SCENE));
     Step();
     manager = GameManager::instance.Get();
+    firstScene = manager;
     ui = manager ? manager->playUI.Get() : nullptr;
   }
+  // By handle, not address: the next scene's controller may be built where the last one was.
+  bool SceneReloaded() const { return !firstScene && GameManager::instance; }
   ~PlayUITest() override {
     AdsManager::successCallback.clear();
     lp::Haptics::SetBackend(nullptr);
@@ -73,6 +76,7 @@ class PlayUITest : public lp::test::EngineFixture {
 
   lp::RecordingHaptics haptics;
   GameManager* manager = nullptr;
+  lp::Weak<GameManager> firstScene;
   PlayUI* ui = nullptr;
 };
 
@@ -176,9 +180,13 @@ TEST_P(PayoutTest, FliesTheBaseCountOfCoinsAndPaysOnceAfterTheFlight) {
   EXPECT_EQ(ui->coinText->text, G::FormatNum(p.paid));
   EXPECT_EQ(CoinsInFlight(), 0) << "the coins are gone once paid";
   Seconds(0.5f);  // the next level has loaded
-  EXPECT_NE(GameManager::instance.Get(), manager);
+  EXPECT_TRUE(SceneReloaded());
   EXPECT_EQ(prefs().GetInt(G::LEVEL), 4);
   EXPECT_EQ(G::dc.GetMoney(), p.paid);
+}
+
+std::string PayoutName(const testing::TestParamInfo<Payout>& param) {
+  return std::string(param.param.choice) + "_" + param.param.reward;
 }
 
 INSTANTIATE_TEST_SUITE_P(Rewards, PayoutTest,
@@ -187,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(Rewards, PayoutTest,
                                          Payout{"plain", "150", 15, 150},
                                          Payout{"triple", "150", 15, 450},
                                          Payout{"plain", "9", 0, 9},
-                                         Payout{"triple", "9", 0, 27}));
+                                         Payout{"triple", "9", 0, 27}),
+                         PayoutName);
 
 TEST_F(PlayUITest, RewardIsPaidOncePerLevelHoweverItIsAskedFor) {
   ASSERT_NE(ui, nullptr);
@@ -214,7 +223,7 @@ TEST_F(PlayUITest, TripleButtonKeepsOneRewardCallbackHoweverOftenPressed) {
   EXPECT_EQ(AdsManager::successCallback.size(), 1u);
   Seconds(2.0f);
   EXPECT_EQ(G::dc.GetMoney(), 0) << "no reward, no money";
-  EXPECT_EQ(GameManager::instance.Get(), manager) << "and the panel stays";
+  EXPECT_FALSE(SceneReloaded()) << "and the panel stays";
   DeliverReward();
   Seconds(0.8f);
   EXPECT_EQ(G::dc.GetMoney(), 300);
@@ -228,7 +237,7 @@ TEST_F(PlayUITest, AReloadInMidFlightStillPaysTheRewardOnce) {
   ASSERT_GT(CoinsInFlight(), 0);
   manager->ReloadLevel();
   Step(2);
-  ASSERT_NE(GameManager::instance.Get(), manager);
+  ASSERT_TRUE(SceneReloaded());
   EXPECT_EQ(G::dc.GetMoney(), 100);
   EXPECT_EQ(prefs().GetInt(G::LEVEL), 3) << "a reload replays the level";
   EXPECT_EQ(CoinsInFlight(), 0);
@@ -299,10 +308,8 @@ TEST_F(PlayUITest, RetryReplaysTheSameLevel) {
   Seconds(2.1f);
   Tap(CentreOf(*ui->failUI->GetTransform().Find("Card/RetryButton")->Owner().GetComponent<lp::Button>()));
   Step();
-  GameManager* next = GameManager::instance.Get();
-  ASSERT_NE(next, nullptr);
-  EXPECT_NE(next, manager);
-  EXPECT_EQ(next->curLevel, 3);
+  ASSERT_TRUE(SceneReloaded());
+  EXPECT_EQ(GameManager::instance->curLevel, 3);
   EXPECT_EQ(prefs().GetInt(G::LEVEL), 3);
 }
 
@@ -314,11 +321,11 @@ TEST_F(PlayUITest, SkipMovesOnOnlyOnceTheRewardArrives) {
   ui->FailNextButton();
   EXPECT_EQ(AdsManager::successCallback.size(), 1u);
   Seconds(3.0f);
-  EXPECT_EQ(GameManager::instance.Get(), manager) << "no reward, no skip";
+  EXPECT_FALSE(SceneReloaded()) << "no reward, no skip";
   EXPECT_EQ(prefs().GetInt(G::LEVEL), 3);
   DeliverReward();
   Step(2);
-  ASSERT_NE(GameManager::instance.Get(), manager);
+  ASSERT_TRUE(SceneReloaded());
   EXPECT_EQ(GameManager::instance->curLevel, 4);
   EXPECT_EQ(G::dc.GetMoney(), 0) << "skipping pays nothing";
 }
@@ -330,11 +337,11 @@ TEST_F(PlayUITest, ASkipRewardArrivingAfterARetryDoesNotSkipTheNewTry) {
   ui->FailNextButton();
   ui->FailRetry();
   Step(2);
-  GameManager* retry = GameManager::instance.Get();
-  ASSERT_NE(retry, manager);
+  ASSERT_TRUE(SceneReloaded());
+  const lp::Weak<GameManager> retry = GameManager::instance;
   DeliverReward();
   Step(2);
-  EXPECT_EQ(GameManager::instance.Get(), retry);
+  EXPECT_TRUE(retry) << "the retried level is still on";
   EXPECT_EQ(prefs().GetInt(G::LEVEL), 3);
 }
 

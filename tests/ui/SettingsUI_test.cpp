@@ -66,7 +66,12 @@ TEST_P(StoredFlagTest, OnlyExactlyOneOrNothingReadsAsOn) {
 INSTANTIATE_TEST_SUITE_P(Values, StoredFlagTest,
                          testing::Values(StoredFlag{std::nullopt, true}, StoredFlag{1, true},
                                          StoredFlag{0, false}, StoredFlag{2, false},
-                                         StoredFlag{-1, false}));
+                                         StoredFlag{-1, false}),
+                         [](const testing::TestParamInfo<StoredFlag>& param) {
+                           if (!param.param.stored) return std::string("missing");
+                           const int32_t v = *param.param.stored;
+                           return v < 0 ? "minus" + std::to_string(-v) : std::to_string(v);
+                         });
 
 TEST_F(SettingsUITest, SwitchingStoresOnlyItsOwnFlag) {
   LoadWith(std::nullopt, std::nullopt);
@@ -174,7 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Address{"file:///etc/passwd", false}, Address{"", false},
                     Address{" https://example.com", false},
                     Address{"https://example.com/a b", false},
-                    Address{"https://example.com/\n--flag", false}));
+                    Address{"https://example.com/\n--flag", false}),
+    [](const testing::TestParamInfo<Address>& param) {
+      return std::string(param.param.opens ? "opens_" : "refused_") +
+             std::to_string(param.index);
+    });
 
 TEST(SwitchWidget, ToggleFromTheConstructedStateShowsOff) {
   lp::Engine engine;
