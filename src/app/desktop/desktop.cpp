@@ -128,7 +128,7 @@ int RunWindow(const Options& options) {
   MixerAudio audio;
   lp::Audio::SetBackend(&audio);
   // Web pages (the settings panel's privacy policy and terms) open in the system's browser.
-  lp::window::SdlApplication application(LIPCHAIN_VERSION);
+  lp::window::SdlApplication application;
   lp::Application::SetBackend(&application);
   struct ResetBackends {
     ~ResetBackends() {

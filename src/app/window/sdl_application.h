@@ -10,13 +10,8 @@ namespace lp::window {
 
 class SdlApplication final : public ApplicationBackend {
  public:
-  explicit SdlApplication(std::string version) : version_(std::move(version)) {}
-  std::string Version() const override { return version_; }
   bool OpenURL(const std::string& url) override;
   void Quit() override;
-
- private:
-  std::string version_;
 };
 
 }  // namespace lp::window

@@ -1,7 +1,12 @@
-// Application facade: the https check lives here so no backend can be handed anything else.
+// Application facade: the version text comes from the build (LIPCHAIN_VERSION); the https check
+// lives here so no backend can be handed anything else.
 #include "platform/application.h"
 
 #include "platform/log.h"
+
+#ifndef LIPCHAIN_VERSION
+#define LIPCHAIN_VERSION "0.0.0"
+#endif
 
 namespace lp::Application {
 
@@ -14,6 +19,11 @@ ApplicationBackend*& Installed() {
 
 constexpr std::string_view kScheme = "https://";
 
+std::string& StoredVersion() {
+  static std::string version = LIPCHAIN_VERSION;
+  return version;
+}
+
 }  // namespace
 
 bool IsOpenableURL(std::string_view url) {
@@ -24,10 +34,8 @@ bool IsOpenableURL(std::string_view url) {
   return true;
 }
 
-std::string Version() {
-  if (ApplicationBackend* backend = Installed()) return backend->Version();
-  return "0.0.0";
-}
+const std::string& Version() { return StoredVersion(); }
+void SetVersion(std::string version) { StoredVersion() = std::move(version); }
 
 bool OpenURL(std::string_view url) {
   if (!IsOpenableURL(url)) {
