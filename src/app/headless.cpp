@@ -136,7 +136,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
     if (taps) taps->Feed(engine.Now(), engine.Input());
     engine.Frame(kFrame);
     GameManager* manager = GameManager::instance.Get();
-    if (!manager) continue;
+    // A level is set up once its controller has started (it then has its input translator).
+    if (!manager || !manager->userInput) continue;
     if (manager != levelManager.Get()) {  // a new scene: the last level is over, a new one set up
       if (record) {
         PrintLevel(*record, out);
