@@ -40,6 +40,9 @@ void BM_NextLevelLogic(benchmark::State& state) {
   }
   lp::Prefs::SetBackend(nullptr);
 }
-BENCHMARK(BM_NextLevelLogic)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_NextLevelLogic)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -4,9 +4,9 @@
 // store, whose save of the next level number is on disk before the reload goes on.
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
 #include <filesystem>
 #include <memory>
-#include <stdlib.h>
 
 #include "app/backends/sqlite_prefs.h"
 #include "app/render/gl.h"

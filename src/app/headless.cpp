@@ -7,7 +7,9 @@
 #include <iomanip>
 #include <ostream>
 
+#include "app/ads/test_ad_service.h"
 #include "app/drag_script.h"
+#include "app/rewarded_press.h"
 #include "app/session.h"
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
@@ -80,8 +82,8 @@ glm::vec2 CentreOf(const lp::Button& button) {
   const lp::RectTransform* rect = button.GetComponent<lp::RectTransform>();
   if (!rect) return glm::vec2(button.GetTransform().Position());
   const lp::UiRect r = rect->Rect();
-  return glm::vec2(button.GetTransform().TransformPoint(
-      {r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f}));
+  return glm::vec2(
+      button.GetTransform().TransformPoint({r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f}));
 }
 
 // The button that --take presses, once its panel shows it pressable.
@@ -122,10 +124,11 @@ int RunHeadless(const Options& options, std::ostream& out) {
     lp::Prefs::SetInt(G::LEVEL, *options.level);
     lp::Prefs::Save();
   }
-  if (!engine.LoadSceneNow(Scenes::PLAY_SCENE)) {
-    out << "PlayScene could not be loaded\n";
+  if (!engine.LoadSceneNow(Scenes::LAUNCH_SCENE)) {
+    out << "LaunchScene could not be loaded\n";
     return 1;
   }
+  RewardedPress press(out);
   lp::Weak<GameManager> levelManager;  // the controller of the level being played
   std::optional<LevelRecord> record;
   bool tookThisLevel = false;
@@ -134,7 +137,12 @@ int RunHeadless(const Options& options, std::ostream& out) {
   for (int frame = 1; frame <= options.frames; ++frame) {
     if (drag) drag->Feed(engine.Now(), engine.Input());
     if (taps) taps->Feed(engine.Now(), engine.Input());
-    engine.Frame(kFrame);
+    TestAdService* ads = session.Ads();
+    if (ads) ads->Tick(kFrame);
+    // A full-screen ad stops the game's clock, as the ad's own screen does on a phone.
+    engine.Frame(ads && ads->CoversGame() ? 0.0f : kFrame);
+    if (frame == options.pressRewardedAt) press.Press(frame);
+    press.Report(frame);
     GameManager* manager = GameManager::instance.Get();
     // A level is set up once its controller has started (it then has its input translator).
     if (!manager || !manager->userInput) continue;
@@ -178,6 +186,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
     return 1;
   }
   if (record && manager == levelManager.Get()) PrintLevel(*record, out);
+  press.Summary();
   out << "level " << manager->curLevel << "\n";
   out << "track " << manager->TrackName() << "\n";
   const GameSceneManager* loader = manager->gameSceneManager.Get();

@@ -20,11 +20,16 @@ struct Options {
   bool verbose = false;  // every log line on the terminal, not only warnings and errors
   unsigned seed = 0;
   bool seedGiven = false;
-  std::string drag;  // headless: scripted pointer, "t:x,y;t:x,y;..." (see --help)
-  std::string take;  // headless: the panel button pressed once it can be: reward, triple, retry, skip
+  std::string drag;              // headless: scripted pointer, "t:x,y;t:x,y;..." (see --help)
+  std::string ads = "fill";      // test ad service: fill, nofill, fail-show, slow or off
+  std::string region = "other";  // location class the test ad service reports: eu or other
+  std::string consent;           // "", "accept" or "decline": answered before the start
+  bool report = false;           // print the analytics funnel and quit
+  int pressRewardedAt = 0;       // headless/screenshot: press a rewarded-ad button at this frame
+  std::string take;  // headless: the panel button pressed once it can be: reward, triple, ...
   std::string taps;  // headless: timed taps, "t:x,y;t:x,y;..." (see --help)
   std::optional<int> levels;  // headless: stop once this many levels have ended
-  std::string panel;  // screenshot: a panel opened after the first frame (see --help)
+  std::string panel;          // screenshot: a panel opened after the first frame (see --help)
 };
 
 // Parses argv; on a bad option fills `error` and returns nothing.

@@ -201,13 +201,17 @@ void GameManager::ShowSettings() {
   if (SettingsUI* settings = settingsUI.Get()) settings->InitSettingUI();
 }
 
-void GameManager::ShowNoAdTip() { ToastManager::Show(Messages::NO_ADS, 1); }
+void GameManager::PlayTap() { PlayTapSound(); }
 
 void GameManager::ShowInterstitialVideo(const std::string& placement) {
   if (AdsManager* ads = AdsManager::Instance.Get()) ads->showInterstitialVideo(placement);
 }
 
-void GameManager::PlayTap() { PlayTapSound(); }
+// The same words go to the log, where runs without a screen see them.
+void GameManager::ShowNoAdTip() {
+  lp::Debug::Log(Messages::NO_ADS);
+  ToastManager::Show(Messages::NO_ADS, 1);
+}
 
 void GameManager::DelayAction(float time, std::function<void()> action) {
   StartRoutine(DelayAction_(time, std::move(action)), "DelayAction_");
@@ -287,13 +291,12 @@ lp::Routine GameManager::FLyCoins_(int32_t amount, int32_t count, glm::vec3 star
 }
 
 LP_REGISTER_COMPONENT(GameManager, LP_FIELD(GameManager, player), LP_FIELD(GameManager, playUI),
-                      LP_FIELD(GameManager, settingsUI),
-                      LP_FIELD(GameManager, model), LP_FIELD(GameManager, sign),
-                      LP_FIELD(GameManager, cameramanager), LP_FIELD(GameManager, smallplayer),
-                      LP_FIELD(GameManager, gameSceneManager),
+                      LP_FIELD(GameManager, settingsUI), LP_FIELD(GameManager, model),
+                      LP_FIELD(GameManager, sign), LP_FIELD(GameManager, cameramanager),
+                      LP_FIELD(GameManager, smallplayer), LP_FIELD(GameManager, gameSceneManager),
                       LP_FIELD(GameManager, flyCoinTemplate), LP_FIELD(GameManager, badTexture),
                       LP_FIELD(GameManager, foodObjs));
 LP_REGISTER_METHODS(GameManager, LP_METHOD(GameManager, GameStart),
                     LP_METHOD(GameManager, NextLevel), LP_METHOD(GameManager, ReloadLevel),
                     LP_METHOD(GameManager, GoToShopScene), LP_METHOD(GameManager, ShowResult),
-                    LP_METHOD(GameManager, ShowSettings), LP_METHOD(GameManager, ShowNoAdTip));
+                    LP_METHOD(GameManager, ShowSettings));

@@ -66,12 +66,14 @@ class GameManager : public lp::Component {
   void GoToShopScene();
   void ShowResult();
   void ShowSettings();
-  void ShowNoAdTip();
-  void ShowInterstitialVideo(const std::string& placement);
   // Starts the coin flight: `count` coins from around `startPos` to the money icon, then
   // `amount` is added and saved. Returns at once.
   void FlyCoins(int32_t amount, int32_t count, glm::vec3 startPos);
   void DelayAction(float time, std::function<void()> action);
+  // The door for interstitial requests: forwards to the ad manager, which paces them.
+  static void ShowInterstitialVideo(const std::string& placement);
+  // The no-ads toast.
+  static void ShowNoAdTip();
   LevelData CurrentLevelData() const { return curLevelData; }
 
   // The track resource of a level: "level/path" and the path number (1 to 6, repeating).

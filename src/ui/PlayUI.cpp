@@ -26,9 +26,7 @@ void SetActive(lp::Component* c, bool active) {
   if (c) c->Owner().SetActive(active);
 }
 
-lp::Transform* ParentOf(const lp::Component* c) {
-  return c ? c->GetTransform().Parent() : nullptr;
-}
+lp::Transform* ParentOf(const lp::Component* c) { return c ? c->GetTransform().Parent() : nullptr; }
 
 constexpr float kNoThanksDelay = 2;   // seconds after the win before the label fades in
 constexpr float kNoThanksFade = 2;    // seconds of its fade; pressable after that
@@ -198,17 +196,16 @@ void PlayUI::TripleAdButton() {
   AdsManager::successCallback.push_back([self] {
     PlayUI* ui = self.Get();
     if (!ui) return;
-    ui->StartRoutine(ui->StartFlyCoins(TripleOf(ui->m_iReward), ui->m_iReward / 10,
-                                       ui->RewardStartPosition()),
-                     "StartFlyCoins");
+    ui->StartRoutine(
+        ui->StartFlyCoins(TripleOf(ui->m_iReward), ui->m_iReward / 10, ui->RewardStartPosition()),
+        "StartFlyCoins");
   });
   SDKManager::LogComplete(LevelEventName());
 }
 
 void PlayUI::NoThank() {
   PlayTapSound();
-  if (GameManager* manager = GameManager::instance.Get())
-    manager->ShowInterstitialVideo("Next_Interstitial");
+  GameManager::ShowInterstitialVideo("Next_Interstitial");
   StartRoutine(StartFlyCoins(m_iReward, m_iReward / 10, RewardStartPosition()), "StartFlyCoins");
 }
 
@@ -240,10 +237,8 @@ void PlayUI::FailNextButton() {
 
 void PlayUI::FailRetry() {
   PlayTapSound();
-  if (GameManager* manager = GameManager::instance.Get()) {
-    manager->ShowInterstitialVideo("FailRetry_Interstitial");
-    manager->ReloadLevel();
-  }
+  GameManager::ShowInterstitialVideo("FailRetry_Interstitial");
+  if (GameManager* manager = GameManager::instance.Get()) manager->ReloadLevel();
 }
 
 void PlayUI::TestFlyMoney() {
@@ -282,9 +277,8 @@ LP_REGISTER_COMPONENT(PlayUI, LP_FIELD(PlayUI, tipText), LP_FIELD(PlayUI, coinTe
                       LP_FIELD(PlayUI, nextButton), LP_FIELD(PlayUI, startButton),
                       LP_FIELD(PlayUI, coinTextAnim), LP_FIELD(PlayUI, rockerPanel),
                       LP_FIELD(PlayUI, settingUI), LP_FIELD(PlayUI, debugUI),
-                      LP_FIELD(PlayUI, winUI), LP_FIELD(PlayUI, failUI),
-                      LP_FIELD(PlayUI, progress), LP_FIELD(PlayUI, unlockui),
-                      LP_FIELD(PlayUI, progressui));
+                      LP_FIELD(PlayUI, winUI), LP_FIELD(PlayUI, failUI), LP_FIELD(PlayUI, progress),
+                      LP_FIELD(PlayUI, unlockui), LP_FIELD(PlayUI, progressui));
 LP_REGISTER_METHODS(PlayUI, LP_METHOD(PlayUI, TripleAdButton), LP_METHOD(PlayUI, NoThank),
                     LP_METHOD(PlayUI, FailNextButton), LP_METHOD(PlayUI, FailRetry),
                     LP_METHOD(PlayUI, TestFlyMoney), LP_METHOD(PlayUI, TestToast),

@@ -16,7 +16,7 @@
 #include "services/AudioManager.h"
 
 namespace {
-constexpr float kKnobOnX = 4;    // where the knob rests when the switch is on
+constexpr float kKnobOnX = 4;  // where the knob rests when the switch is on
 constexpr float kKnobOffX = 110;
 constexpr float kSlideSeconds = 0.2f;
 constexpr float kSlideRate = 5;  // 1 / kSlideSeconds
@@ -60,7 +60,8 @@ void SettingsUI::LoadLinks() {
 
 void SettingsUI::ShowSprite(lp::Button* button, bool on) const {
   if (!button) return;
-  if (lp::Image* image = button->GetComponent<lp::Image>()) image->sprite = on ? siwtchON : siwtchOFF;
+  if (lp::Image* image = button->GetComponent<lp::Image>())
+    image->sprite = on ? siwtchON : siwtchOFF;
 }
 
 void SettingsUI::InitSettingUI() {

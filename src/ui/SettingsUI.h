@@ -12,7 +12,7 @@
 
 class SettingsUI : public lp::Component {
  public:
-  lp::Weak<lp::Button> audioSwitch;    // carries the switch image; the object that slides
+  lp::Weak<lp::Button> audioSwitch;  // carries the switch image; the object that slides
   lp::Weak<lp::Button> hapticsSwitch;
   lp::Weak<lp::Button> privacyPolicy;
   lp::Weak<lp::Button> userTerms;

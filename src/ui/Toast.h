@@ -12,9 +12,9 @@
 
 class Toast : public lp::Component {
  public:
-  float fadeDuration = 0.2f;         // seconds of the fade in and of the fade out
-  lp::Weak<lp::CanvasGroup> cg;      // its alpha is what fades
-  lp::Weak<lp::Text> toastText;      // the message
+  float fadeDuration = 0.2f;     // seconds of the fade in and of the fade out
+  lp::Weak<lp::CanvasGroup> cg;  // its alpha is what fades
+  lp::Weak<lp::Text> toastText;  // the message
 
   void ShowToast(const std::string& text, float duration);
   bool Showing() const { return showing_; }
@@ -24,7 +24,7 @@ class Toast : public lp::Component {
   lp::Routine fadeInAndOut(bool fadeIn, float duration);
   void RestoreColour();
 
-  bool showing_ = false;     // a message runs and has not restored its colour yet
+  bool showing_ = false;  // a message runs and has not restored its colour yet
   bool fadeRunning_ = false;
   lp::Color rememberedColour_;
 };

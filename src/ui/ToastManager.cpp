@@ -28,7 +28,8 @@ void ToastManager::Show(const std::string& text, float duration) {
   lp::SceneObject* toastObject = theToast.Get();
   Toast* toast = curToast.Get();
   if (!toastObject || !toast) {
-    lp::Debug::LogWarning("no toast under 'Canvas' to show: " + text);
+    lp::Debug::LogWarning("no toast under 'Canvas'; a message of " + std::to_string(text.size()) +
+                          " characters is not shown");
     return;
   }
   toastObject->GetTransform().SetAsLastSibling();

@@ -2,9 +2,9 @@
 // preferences store: after each, a freshly opened store holds the money and the next level.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <filesystem>
 #include <memory>
-#include <stdlib.h>
 
 #include "app/backends/sqlite_prefs.h"
 #include "core/G.h"
@@ -57,12 +57,11 @@ class LevelLoopTest : public lp::test::EngineFixture {
   }
   void Seconds(float s) { Step(static_cast<int>(s * 60.0f + 0.5f)); }
   void TapButtonOf(lp::Component& label) {
-    lp::Component* button =
-        label.GetTransform().Parent()->Owner().GetComponent<lp::Button>();
+    lp::Component* button = label.GetTransform().Parent()->Owner().GetComponent<lp::Button>();
     ASSERT_NE(button, nullptr);
     const lp::UiRect r = button->GetComponent<lp::RectTransform>()->Rect();
-    const glm::vec3 at = button->GetTransform().TransformPoint(
-        {r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f});
+    const glm::vec3 at =
+        button->GetTransform().TransformPoint({r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f});
     engine().Input().MouseMove({at.x, at.y});
     engine().Input().MouseButton(0, true);
     Step();

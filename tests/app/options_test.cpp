@@ -38,7 +38,8 @@ TEST(Options, HelpNamesTheHeadlessButtonPresses) {
 
 TEST(TapScript, TapsArePressAndReleaseInTwoFramesAtTheirTimes) {
   std::string error;
-  std::optional<lipchain::TapScript> taps = lipchain::TapScript::Parse("0.5:100,200;0.5:300,400", error);
+  std::optional<lipchain::TapScript> taps =
+      lipchain::TapScript::Parse("0.5:100,200;0.5:300,400", error);
   ASSERT_TRUE(taps) << error;
   lp::InputState input;
   auto frame = [&](double t) {

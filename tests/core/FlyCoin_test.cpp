@@ -28,9 +28,8 @@ TEST(SlerpPosition, EndsExactlyOnTheTargetAndClampsTheFraction) {
 }
 
 TEST(SlerpPosition, DegenerateEndsStayFinite) {
-  const glm::vec3 cases[][2] = {{{0, 0, 0}, {10, 0, 0}},
-                                {{10, 0, 0}, {-20, 0, 0}},
-                                {{5, 5, 0}, {10, 10, 0}}};
+  const glm::vec3 cases[][2] = {
+      {{0, 0, 0}, {10, 0, 0}}, {{10, 0, 0}, {-20, 0, 0}}, {{5, 5, 0}, {10, 10, 0}}};
   for (const auto& c : cases) {
     const glm::vec3 p = SlerpPosition(c[0], c[1], 0.5f);
     EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));

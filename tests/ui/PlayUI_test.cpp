@@ -42,8 +42,8 @@ class PlayUITest : public lp::test::EngineFixture {
   static glm::vec2 CentreOf(const lp::Component& widget) {
     const lp::RectTransform* rect = widget.GetComponent<lp::RectTransform>();
     const lp::UiRect r = rect ? rect->Rect() : lp::UiRect{};
-    return glm::vec2(widget.GetTransform().TransformPoint(
-        {r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f}));
+    return glm::vec2(
+        widget.GetTransform().TransformPoint({r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f}));
   }
   void Tap(glm::vec2 at) {
     engine().Input().MouseMove(at);
@@ -194,8 +194,7 @@ INSTANTIATE_TEST_SUITE_P(Rewards, PayoutTest,
                                          Payout{"triple", "100", 10, 300},
                                          Payout{"plain", "150", 15, 150},
                                          Payout{"triple", "150", 15, 450},
-                                         Payout{"plain", "9", 0, 9},
-                                         Payout{"triple", "9", 0, 27}),
+                                         Payout{"plain", "9", 0, 9}, Payout{"triple", "9", 0, 27}),
                          PayoutName);
 
 TEST_F(PlayUITest, RewardIsPaidOncePerLevelHoweverItIsAskedFor) {
@@ -204,8 +203,8 @@ TEST_F(PlayUITest, RewardIsPaidOncePerLevelHoweverItIsAskedFor) {
   ui->TripleAdButton();
   const glm::vec2 noThanks = CentreOf(*NoThanksButton());
   Tap(noThanks);
-  ui->NoThank();      // a second press that got through anyway
-  DeliverReward();    // and the ad's reward arriving late
+  ui->NoThank();    // a second press that got through anyway
+  DeliverReward();  // and the ad's reward arriving late
   Tap(noThanks);
   Seconds(0.9f);
   EXPECT_EQ(G::dc.GetMoney(), 100);
@@ -306,7 +305,8 @@ TEST_F(PlayUITest, RetryReplaysTheSameLevel) {
   ASSERT_NE(ui, nullptr);
   ui->FailUI();
   Seconds(2.1f);
-  Tap(CentreOf(*ui->failUI->GetTransform().Find("Card/RetryButton")->Owner().GetComponent<lp::Button>()));
+  Tap(CentreOf(
+      *ui->failUI->GetTransform().Find("Card/RetryButton")->Owner().GetComponent<lp::Button>()));
   Step();
   ASSERT_TRUE(SceneReloaded());
   EXPECT_EQ(GameManager::instance->curLevel, 3);

@@ -139,8 +139,9 @@ TEST_F(SettingsUITest, PagesOpenFromTheConfiguredHttpsAddresses) {
 
 TEST_F(SettingsUITest, ConfiguredAddressesThatAreNotHttpsAreRefused) {
   UseScratchAssets();
-  WriteAsset("ui/links.json",
-             R"({"privacyPolicy": "http://example.com/privacy", "userTerms": "file:///etc/passwd"})");
+  WriteAsset(
+      "ui/links.json",
+      R"({"privacyPolicy": "http://example.com/privacy", "userTerms": "file:///etc/passwd"})");
   auto* settingsObject = engine().CreateObject("Settings");
   settings = settingsObject->AddComponent<SettingsUI>();
   Step();
@@ -173,7 +174,8 @@ TEST_P(AddressTest, OnlyPlainHttpsAddressesOpen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, AddressTest,
-    testing::Values(Address{"https://example.com/privacy", true}, Address{"https://a.b/tos?x=1", true},
+    testing::Values(Address{"https://example.com/privacy", true},
+                    Address{"https://a.b/tos?x=1", true},
                     Address{"http://example.com/privacy", false}, Address{"https://", false},
                     Address{"HTTPS://example.com", false}, Address{"javascript:alert(1)", false},
                     Address{"file:///etc/passwd", false}, Address{"", false},
@@ -181,8 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Address{"https://example.com/a b", false},
                     Address{"https://example.com/\n--flag", false}),
     [](const testing::TestParamInfo<Address>& param) {
-      return std::string(param.param.opens ? "opens_" : "refused_") +
-             std::to_string(param.index);
+      return std::string(param.param.opens ? "opens_" : "refused_") + std::to_string(param.index);
     });
 
 TEST(SwitchWidget, ToggleFromTheConstructedStateShowsOff) {

@@ -90,7 +90,8 @@ TEST_F(ToastTest, WithoutAToastShowDoesNothing) {
   engine().CreateObject("Canvas");
   ToastManager::Show("nowhere", 1);
   Step();
-  EXPECT_TRUE(log().Contains("no toast under 'Canvas' to show: nowhere"));
+  EXPECT_TRUE(log().Contains("no toast under 'Canvas'"));
+  EXPECT_FALSE(log().Contains("nowhere")) << "the message itself is the caller's to log";
 }
 
 }  // namespace
