@@ -9,6 +9,7 @@
 #include "core/G.h"
 #include "core/GameManager.h"
 #include "core/Scenes.h"
+#include "platform/analytics.h"
 #include "platform/haptics.h"
 #include "platform/resources.h"
 #include "platform/ui_rect.h"
@@ -24,6 +25,7 @@ class PlayUITest : public lp::test::EngineFixture {
   PlayUITest() {
     lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
     lp::Haptics::SetBackend(&haptics);
+    lp::Analytics::SetService(&analytics);
     G::dc = DataCenter();
     AdsManager::successCallback.clear();
     prefs().SetInt(G::LEVEL, 3);
@@ -37,7 +39,14 @@ class PlayUITest : public lp::test::EngineFixture {
   bool SceneReloaded() const { return !firstScene && GameManager::instance; }
   ~PlayUITest() override {
     AdsManager::successCallback.clear();
+    lp::Analytics::SetService(nullptr);
     lp::Haptics::SetBackend(nullptr);
+  }
+  size_t CompletesOf(const std::string& level) const {
+    size_t n = 0;
+    for (const lp::AnalyticsEvent& e : analytics.events)
+      n += e.kind == "progression" && e.status == "complete" && e.progression == level;
+    return n;
   }
   static glm::vec2 CentreOf(const lp::Component& widget) {
     const lp::RectTransform* rect = widget.GetComponent<lp::RectTransform>();
@@ -75,6 +84,7 @@ class PlayUITest : public lp::test::EngineFixture {
   }
 
   lp::RecordingHaptics haptics;
+  lp::MemoryAnalytics analytics;
   GameManager* manager = nullptr;
   lp::Weak<GameManager> firstScene;
   PlayUI* ui = nullptr;
@@ -220,6 +230,7 @@ TEST_F(PlayUITest, TripleButtonKeepsOneRewardCallbackHoweverOftenPressed) {
   AdsManager::successCallback.push_back([] {});  // something an earlier button left pending
   for (int press = 0; press < 3; ++press) ui->TripleAdButton();
   EXPECT_EQ(AdsManager::successCallback.size(), 1u);
+  EXPECT_EQ(CompletesOf("Level3"), 3u) << "one progression event per press, ad or not";
   Seconds(2.0f);
   EXPECT_EQ(G::dc.GetMoney(), 0) << "no reward, no money";
   EXPECT_FALSE(SceneReloaded()) << "and the panel stays";
@@ -320,6 +331,7 @@ TEST_F(PlayUITest, SkipMovesOnOnlyOnceTheRewardArrives) {
   ui->FailNextButton();
   ui->FailNextButton();
   EXPECT_EQ(AdsManager::successCallback.size(), 1u);
+  EXPECT_EQ(CompletesOf("Level3"), 2u);
   Seconds(3.0f);
   EXPECT_FALSE(SceneReloaded()) << "no reward, no skip";
   EXPECT_EQ(prefs().GetInt(G::LEVEL), 3);
