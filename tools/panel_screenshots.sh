@@ -10,7 +10,7 @@ shot() {  # name, panel, frames
   local data
   data=$(mktemp -d)
   SDL_AUDIODRIVER=dummy "$bin" --screenshot "docs/panels/$1.png" --width 360 --height 640 \
-    --panel "$2" --frames "$3" --seed 1 --data-dir "$data"
+    --panel "$2" --frames "$3" --seed 1 --consent accept --data-dir "$data"
   rm -rf "$data"
 }
 shot win win 260          # 4 s on: the no-thanks choice has faded in
