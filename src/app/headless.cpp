@@ -27,6 +27,7 @@ namespace lipchain {
 
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kSettleFrames = 30;  // half a second, longer than a panel's pop-in
 
 const char* PhaseName(GamePhase phase) {
   switch (phase) {
@@ -132,6 +133,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
   lp::Weak<GameManager> levelManager;  // the controller of the level being played
   std::optional<LevelRecord> record;
   bool tookThisLevel = false;
+  int pressableFrames = 0;  // how long the chosen button has been pressable
   int levelsEnded = 0;
   std::optional<GamePhase> lastPhase;
   for (int frame = 1; frame <= options.frames; ++frame) {
@@ -154,6 +156,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
       levelManager = manager;
       record = LevelRecord{manager->curLevel, G::dc.GetMoney()};
       tookThisLevel = false;
+      pressableFrames = 0;
       lastPhase.reset();
       out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
       manager->GameStart();  // the start button, pressed as soon as the level is set up
@@ -165,7 +168,9 @@ int RunHeadless(const Options& options, std::ostream& out) {
       if (const char* shown = ResultShown(*ui)) record->result = shown;
       if (!options.take.empty() && !tookThisLevel && !taps->Busy()) {
         const lp::Button* button = ChosenButton(*ui, options.take);
-        if (button && Pressable(*button)) {
+        pressableFrames = button && Pressable(*button) ? pressableFrames + 1 : 0;
+        // A panel pops in: a finger aims once it has come to rest, as a player's would.
+        if (pressableFrames > kSettleFrames) {
           taps->TapNow(CentreOf(*button));
           tookThisLevel = true;
           out << "frame " << frame << ": take " << options.take << "\n";
