@@ -16,6 +16,7 @@
 #include "core/G.h"
 #include "core/GameManager.h"
 #include "core/Scenes.h"
+#include "finale/FinaleReport.h"
 #include "platform/prefs.h"
 #include "platform/scene_loader.h"
 #include "platform/ui_rect.h"
@@ -136,6 +137,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
   int pressableFrames = 0;  // how long the chosen button has been pressable
   int levelsEnded = 0;
   std::optional<GamePhase> lastPhase;
+  FinaleReport::Reset();
+  uint64_t reportedFinale = FinaleReport::Revision();
   for (int frame = 1; frame <= options.frames; ++frame) {
     if (drag) drag->Feed(engine.Now(), engine.Input());
     if (taps) taps->Feed(engine.Now(), engine.Input());
@@ -145,6 +148,10 @@ int RunHeadless(const Options& options, std::ostream& out) {
     engine.Frame(ads && ads->CoversGame() ? 0.0f : kFrame);
     if (frame == options.pressRewardedAt) press.Press(frame);
     press.Report(frame);
+    if (FinaleReport::Revision() != reportedFinale) {  // the finish handed over to a screen
+      reportedFinale = FinaleReport::Revision();
+      out << "frame " << frame << ": " << FinaleReport::Line(FinaleReport::Current()) << "\n";
+    }
     GameManager* manager = GameManager::instance.Get();
     // A level is set up once its controller has started (it then has its input translator).
     if (!manager || !manager->userInput) continue;
@@ -203,6 +210,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
     if (manager->gp == GamePhase::GameOver)
       out << "hearts at the finish " << sign->toendnumber << "\n";
   }
+  if (FinaleReport::Current().handedOver)
+    out << FinaleReport::Line(FinaleReport::Current()) << "\n";
   return 0;
 }
 
