@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/G.h"
-#include "core/GameManager.h"
+#include "game/GameManager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"

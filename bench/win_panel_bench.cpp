@@ -6,7 +6,7 @@
 
 #include "core/FlyCoin.h"
 #include "core/G.h"
-#include "core/GameManager.h"
+#include "game/GameManager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"

@@ -14,7 +14,7 @@
 #include "app/render/renderer.h"
 #include "app/scene_draw.h"
 #include "core/G.h"
-#include "core/GameManager.h"
+#include "game/GameManager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
@@ -29,12 +29,12 @@ void BM_NextLevelToFirstFrame(benchmark::State& state) {
   constexpr int width = 540, height = 960;
   lp::Debug::SetStderrEnabled(false);
   lp::MemoryPrefs memory;
-  std::unique_ptr<SqlitePrefs> sqlite;
+  std::unique_ptr<lp::SqlitePrefs> sqlite;
   std::string dir;
   if (onDisk) {
     char pattern[] = "/tmp/lipchain_reload_XXXXXX";
     if (mkdtemp(pattern)) dir = pattern;
-    sqlite = SqlitePrefs::Open(dir + "/prefs.db");
+    sqlite = lp::SqlitePrefs::Open(dir + "/prefs.db");
     if (!sqlite) {
       state.SkipWithError("no SQLite store");
       return;

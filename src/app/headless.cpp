@@ -13,16 +13,16 @@
 #include "app/session.h"
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
-#include "core/G.h"
-#include "core/GameManager.h"
-#include "core/Scenes.h"
 #include "finale/FinaleReport.h"
+#include "core/G.h"
+#include "game/GameManager.h"
 #include "platform/prefs.h"
 #include "platform/scene_loader.h"
 #include "platform/ui_rect.h"
 #include "platform/ui_widgets.h"
 #include "runner/GameSceneManager.h"
 #include "ui/PlayUI.h"
+#include "vocab/Scenes.h"
 
 namespace lipchain {
 
@@ -101,17 +101,13 @@ lp::Button* ChosenButton(const PlayUI& ui, const std::string& take) {
 
 int RunHeadless(const Options& options, std::ostream& out) {
   std::optional<DragScript> drag;
-  if (!options.drag.empty()) {
-    std::string error;
-    drag = DragScript::Parse(options.drag, error);
-    if (!drag) {
-      out << error << "\n";
-      return 2;
-    }
+  std::string error;
+  if (!DragScript::FromOption(options.drag, drag, error)) {
+    out << error << "\n";
+    return 2;
   }
   std::optional<TapScript> taps;
   if (!options.taps.empty()) {
-    std::string error;
     taps = TapScript::Parse(options.taps, error);
     if (!taps) {
       out << error << "\n";
@@ -122,10 +118,6 @@ int RunHeadless(const Options& options, std::ostream& out) {
   if (!taps && !options.take.empty()) taps = TapScript();
   Session session(options);
   lp::Engine& engine = session.Engine();
-  if (options.level) {
-    lp::Prefs::SetInt(G::LEVEL, *options.level);
-    lp::Prefs::Save();
-  }
   if (!engine.LoadSceneNow(Scenes::LAUNCH_SCENE)) {
     out << "LaunchScene could not be loaded\n";
     return 1;

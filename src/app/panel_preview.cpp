@@ -1,7 +1,7 @@
 // Panel previews for screenshots.
 #include "app/panel_preview.h"
 
-#include "core/GameManager.h"
+#include "game/GameManager.h"
 #include "ui/PlayUI.h"
 #include "ui/ToastManager.h"
 

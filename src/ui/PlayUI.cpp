@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "core/G.h"
-#include "core/GameManager.h"
 #include "platform/engine.h"
 #include "platform/haptics.h"
 #include "platform/log.h"
@@ -17,6 +16,7 @@
 #include "services/AudioManager.h"
 #include "services/SDKManager.h"
 #include "ui/ToastManager.h"
+#include "ui/UIFlow.h"
 #include "ui/UNlockUI.h"
 #include "ui/UiJuice.h"
 
@@ -34,8 +34,7 @@ constexpr float kFailPanelDelay = 2;  // seconds between the failure and its pan
 constexpr float kNextLevelDelay = 1;  // seconds between the coins' start and the next level
 
 std::string LevelEventName() {
-  GameManager* manager = GameManager::instance.Get();
-  return "Level" + std::to_string(manager ? manager->curLevel : G::LevelNum);
+  return "Level" + std::to_string(UIFlow::CurrentLevel());
 }
 
 // Three times the reward, held at the largest amount instead of overflowing.
@@ -107,10 +106,9 @@ void PlayUI::WinUI(const std::string& heart) {
   }
   if (lp::Button* button = NoThanksButton()) button->interactable = false;
   lp::Weak<PlayUI> self = this;
-  if (GameManager* manager = GameManager::instance.Get())
-    manager->DelayAction(kNoThanksDelay, [self] {
-      if (PlayUI* ui = self.Get()) ui->RevealNoThanks();
-    });
+  UIFlow::DelayAction(kNoThanksDelay, [self] {
+    if (PlayUI* ui = self.Get()) ui->RevealNoThanks();
+  });
 }
 
 void PlayUI::RevealNoThanks() {
@@ -178,7 +176,7 @@ void PlayUI::BlowCoinText() {
 
 void PlayUI::settingUITF(bool tf) {
   if (tf)
-    if (GameManager* manager = GameManager::instance.Get()) manager->ShowSettings();
+    UIFlow::ShowSettings();
   if (settingUI) settingUI->SetActive(tf);
 }
 
@@ -205,7 +203,7 @@ void PlayUI::TripleAdButton() {
 
 void PlayUI::NoThank() {
   PlayTapSound();
-  GameManager::ShowInterstitialVideo("Next_Interstitial");
+  UIFlow::ShowInterstitialVideo("Next_Interstitial");
   StartRoutine(StartFlyCoins(m_iReward, m_iReward / 10, RewardStartPosition()), "StartFlyCoins");
 }
 
@@ -217,35 +215,32 @@ lp::Routine PlayUI::StartFlyCoins(int32_t amount, int32_t count, glm::vec3 start
   }
   payoutStarted_ = true;
   if (lp::Button* button = NoThanksButton()) button->interactable = false;
-  GameManager* manager = GameManager::instance.Get();
-  if (!manager) co_return;
-  manager->FlyCoins(amount, count, startPos);
+  UIFlow::FlyCoins(amount, count, startPos);
   co_await lp::WaitForSeconds(kNextLevelDelay);
-  if (GameManager* still = GameManager::instance.Get()) still->NextLevel();
+  UIFlow::NextLevel();
 }
 
 void PlayUI::FailNextButton() {
   PlayTapSound();
   if (AdsManager* ads = AdsManager::Instance.Get()) ads->showRewardedVideo("AdFail_Next");
   AdsManager::successCallback.clear();
-  lp::Weak<GameManager> manager = GameManager::instance;
-  AdsManager::successCallback.push_back([manager] {
-    if (GameManager* gm = manager.Get()) gm->NextLevel();
+  const UIFlow::LevelHandle level = UIFlow::CurrentLevelHandle();
+  AdsManager::successCallback.push_back([level] {
+    if (UIFlow::IsCurrent(level)) UIFlow::NextLevel();
   });
   SDKManager::LogComplete(LevelEventName());
 }
 
 void PlayUI::FailRetry() {
   PlayTapSound();
-  GameManager::ShowInterstitialVideo("FailRetry_Interstitial");
-  if (GameManager* manager = GameManager::instance.Get()) manager->ReloadLevel();
+  UIFlow::ShowInterstitialVideo("FailRetry_Interstitial");
+  UIFlow::ReloadLevel();
 }
 
 void PlayUI::TestFlyMoney() {
   PlayTapSound();
   const int32_t amount = lp::Random::Range(50, 200);
-  if (GameManager* manager = GameManager::instance.Get())
-    manager->FlyCoins(amount, amount / 10, GetTransform().Position());
+  UIFlow::FlyCoins(amount, amount / 10, GetTransform().Position());
 }
 
 lp::Routine PlayUI::waitMoney() {

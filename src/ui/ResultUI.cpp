@@ -1,16 +1,16 @@
 // Result panel actions.
 #include "ui/ResultUI.h"
 
-#include "core/GameManager.h"
 #include "platform/scene_loader.h"
 #include "platform/scene_object.h"
 #include "services/AudioManager.h"
+#include "ui/UIFlow.h"
 
 void ResultUI::ShowResult() { Owner().SetActive(true); }
 
 void ResultUI::Retry() {
   PlayTapSound();
-  if (GameManager* manager = GameManager::instance.Get()) manager->ReloadLevel();
+  UIFlow::ReloadLevel();
 }
 
 LP_REGISTER_COMPONENT(ResultUI, LP_FIELD(ResultUI, retryButton),

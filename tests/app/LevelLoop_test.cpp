@@ -8,8 +8,8 @@
 
 #include "app/backends/sqlite_prefs.h"
 #include "core/G.h"
-#include "core/GameManager.h"
-#include "core/Scenes.h"
+#include "game/GameManager.h"
+#include "vocab/Scenes.h"
 #include "platform/resources.h"
 #include "platform/ui_rect.h"
 #include "services/AdsManager.h"
@@ -26,7 +26,7 @@ class LevelLoopTest : public lp::test::EngineFixture {
     char pattern[] = "/tmp/lipchain_loop_XXXXXX";
     if (mkdtemp(pattern)) dir_ = pattern;
     path_ = dir_ + "/prefs.db";
-    store_ = SqlitePrefs::Open(path_);
+    store_ = lp::SqlitePrefs::Open(path_);
     lp::Prefs::SetBackend(store_.get());
     lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
     G::dc = DataCenter();
@@ -45,7 +45,7 @@ class LevelLoopTest : public lp::test::EngineFixture {
   };
   // What a player restarting the game now would find on disk.
   Stored ReadFreshStore() {
-    std::unique_ptr<SqlitePrefs> fresh = SqlitePrefs::Open(path_);
+    std::unique_ptr<lp::SqlitePrefs> fresh = lp::SqlitePrefs::Open(path_);
     EXPECT_NE(fresh, nullptr);
     if (!fresh) return {-1, -1};
     lp::Prefs::SetBackend(fresh.get());
@@ -80,7 +80,7 @@ class LevelLoopTest : public lp::test::EngineFixture {
   }
 
   std::string dir_, path_;
-  std::unique_ptr<SqlitePrefs> store_;
+  std::unique_ptr<lp::SqlitePrefs> store_;
 };
 
 TEST_F(LevelLoopTest, TwoWinsInARowAreOnDiskAfterEach) {

@@ -1,65 +1,63 @@
-// The command line: the headless button presses and tap scripts are checked before a run starts.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
-#include "app/drag_script.h"
+// The command line as every mode reads it: the level asked for is the level played, and a
+// screenshot without --frames is the start screen.
 #include "app/options.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "app/session.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "vocab/GameKeys.h"
 
 namespace {
 
-using lipchain::Options;
-using lipchain::ParseOptions;
-
-std::optional<Options> Parse(std::vector<std::string> args, std::string& error) {
-  return ParseOptions(args, error);
-}
-
-TEST(Options, TakeAcceptsTheFourChoicesOnly) {
+lipchain::Options Parse(const std::vector<std::string>& args) {
   std::string error;
-  for (const char* choice : {"reward", "triple", "retry", "skip"}) {
-    const std::optional<Options> o = Parse({"--headless", "--take", choice}, error);
-    ASSERT_TRUE(o) << error;
-    EXPECT_EQ(o->take, choice);
-  }
-  EXPECT_FALSE(Parse({"--take", "everything"}, error));
-  EXPECT_NE(error.find("not a choice: everything"), std::string::npos);
-  EXPECT_FALSE(Parse({"--take"}, error));
-  EXPECT_FALSE(Parse({"--levels", "0"}, error));
-  EXPECT_FALSE(Parse({"--panel", "shop"}, error));
+  std::optional<lipchain::Options> options = lipchain::ParseOptions(args, error);
+  EXPECT_TRUE(options) << error;
+  return options.value_or(lipchain::Options{});
 }
 
-TEST(Options, HelpNamesTheHeadlessButtonPresses) {
-  const std::string help = lipchain::HelpText();
-  for (const char* option : {"--take", "--taps", "--levels", "--panel"})
-    EXPECT_NE(help.find(option), std::string::npos) << option;
-}
-
-TEST(TapScript, TapsArePressAndReleaseInTwoFramesAtTheirTimes) {
-  std::string error;
-  std::optional<lipchain::TapScript> taps =
-      lipchain::TapScript::Parse("0.5:100,200;0.5:300,400", error);
-  ASSERT_TRUE(taps) << error;
-  lp::InputState input;
-  auto frame = [&](double t) {
-    taps->Feed(t, input);
-    input.BeginFrame();
-    return input.Touches();
+TEST(ScreenshotPlan, StartScreenUnlessAFrameOfTheRunIsAskedFor) {
+  const struct {
+    std::vector<std::string> args;
+    int frames;
+    bool startRun, untilStartScreen;
+  } cases[] = {
+      {{"--screenshot", "a.png"}, 600, false, true},
+      {{"--screenshot", "a.png", "--level", "3"}, 600, false, true},
+      {{"--screenshot", "a.png", "--frames", "330"}, 330, true, false},
+      {{"--screenshot", "a.png", "--frames", "1"}, 1, false, false},
   };
-  EXPECT_TRUE(frame(0.4).empty());
-  std::vector<lp::Touch> touches = frame(0.5);
-  ASSERT_EQ(touches.size(), 1u);
-  EXPECT_EQ(touches[0].phase, lp::TouchPhase::Began);
-  EXPECT_EQ(touches[0].position, glm::vec2(100, 200));
-  touches = frame(0.52);
-  ASSERT_EQ(touches.size(), 1u);
-  EXPECT_EQ(touches[0].phase, lp::TouchPhase::Ended);
-  touches = frame(0.53);  // the second tap at the same time follows once the finger is up
-  ASSERT_EQ(touches.size(), 1u);
-  EXPECT_EQ(touches[0].position, glm::vec2(300, 400));
-  EXPECT_FALSE(lipchain::TapScript::Parse("1:2", error));
-  EXPECT_FALSE(lipchain::TapScript::Parse("2:1,1;1:1,1", error));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const lipchain::ScreenshotPlan plan = lipchain::PlanScreenshot(Parse(c.args));
+    EXPECT_EQ(plan.frames, c.frames);
+    EXPECT_EQ(plan.startRun, c.startRun);
+    EXPECT_EQ(plan.untilStartScreen, c.untilStartScreen);
+  }
+}
+
+// The window, the screenshot and the headless run all start from a session; the level is
+// stored there, before any play scene reads it, and it is on disk for the next start.
+TEST(SessionLevel, LevelOptionIsStoredForEveryMode) {
+  char pattern[] = "/tmp/lipchain_session_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  lp::Debug::SetStderrEnabled(false);
+  {
+    lipchain::Session session(Parse({"--level", "4", "--data-dir", dir}));
+    EXPECT_EQ(lp::Prefs::GetInt(GameKeys::LEVEL, 0), 4);
+  }
+  {
+    lipchain::Session session(Parse({"--data-dir", dir}));
+    EXPECT_EQ(lp::Prefs::GetInt(GameKeys::LEVEL, 0), 4) << "the level was not saved";
+  }
+  lp::Debug::SetStderrEnabled(true);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

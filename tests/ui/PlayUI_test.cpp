@@ -7,8 +7,7 @@
 
 #include "core/FlyCoin.h"
 #include "core/G.h"
-#include "core/GameManager.h"
-#include "core/Scenes.h"
+#include "game/GameManager.h"
 #include "platform/analytics.h"
 #include "platform/haptics.h"
 #include "platform/resources.h"
@@ -17,6 +16,7 @@
 #include "support/engine_fixture.h"
 #include "ui/PlayUI.h"
 #include "ui/UNlockUI.h"
+#include "vocab/Scenes.h"
 
 namespace {
 

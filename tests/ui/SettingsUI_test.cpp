@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/G.h"
-#include "core/GameManager.h"
-#include "core/Scenes.h"
+#include "game/GameManager.h"
+#include "vocab/Scenes.h"
 #include "platform/application.h"
 #include "platform/resources.h"
 #include "platform/ui_rect.h"

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "core/G.h"
-#include "core/GameManager.h"
-#include "core/Scenes.h"
+#include "game/GameManager.h"
+#include "vocab/Scenes.h"
 #include "platform/resources.h"
 #include "support/engine_fixture.h"
 #include "ui/DebugUI.h"

@@ -2,7 +2,7 @@
 // and the label keeps its colour; a scene reload brings its own toast.
 #include <gtest/gtest.h>
 
-#include "core/Scenes.h"
+#include "vocab/Scenes.h"
 #include "platform/resources.h"
 #include "support/engine_fixture.h"
 #include "ui/Toast.h"
