@@ -40,9 +40,6 @@ void BM_NextLevelLogic(benchmark::State& state) {
   }
   lp::Prefs::SetBackend(nullptr);
 }
-BENCHMARK(BM_NextLevelLogic)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_NextLevelLogic)->Unit(benchmark::kMillisecond);
 
 }  // namespace

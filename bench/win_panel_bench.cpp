@@ -58,8 +58,6 @@ BENCHMARK(BM_FinishedLevelFrame)
     ->ArgName("win_panel_and_coins")
     ->Arg(0)
     ->Arg(1)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -82,8 +82,6 @@ BENCHMARK(BM_NextLevelToFirstFrame)
     ->ArgName("sqlite")
     ->Arg(0)
     ->Arg(1)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
