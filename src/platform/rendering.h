@@ -14,8 +14,9 @@
 
 namespace lp {
 
-// The mesh of an object: a built-in primitive by name ("box", "sphere", "cylinder", "capsule",
-// "quad") or a mesh built by code (the road).
+// The mesh of an object: a built-in primitive or shape by name ("box", "sphere", "cylinder",
+// "capsule", "quad", or one of platform/shapes.h) or a mesh built by code (the road). Filters
+// naming the same mesh at the same size share one copy, which nobody may change.
 class MeshFilter final : public Component {
  public:
   std::string primitive;  // empty when the mesh is built by code

@@ -33,7 +33,7 @@ enum Attribute : GLuint { kPosition = 0, kSecond = 1, kThird = 2 };
 
 struct LitUniforms {
   GLint mvp, normalMatrix, baseColor, shadowColor, useShadowColor, lightDirection, lightColor,
-      ambient, addIntensity, diffuse, addTex;
+      ambient, addIntensity, diffuse, addTex, edgeColor, edgeWidth, rim, blob, viewForward;
 };
 
 struct LitProgram {
@@ -53,6 +53,10 @@ struct Look {
   GLuint diffuse = 0;
   GLuint add = 0;
   bool textured = false;  // false: the plain-colour program draws it
+  lp::Color edge = lp::Color::White();
+  float edgeWidth = 0;
+  float rim = 0;
+  float blob = 0;
 };
 
 struct Font {
@@ -131,10 +135,12 @@ struct Renderer::State {
   glm::mat4 viewProjection{1};
   glm::vec3 cameraRight{1, 0, 0};
   glm::vec3 cameraUp{0, 1, 0};
+  glm::vec3 cameraForward{0, 0, 1};
 
   void LoadFont();
   Look Resolve(const lp::Material* material);
   void SetCamera(const CameraDesc& camera, int width, int height);
+  void DrawSky(const lp::Color& horizon, int width, int height);
   void DrawMeshes(const FrameDraw& frame);
   void DrawMesh(const MeshDraw& draw);
   void GatherSprites(const FrameDraw& frame);
@@ -190,6 +196,10 @@ Look Renderer::State::Resolve(const lp::Material* material) {
     look.add = textures.Get(it->second);
   }
   look.textured = look.diffuse != textures.White() || look.add != textures.White();
+  look.edgeWidth = material->GetFloat("_EdgeWidth", 0);
+  if (look.edgeWidth > 0) look.edge = material->GetColor("_EdgeColor", lp::Color::White());
+  look.rim = material->GetFloat("_Rim", 0);
+  look.blob = material->GetFloat("_Blob", 0);
   return look;
 }
 
@@ -202,6 +212,42 @@ void Renderer::State::SetCamera(const CameraDesc& camera, int width, int height)
   viewProjection = projection * view;
   cameraRight = glm::vec3(rotation[0]);
   cameraUp = glm::vec3(rotation[1]);
+  cameraForward = glm::vec3(rotation[2]);
+}
+
+// A vertical gradient behind the world: the camera's background colour lightened towards the
+// bottom of the screen (the horizon), deepened towards the top.
+void Renderer::State::DrawSky(const lp::Color& horizon, int width, int height) {
+  const lp::Color low = Lerp(horizon, lp::Color::White(), 0.45f);
+  lp::Color high{horizon.r * 0.62f, horizon.g * 0.74f, std::min(1.0f, horizon.b * 1.02f), 1};
+  const auto w = static_cast<float>(width), h = static_cast<float>(height);
+  const SpriteVertex quad[6] = {MakeVertex({0, 0, 0}, {0, 0}, low),  MakeVertex({w, 0, 0}, {1, 0}, low),
+                                MakeVertex({w, h, 0}, {1, 1}, high), MakeVertex({0, 0, 0}, {0, 0}, low),
+                                MakeVertex({w, h, 0}, {1, 1}, high), MakeVertex({0, h, 0}, {0, 1}, high)};
+  glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STREAM_DRAW);
+  glUseProgram(spriteProgram);
+  currentLit = nullptr;
+  glUniform1i(sprite.texture, 0);
+  const glm::mat4 screen = glm::ortho(0.0f, w, 0.0f, h, -1.0f, 1.0f);
+  glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, glm::value_ptr(screen));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, textures.White());
+  constexpr GLsizei kStride = sizeof(SpriteVertex);
+  glEnableVertexAttribArray(kPosition);
+  glEnableVertexAttribArray(kSecond);
+  glEnableVertexAttribArray(kThird);
+  glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
+  glVertexAttribPointer(kSecond, 2, GL_FLOAT, GL_FALSE, kStride,
+                        reinterpret_cast<const void*>(offsetof(SpriteVertex, u)));
+  glVertexAttribPointer(kThird, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
+                        reinterpret_cast<const void*>(offsetof(SpriteVertex, r)));
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  ++stats.spriteBatches;
+  stats.spriteTriangles += 2;
 }
 
 void Renderer::State::DrawMesh(const MeshDraw& draw) {
@@ -221,6 +267,10 @@ void Renderer::State::DrawMesh(const MeshDraw& draw) {
   glUniform4f(u.baseColor, look.base.r, look.base.g, look.base.b, look.base.a);
   glUniform4f(u.shadowColor, look.shadow.r, look.shadow.g, look.shadow.b, look.shadow.a);
   glUniform1f(u.useShadowColor, look.useShadow ? 1.0f : 0.0f);
+  glUniform4f(u.edgeColor, look.edge.r, look.edge.g, look.edge.b, look.edge.a);
+  glUniform1f(u.edgeWidth, look.edgeWidth);
+  glUniform1f(u.rim, look.rim);
+  glUniform1f(u.blob, look.blob);
   if (look.textured) {
     glUniform1f(u.addIntensity, look.addIntensity);
     glActiveTexture(GL_TEXTURE1);
@@ -266,6 +316,7 @@ void Renderer::State::DrawMeshes(const FrameDraw& frameDraw) {
     glUniform3f(u.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
     glUniform1i(u.diffuse, 0);
     glUniform1i(u.addTex, 1);
+    glUniform3f(u.viewForward, cameraForward.x, cameraForward.y, cameraForward.z);
   }
   glEnableVertexAttribArray(kPosition);
   glEnableVertexAttribArray(kSecond);
@@ -337,6 +388,13 @@ void Renderer::State::GatherWorldTexts(const Font& atlasFont,
     atlasFont.atlas.Layout(text.text, text.height, TextAlign::Center, glyphs);
     const glm::vec3 right = text.billboard ? cameraRight : glm::vec3(1, 0, 0);
     const glm::vec3 up = text.billboard ? cameraUp : glm::vec3(0, 1, 0);
+    // A dark outline under the label keeps white numbers readable over a bright road.
+    const lp::Color outline{0.12f, 0.08f, 0.2f, text.color.a * 0.85f};
+    const float o = text.height * 0.05f;
+    for (const glm::vec2 d : {glm::vec2(-1, 0), glm::vec2(1, 0), glm::vec2(0, -1), glm::vec2(0, 1),
+                              glm::vec2(0.7f, -1.2f)})
+      AppendGlyphs(batcher, glyphs, text.position + (right * d.x + up * d.y) * o, right, up,
+                   outline);
     AppendGlyphs(batcher, glyphs, text.position, right, up, text.color);
   }
 }
@@ -400,13 +458,15 @@ void Renderer::State::DrawSprites(int width, int height) {
     if (first || batch.space != space) {
       space = batch.space;
       first = false;
-      if (space == SpriteSpace::World) {
-        glEnable(GL_DEPTH_TEST);
-      } else {
-        glDisable(GL_DEPTH_TEST);
-      }
       const glm::mat4& matrix = space == SpriteSpace::World ? viewProjection : screen;
       glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
+    }
+    // Particles sit in the scene; labels in the world (the heart total, floating hearts) are
+    // drawn over it, so a gate or the chain never hides them.
+    if (batch.space == SpriteSpace::World && batch.texture != font.texture) {
+      glEnable(GL_DEPTH_TEST);
+    } else {
+      glDisable(GL_DEPTH_TEST);
     }
     glBindTexture(GL_TEXTURE_2D, batch.texture);
     glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
@@ -460,7 +520,9 @@ bool Renderer::Init() {
     program.u = {at("uMvp"),         at("uNormalMatrix"),   at("uBaseColor"),
                  at("uShadowColor"), at("uUseShadowColor"), at("uLightDirection"),
                  at("uLightColor"),  at("uAmbient"),        at("uAddIntensity"),
-                 at("uDiffuse"),     at("uAddTex")};
+                 at("uDiffuse"),     at("uAddTex"),         at("uEdgeColor"),
+                 at("uEdgeWidth"),   at("uRim"),            at("uBlob"),
+                 at("uViewForward")};
   }
   s.sprite = {glGetUniformLocation(s.spriteProgram, "uMatrix"),
               glGetUniformLocation(s.spriteProgram, "uTexture")};
@@ -485,6 +547,7 @@ void Renderer::Draw(const FrameDraw& frame, int widthPx, int heightPx) {
   if (!s.ready || widthPx <= 0 || heightPx <= 0) return;
 
   s.SetCamera(frame.camera, widthPx, heightPx);
+  s.DrawSky(clear, widthPx, heightPx);
   s.DrawMeshes(frame);
   s.GatherSprites(frame);
   s.DrawSprites(widthPx, heightPx);

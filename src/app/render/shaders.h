@@ -23,6 +23,10 @@ void main() {
 }
 )";
 
+// Three touches the game's look asks of materials, each off unless its property is set:
+// kerbs along a road's edges and on its walls (uEdgeWidth, a share of the width from each edge),
+// a rim of light on characters' outlines (uRim), and a soft blob shadow fading out from the
+// middle of a disc (uBlob).
 inline constexpr const char* kLitFragment = R"(
 precision mediump float;
 uniform vec4 uBaseColor;
@@ -34,6 +38,11 @@ uniform vec3 uAmbient;
 uniform float uAddIntensity;
 uniform sampler2D uDiffuse;
 uniform sampler2D uAddTex;
+uniform vec4 uEdgeColor;
+uniform float uEdgeWidth;
+uniform float uRim;
+uniform float uBlob;
+uniform vec3 uViewForward;
 varying vec3 vNormal;
 varying vec2 vUv;
 void main() {
@@ -44,10 +53,23 @@ void main() {
   vec4 added = texture2D(uAddTex, vUv);
   albedo.rgb = mix(albedo.rgb, added.rgb, clamp(added.a * uAddIntensity, 0.0, 1.0));
 #endif
-  float lambert = max(dot(normalize(vNormal), -uLightDirection), 0.0);
+  vec3 normal = normalize(vNormal);
+  if (uEdgeWidth > 0.0) {
+    float side = min(vUv.x, 1.0 - vUv.x);
+    float kerb = max(step(side, uEdgeWidth), step(normal.y, 0.5));
+    albedo.rgb = mix(albedo.rgb, uEdgeColor.rgb, kerb);
+  }
+  if (uBlob > 0.0) {
+    float r = length(vUv - vec2(0.5)) * 2.0;
+    albedo.a *= 1.0 - smoothstep(0.25, 1.0, r);
+  }
+  float lambert = max(dot(normal, -uLightDirection), 0.0);
   vec3 lit = albedo.rgb * uLightColor;
   vec3 dark = mix(albedo.rgb * uAmbient, uShadowColor.rgb, uUseShadowColor);
-  gl_FragColor = vec4(mix(dark, lit, lambert), albedo.a);
+  vec3 color = mix(dark, lit, lambert);
+  float facing = 1.0 - max(dot(normal, -uViewForward), 0.0);
+  color += uRim * facing * facing * facing * vec3(1.0);
+  gl_FragColor = vec4(color, albedo.a);
 }
 )";
 
