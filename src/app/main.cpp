@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "app/headless.h"
+#include "app/level_check.h"
 #include "app/options.h"
+#include "app/session.h"
+#include "platform/resources.h"
 #ifdef LIPCHAIN_HAS_WINDOW
 #include "app/desktop/desktop.h"
 #endif
@@ -21,6 +24,10 @@ int main(int argc, char** argv) {
   if (options->help) {
     std::cout << HelpText();
     return 0;
+  }
+  if (options->checkLevels) {
+    lp::Resources::SetAssetRoot(FindAssetDir(options->assetDir));
+    return RunLevelCheck(std::cout);
   }
   if (options->headless) return RunHeadless(*options, std::cout);
 #ifdef LIPCHAIN_HAS_WINDOW

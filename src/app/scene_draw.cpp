@@ -28,6 +28,7 @@ void AddCamera(FrameDraw& frame) {
   frame.camera.nearPlane = camera->nearClipPlane;
   frame.camera.farPlane = camera->farClipPlane;
   frame.camera.clearColor = camera->backgroundColor;
+  frame.camera.skyGradient = true;
 }
 
 void AddLight(lp::Engine& engine, FrameDraw& frame) {

@@ -28,6 +28,9 @@ struct CameraDesc {
   float nearPlane = 0.3f;
   float farPlane = 1000;
   lp::Color clearColor{0.19f, 0.3f, 0.47f, 1};
+  // Behind the world a vertical sky gradient made from clearColor (lighter at the bottom of the
+  // screen, deeper at the top) instead of the flat colour.
+  bool skyGradient = false;
 };
 
 struct LightDesc {

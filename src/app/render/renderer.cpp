@@ -547,7 +547,7 @@ void Renderer::Draw(const FrameDraw& frame, int widthPx, int heightPx) {
   if (!s.ready || widthPx <= 0 || heightPx <= 0) return;
 
   s.SetCamera(frame.camera, widthPx, heightPx);
-  s.DrawSky(clear, widthPx, heightPx);
+  if (frame.camera.skyGradient) s.DrawSky(clear, widthPx, heightPx);
   s.DrawMeshes(frame);
   s.GatherSprites(frame);
   s.DrawSprites(widthPx, heightPx);
