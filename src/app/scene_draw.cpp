@@ -29,6 +29,7 @@ void AddCamera(FrameDraw& frame) {
   frame.camera.farPlane = camera->farClipPlane;
   frame.camera.clearColor = camera->backgroundColor;
   frame.camera.skyGradient = true;
+  frame.camera.groundColor = camera->groundColor;
 }
 
 void AddLight(lp::Engine& engine, FrameDraw& frame) {

@@ -20,8 +20,8 @@ namespace lp {
 // smallest side), with `steps` rows across each rounded edge. Smooth normals, so it shades as a
 // soft block rather than a slab.
 MeshData MakeRoundedBox(glm::vec3 size, float radius, int steps = 3);
-// A flat disc of diameter 1 facing +y; uv (0.5, 0.5) at the centre and 1 away on the rim, so a
-// shader can fade it by distance from the centre.
+// A flat disc of diameter 1 facing +y, in rings; uv (0.5, 0.5) at the centre and 0.5 away on
+// the rim, so a shader can fade it by distance from the centre.
 MeshData MakeDisc(int segments = 20);
 
 // Appends `part` to `into`, moved by `transform` (normals by its inverse transpose).

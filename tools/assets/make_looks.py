@@ -103,18 +103,18 @@ write('lip/LipModel', {
                     'center': [0, 0.5, 0]}],
     'children': [
         mesh('Body', 'lips', 'lip_red', position=[0, LIP_Y, 0], size=[0.9, 0.9, 0.9],
-             segments=14, extra=[{'type': 'Animator'}], children=[
+             segments=8, extra=[{"type": "Animator"}], children=[
                  mesh('Spots', 'sphere', 'mouth', position=[0, -0.005, -0.1],
-                      size=[0.64, 0.05, 0.32], segments=10),
+                      size=[0.64, 0.05, 0.32], segments=8),
                  mesh('Eyes', 'eyes', 'eye_white', position=[0, 0.3, 0.03],
-                      size=[0.28, 0.28, 0.28], segments=10),
+                      size=[0.28, 0.28, 0.28], segments=8),
                  mesh('Pupils', 'pupils', 'pupil', position=[0, 0.3, 0.03],
                       size=[0.28, 0.28, 0.28], segments=8),
              ]),
         shadow(0.95, 0.7),
         {'name': 'Bug', 'active': False, 'position': [0, LIP_Y, 0], 'scale': 0.5,
          'children': [
-             mesh('Sick', 'lips', 'lip_sick', size=[0.96 * S, 0.96 * S, 0.96 * S], segments=14),
+             mesh('Sick', 'lips', 'lip_sick', size=[0.96 * S, 0.96 * S, 0.96 * S], segments=8),
              mesh('Lids', 'lids', 'lid_sick', position=[0, 0.3 * S, 0.03 * S],
                   size=[0.29 * S, 0.29 * S, 0.29 * S], segments=10),
              mesh('Beetle', 'beetle', 'bug', position=[0, 0.5 * S, 0.05 * S],
@@ -224,8 +224,8 @@ for food, parts in ICONS.items():
                         'center': [0, 1.5, 0]},
                        {'type': 'BrandDoor', 'foodType': FOOD_TYPE[food], 'isend': False}],
         'children': [
-            mesh('Arch', 'arch', 'gate_frame', size=[GATE_W, GATE_H, 0.32], segments=18),
-            mesh('Panel', 'roundbox', 'gate_panel', position=[0, 1.3, 0],
+            mesh('Arch', 'arch', 'gate_frame', size=[GATE_W, GATE_H, 0.32], segments=14),
+            mesh('Panel', 'box', 'gate_panel', position=[0, 1.3, 0],
                  size=[GATE_W - 0.3, 2.6, 0.04]),
             mesh('Sign', 'roundbox', 'sign', position=[0, GATE_H + 0.55, 0], size=[1.5, 1.2, 0.2],
                  children=[{'name': 'Icon', 'position': [0, 0, -0.16], 'children': parts}]),

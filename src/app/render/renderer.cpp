@@ -136,12 +136,13 @@ struct Renderer::State {
   glm::vec3 cameraRight{1, 0, 0};
   glm::vec3 cameraUp{0, 1, 0};
   glm::vec3 cameraForward{0, 0, 1};
+  int viewportWidth = 0, viewportHeight = 0;
 
   void LoadFont();
   Look Resolve(const lp::Material* material);
   void SetCamera(const CameraDesc& camera, int width, int height);
-  void DrawSky(const lp::Color& horizon, int width, int height);
-  void DrawMeshes(const FrameDraw& frame);
+  void DrawSky(const CameraDesc& camera, int width, int height);
+  void DrawMeshes(const FrameDraw& frame, bool sky);
   void DrawMesh(const MeshDraw& draw);
   void GatherSprites(const FrameDraw& frame);
   void GatherParticles(const std::vector<ParticleDraw>& systems);
@@ -215,15 +216,33 @@ void Renderer::State::SetCamera(const CameraDesc& camera, int width, int height)
   cameraForward = glm::vec3(rotation[2]);
 }
 
-// A vertical gradient behind the world: the camera's background colour lightened towards the
-// bottom of the screen (the horizon), deepened towards the top.
-void Renderer::State::DrawSky(const lp::Color& horizon, int width, int height) {
-  const lp::Color low = Lerp(horizon, lp::Color::White(), 0.45f);
-  lp::Color high{horizon.r * 0.62f, horizon.g * 0.74f, std::min(1.0f, horizon.b * 1.02f), 1};
+// The sky behind the world: a vertical gradient from the camera's background colour lightened
+// at the horizon to a deeper blue at the top of the screen, over the screen above the horizon.
+// Drawn after the opaque meshes at the far plane, so only the pixels they left empty are
+// filled; below the horizon the clear colour (the ground's, when there is one) stays. A camera
+// looking down so steeply that the horizon is above the screen draws no sky at all.
+void Renderer::State::DrawSky(const CameraDesc& camera, int width, int height) {
   const auto w = static_cast<float>(width), h = static_cast<float>(height);
-  const SpriteVertex quad[6] = {MakeVertex({0, 0, 0}, {0, 0}, low),  MakeVertex({w, 0, 0}, {1, 0}, low),
-                                MakeVertex({w, h, 0}, {1, 1}, high), MakeVertex({0, 0, 0}, {0, 0}, low),
-                                MakeVertex({w, h, 0}, {1, 1}, high), MakeVertex({0, h, 0}, {0, 1}, high)};
+  // The horizon straight ahead: a direction with no height, projected (w = 0: at infinity).
+  glm::vec3 ahead(cameraForward.x, 0, cameraForward.z);
+  float bottom = 0;
+  const bool hasGround = camera.groundColor.a > 0;
+  if (hasGround) {
+    if (glm::length(ahead) < 1e-4f) return;  // straight down: no horizon
+    const glm::vec4 clip = viewProjection * glm::vec4(glm::normalize(ahead), 0);
+    if (clip.w <= 1e-6f) return;
+    const float ndcY = clip.y / clip.w;
+    if (ndcY >= 1) return;
+    bottom = std::max(0.0f, (ndcY + 1) * 0.5f * h);
+  }
+  const lp::Color& horizon = camera.clearColor;
+  const lp::Color low = Lerp(horizon, lp::Color::White(), 0.45f);
+  const lp::Color high{horizon.r * 0.62f, horizon.g * 0.74f, std::min(1.0f, horizon.b * 1.02f), 1};
+  constexpr float kFar = -1;  // the ortho matrix below puts z = -1 at depth 1
+  const SpriteVertex quad[6] = {
+      MakeVertex({0, bottom, kFar}, {0, 0}, low), MakeVertex({w, bottom, kFar}, {1, 0}, low),
+      MakeVertex({w, h, kFar}, {1, 1}, high),     MakeVertex({0, bottom, kFar}, {0, 0}, low),
+      MakeVertex({w, h, kFar}, {1, 1}, high),     MakeVertex({0, h, kFar}, {0, 1}, high)};
   glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer);
   glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STREAM_DRAW);
   glUseProgram(spriteProgram);
@@ -242,10 +261,13 @@ void Renderer::State::DrawSky(const lp::Color& horizon, int width, int height) {
                         reinterpret_cast<const void*>(offsetof(SpriteVertex, u)));
   glVertexAttribPointer(kThird, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
                         reinterpret_cast<const void*>(offsetof(SpriteVertex, r)));
-  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glDrawArrays(GL_TRIANGLES, 0, 6);
+  glDepthMask(GL_TRUE);
   ++stats.spriteBatches;
   stats.spriteTriangles += 2;
 }
@@ -292,7 +314,7 @@ void Renderer::State::DrawMesh(const MeshDraw& draw) {
   stats.triangles += gpu->indexCount / 3;
 }
 
-void Renderer::State::DrawMeshes(const FrameDraw& frameDraw) {
+void Renderer::State::DrawMeshes(const FrameDraw& frameDraw, bool sky) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
@@ -333,6 +355,10 @@ void Renderer::State::DrawMeshes(const FrameDraw& frameDraw) {
     } else {
       DrawMesh(draw);
     }
+  }
+  if (sky) {
+    DrawSky(frameDraw.camera, viewportWidth, viewportHeight);
+    glEnable(GL_CULL_FACE);
   }
   if (blended.empty()) return;
   std::stable_sort(blended.begin(), blended.end(),
@@ -540,15 +566,17 @@ void Renderer::Draw(const FrameDraw& frame, int widthPx, int heightPx) {
   s.stats = {};
   ++s.frame;
   glViewport(0, 0, widthPx, heightPx);
-  const lp::Color& clear = frame.camera.clearColor;
+  const bool ground = frame.camera.skyGradient && frame.camera.groundColor.a > 0;
+  const lp::Color& clear = ground ? frame.camera.groundColor : frame.camera.clearColor;
   glClearColor(clear.r, clear.g, clear.b, clear.a);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!s.ready || widthPx <= 0 || heightPx <= 0) return;
 
   s.SetCamera(frame.camera, widthPx, heightPx);
-  if (frame.camera.skyGradient) s.DrawSky(clear, widthPx, heightPx);
-  s.DrawMeshes(frame);
+  s.viewportWidth = widthPx;
+  s.viewportHeight = heightPx;
+  s.DrawMeshes(frame, frame.camera.skyGradient);
   s.GatherSprites(frame);
   s.DrawSprites(widthPx, heightPx);
   if (s.frame % kEvictEveryFrames == 0) s.meshes.Evict(s.frame, s.meshIdleFrames);

@@ -14,11 +14,21 @@ attribute vec3 aNormal;
 attribute vec2 aUv;
 uniform mat4 uMvp;
 uniform mat3 uNormalMatrix;
+uniform float uRim;
+uniform float uBlob;
+uniform vec3 uViewForward;
 varying vec3 vNormal;
 varying vec2 vUv;
+varying float vRim;
+varying float vFade;
 void main() {
   vNormal = uNormalMatrix * aNormal;
   vUv = aUv;
+  // The rim is worked out per vertex: smooth enough on round shapes, and no cost per pixel.
+  float facing = 1.0 - max(dot(normalize(vNormal), -uViewForward), 0.0);
+  vRim = uRim * facing * facing * facing;
+  // Blob shadows fade from their middle out; the disc has rings enough to carry it per vertex.
+  vFade = mix(1.0, 1.0 - smoothstep(0.2, 1.0, length(aUv - vec2(0.5)) * 2.0), uBlob);
   gl_Position = uMvp * vec4(aPosition, 1.0);
 }
 )";
@@ -26,7 +36,7 @@ void main() {
 // Three touches the game's look asks of materials, each off unless its property is set:
 // kerbs along a road's edges and on its walls (uEdgeWidth, a share of the width from each edge),
 // a rim of light on characters' outlines (uRim), and a soft blob shadow fading out from the
-// middle of a disc (uBlob).
+// middle of a disc (uBlob). Rim and fade are worked out per vertex.
 inline constexpr const char* kLitFragment = R"(
 precision mediump float;
 uniform vec4 uBaseColor;
@@ -40,11 +50,10 @@ uniform sampler2D uDiffuse;
 uniform sampler2D uAddTex;
 uniform vec4 uEdgeColor;
 uniform float uEdgeWidth;
-uniform float uRim;
-uniform float uBlob;
-uniform vec3 uViewForward;
 varying vec3 vNormal;
 varying vec2 vUv;
+varying float vRim;
+varying float vFade;
 void main() {
 #ifdef UNTEXTURED
   vec4 albedo = uBaseColor;
@@ -54,22 +63,15 @@ void main() {
   albedo.rgb = mix(albedo.rgb, added.rgb, clamp(added.a * uAddIntensity, 0.0, 1.0));
 #endif
   vec3 normal = normalize(vNormal);
-  if (uEdgeWidth > 0.0) {
-    float side = min(vUv.x, 1.0 - vUv.x);
-    float kerb = max(step(side, uEdgeWidth), step(normal.y, 0.5));
-    albedo.rgb = mix(albedo.rgb, uEdgeColor.rgb, kerb);
-  }
-  if (uBlob > 0.0) {
-    float r = length(vUv - vec2(0.5)) * 2.0;
-    albedo.a *= 1.0 - smoothstep(0.25, 1.0, r);
-  }
+  // Kerbs along the road's edges and down its walls. Without branches: a software rasteriser
+  // would run both sides of one on every pixel.
+  float kerb = max(step(min(vUv.x, 1.0 - vUv.x), uEdgeWidth), step(normal.y, 0.5));
+  albedo.rgb = mix(albedo.rgb, uEdgeColor.rgb, kerb * step(0.0001, uEdgeWidth));
+  albedo.a *= vFade;
   float lambert = max(dot(normal, -uLightDirection), 0.0);
   vec3 lit = albedo.rgb * uLightColor;
   vec3 dark = mix(albedo.rgb * uAmbient, uShadowColor.rgb, uUseShadowColor);
-  vec3 color = mix(dark, lit, lambert);
-  float facing = 1.0 - max(dot(normal, -uViewForward), 0.0);
-  color += uRim * facing * facing * facing * vec3(1.0);
-  gl_FragColor = vec4(color, albedo.a);
+  gl_FragColor = vec4(mix(dark, lit, lambert) + vec3(vRim), albedo.a);
 }
 )";
 

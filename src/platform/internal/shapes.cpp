@@ -92,7 +92,8 @@ void AddEllipsoid(MeshData& m, const glm::vec3& centre, const glm::vec3& radii,
 }
 
 // A capsule of radius r from `from` to `to`.
-void AddLimb(MeshData& m, const glm::vec3& from, const glm::vec3& to, float r, int segments = 8) {
+void AddLimb(MeshData& m, const glm::vec3& from, const glm::vec3& to, float r, int segments = 8,
+             int rings = 2) {
   const glm::vec3 axis = to - from;
   const float length = glm::length(axis);
   if (length < 1e-6f) return;
@@ -105,7 +106,7 @@ void AddLimb(MeshData& m, const glm::vec3& from, const glm::vec3& to, float r, i
   t[1] = glm::vec4(y, 0);
   t[2] = glm::vec4(z, 0);
   t[3] = glm::vec4((from + to) * 0.5f, 1);
-  AppendMesh(m, MakeCapsule(r, length + 2 * r, 2, segments), t);
+  AppendMesh(m, MakeCapsule(r, length + 2 * r, rings, segments), t);
 }
 
 // A ring of tube radius `tube` around a circle of radius `major` in the xz plane, over the
@@ -172,11 +173,12 @@ MeshData Beetle(int segments) {
   AddEllipsoid(m, {0, 0, 0.05f}, {0.42f, 0.28f, 0.52f}, {}, segments);
   AddEllipsoid(m, {0, 0.02f, -0.5f}, glm::vec3(0.24f), {}, segments);
   for (const float side : {-1.0f, 1.0f}) {
-    AddLimb(m, {side * 0.1f, 0.12f, -0.62f}, {side * 0.3f, 0.55f, -0.85f}, 0.035f, 6);
-    AddEllipsoid(m, {side * 0.3f, 0.57f, -0.86f}, glm::vec3(0.07f), {}, 8);
+    // Thin parts seen from a distance: four sides and one ring are plenty.
+    AddLimb(m, {side * 0.1f, 0.12f, -0.62f}, {side * 0.3f, 0.55f, -0.85f}, 0.035f, 4, 1);
+    AddEllipsoid(m, {side * 0.3f, 0.57f, -0.86f}, glm::vec3(0.07f), {}, 6);
     for (int leg = 0; leg < 3; ++leg) {
       const float z = -0.25f + 0.3f * static_cast<float>(leg);
-      AddLimb(m, {side * 0.3f, -0.05f, z}, {side * 0.62f, -0.28f, z + 0.08f}, 0.04f, 6);
+      AddLimb(m, {side * 0.3f, -0.05f, z}, {side * 0.62f, -0.28f, z + 0.08f}, 0.04f, 4, 1);
     }
   }
   return m;
@@ -222,7 +224,7 @@ MeshData Hand(int segments) {
   MeshData m;
   const int s = std::max(6, segments / 2);
   AddLimb(m, {0, -0.4f, 0.02f}, {0, 0.2f, 0.02f}, 0.22f, s);
-  AppendMesh(m, MakeRoundedBox({0.8f, 0.78f, 0.32f}, 0.14f, 2), Place({0, 0.45f, 0}));
+  AppendMesh(m, MakeRoundedBox({0.8f, 0.78f, 0.32f}, 0.14f, 1), Place({0, 0.45f, 0}));
   const std::array<float, 4> lengths{0.5f, 0.6f, 0.55f, 0.42f};
   for (size_t i = 0; i < lengths.size(); ++i) {
     const float x = -0.285f + 0.19f * static_cast<float>(i);
@@ -256,9 +258,9 @@ MeshData PoolRim(glm::vec3 size) {
   const float t = std::min({0.3f, size.x * 0.25f, size.z * 0.25f});
   const float r = std::min(t, size.y) * 0.45f;
   for (const float side : {-1.0f, 1.0f}) {
-    AppendMesh(m, MakeRoundedBox({size.x, size.y, t}, r, 2),
+    AppendMesh(m, MakeRoundedBox({size.x, size.y, t}, r, 1),
                Place({0, size.y / 2, side * (size.z - t) / 2}));
-    AppendMesh(m, MakeRoundedBox({t, size.y, size.z - 2 * t + 0.02f}, r, 2),
+    AppendMesh(m, MakeRoundedBox({t, size.y, size.z - 2 * t + 0.02f}, r, 1),
                Place({side * (size.x - t) / 2, size.y / 2, 0}));
   }
   return m;
@@ -302,7 +304,7 @@ MeshData Bolts(glm::vec3 size) {
     for (const float sx : {-1.0f, 1.0f})
       for (const float sy : {-1.0f, 1.0f}) {
         const glm::vec3 at(sx * (size.x / 2 - inX), sy * (size.y / 2 - inY), face * size.z / 2);
-        AppendMesh(m, MakeSphere(1, 4, 8), Place(at, {r, r, r * 0.6f}));
+        AppendMesh(m, MakeSphere(1, 3, 6), Place(at, {r, r, r * 0.6f}));
       }
   return m;
 }
@@ -340,7 +342,7 @@ MeshData Arch(glm::vec3 size, int segments) {
   for (const float side : {-1.0f, 1.0f}) {
     AppendMesh(m, MakeCylinder(tube, postTop, std::max(8, segments / 2)),
                Place({side * major, postTop / 2, 0}));
-    AppendMesh(m, MakeRoundedBox({tube * 3, 0.3f, tube * 3}, 0.1f, 2),
+    AppendMesh(m, MakeRoundedBox({tube * 3, 0.3f, tube * 3}, 0.1f, 1),
                Place({side * major, 0.15f, 0}));
   }
   // The ring lies in xz; turned about x it stands in the xy plane over the posts.
@@ -405,14 +407,20 @@ MeshData MakeRoundedBox(glm::vec3 size, float radius, int steps) {
 MeshData MakeDisc(int segments) {
   segments = std::max(segments, 3);
   MeshData m;
+  // Rings at a fifth, three fifths and all of the radius, so a fade worked out per vertex
+  // still looks round and soft.
   const uint32_t centre = Add(m, {0, 0, 0}, {0, 1, 0}, {0.5f, 0.5f});
-  for (int j = 0; j < segments; ++j) {
-    const float phi = 2 * kPi * static_cast<float>(j) / static_cast<float>(segments);
-    const float x = std::cos(phi), z = std::sin(phi);
-    Add(m, {0.5f * x, 0, 0.5f * z}, {0, 1, 0}, {0.5f + 0.5f * x, 0.5f + 0.5f * z});
-  }
+  AddGrid(m, 3, segments, [](float u, float v) {
+    constexpr float kRings[] = {0.2f, 0.6f, 0.8f, 1.0f};
+    const float phi = 2 * kPi * u;
+    const float r = 0.5f * kRings[static_cast<int>(std::lround(v * 3))];
+    return Sample{{r * std::cos(phi), 0, r * std::sin(phi)}, {0, 1, 0}};
+  });
+  // AddGrid's uvs are grid coordinates; a disc's run out from the middle instead.
+  for (size_t i = 1; i < m.positions.size(); ++i)
+    m.uvs[i] = glm::vec2(0.5f) + glm::vec2(m.positions[i].x, m.positions[i].z);
   for (uint32_t j = 0; j < static_cast<uint32_t>(segments); ++j)
-    Facing(m, centre, centre + 1 + j, centre + 1 + (j + 1) % static_cast<uint32_t>(segments));
+    Facing(m, centre, centre + 1 + j, centre + 2 + j);
   return m;
 }
 
@@ -448,7 +456,7 @@ std::optional<MeshData> MakeShape(std::string_view name, glm::vec3 size, int seg
   for (int a = 0; a < 3; ++a)
     if (!(std::isfinite(size[a]) && size[a] > 0)) size[a] = 1;
   if (name == "roundbox")
-    return MakeRoundedBox(size, std::min(0.25f, 0.3f * std::min({size.x, size.y, size.z})), 2);
+    return MakeRoundedBox(size, std::min(0.25f, 0.3f * std::min({size.x, size.y, size.z})), 1);
   if (name == "poolrim") return PoolRim(size);
   if (name == "pit") return Pit(size);
   if (name == "bolts") return Bolts(size);
