@@ -30,7 +30,8 @@ void AppendMesh(MeshData& into, const MeshData& part, const glm::mat4& transform
 // A named shape. Shapes listed as sized take `size` as their real extent and keep rounded
 // parts round at any proportion; the others are built at unit size and stretched by `size`.
 // nullopt for an unknown name.
-//   sized: "roundbox", "poolrim", "bolts", "blade", "arch", "pit"
+//   sized: "roundbox", "poolrim", "bolts", "blade", "arch", "pit" (the walls of a hole whose
+//          floor is min(0.45, 18% of each side) in from its rim, on every side alike)
 //   stretched: "disc", "lips", "eyes", "pupils", "lids", "beetle", "heart", "hand", "torus",
 //              "dome"
 std::optional<MeshData> MakeShape(std::string_view name, glm::vec3 size, int segments = 16);

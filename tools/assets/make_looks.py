@@ -82,7 +82,8 @@ material('metal', [0.78, 0.8, 0.86, 1], _ShaowColor=[0.38, 0.4, 0.5, 1])
 material('knife', [0.86, 0.88, 0.94, 1], _ShaowColor=[0.45, 0.48, 0.58, 1], _Rim=0.3)
 material('knife_handle', [0.35, 0.14, 0.1, 1])
 material('hand', [0.6, 0.3, 0.72, 1], _Rim=0.35)
-material('pit', [0.16, 0.1, 0.14, 1])
+material('pit', [0.05, 0.03, 0.06, 1], _ShaowColor=[0.03, 0.02, 0.04, 1])
+material('pit_wall', [0.42, 0.27, 0.2, 1], _ShaowColor=[0.2, 0.12, 0.1, 1])
 material('pit_rim', [0.55, 0.4, 0.3, 1])
 material('gate_frame', [0.25, 0.75, 0.45, 1], _Rim=0.25)
 material('gate_panel', [0.35, 0.85, 0.65, 0.28])
@@ -191,7 +192,8 @@ write('track/Pit', {
     'components': [{'type': 'BoxCollider', 'isTrigger': True, 'size': [3, 1.5, 2],
                     'center': [0, 0.75, 0]}, {'type': 'Obspit'}],
     'children': [
-        mesh('Hole', 'pit', 'pit', size=[3, 1, 2]),
+        mesh('Hole', 'pit', 'pit_wall', size=[3, 1, 2]),
+        mesh('Floor', 'box', 'pit', position=[0, 0.015, 0], size=[3 - 0.72, 0.01, 2 - 0.72]),
         mesh('Rim', 'poolrim', 'pit_rim', size=[3.3, 0.12, 2.3]),
     ],
 })

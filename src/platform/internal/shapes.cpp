@@ -266,12 +266,14 @@ MeshData PoolRim(glm::vec3 size) {
   return m;
 }
 
-// A hole in the road: walls sloping in from the size.x by size.z opening to a floor, all just
-// above the road so the road does not cover them; the slope's shading reads as depth.
+// The walls of a hole in the road, sloping in from the size.x by size.z opening to where the
+// floor (a darker part of its own) lies. Just above the road, so the road does not cover them.
+float PitInset(glm::vec3 size) { return std::min({0.45f, size.x * 0.18f, size.z * 0.18f}); }
+
 MeshData Pit(glm::vec3 size) {
   MeshData m;
   const float hx = size.x / 2, hz = size.z / 2;
-  const float inset = std::min({0.4f, hx * 0.35f, hz * 0.35f});
+  const float inset = PitInset(size);
   const float top = 0.05f, floor = 0.015f;
   const std::array<glm::vec3, 4> outer{glm::vec3{-hx, top, -hz}, glm::vec3{hx, top, -hz},
                                        glm::vec3{hx, top, hz}, glm::vec3{-hx, top, hz}};
@@ -291,7 +293,6 @@ MeshData Pit(glm::vec3 size) {
     Facing(m, a, b, c);
     Facing(m, a, c, d);
   }
-  AddFan(m, {inner.begin(), inner.end()}, {0, 1, 0});
   return m;
 }
 
