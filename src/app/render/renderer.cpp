@@ -107,7 +107,7 @@ Image ParticleDot() {
 
 struct Renderer::State {
   bool ready = false;
-  LitProgram lit[2];  // textured, plain colour
+  LitProgram lit[3];  // textured, plain colour, plain colour with kerbs (the road)
   const LitProgram* currentLit = nullptr;
   GLuint spriteProgram = 0;
   SpriteUniforms sprite{};
@@ -276,7 +276,7 @@ void Renderer::State::DrawMesh(const MeshDraw& draw) {
   const GpuMesh* gpu = meshes.Use(*draw.mesh, frame);
   if (gpu == nullptr) return;
   const Look look = Resolve(draw.material);
-  const LitProgram& program = lit[look.textured ? 0 : 1];
+  const LitProgram& program = lit[look.textured ? 0 : (look.edgeWidth > 0 ? 2 : 1)];
   if (currentLit != &program) {
     glUseProgram(program.id);
     currentLit = &program;
@@ -535,9 +535,12 @@ bool Renderer::Init() {
                              {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
   s.lit[1].id = BuildProgram("lit untextured", shaders::kLitVertex, untextured.c_str(),
                              {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
+  const std::string kerb = std::string(shaders::kKerbDefine) + shaders::kLitFragment;
+  s.lit[2].id = BuildProgram("lit kerbs", shaders::kLitVertex, kerb.c_str(),
+                             {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
   s.spriteProgram = BuildProgram("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment,
                                  {{kPosition, "aPosition"}, {kSecond, "aUv"}, {kThird, "aColor"}});
-  if (s.lit[0].id == 0 || s.lit[1].id == 0 || s.spriteProgram == 0) {
+  if (s.lit[0].id == 0 || s.lit[1].id == 0 || s.lit[2].id == 0 || s.spriteProgram == 0) {
     s.Release();
     return false;
   }

@@ -34,7 +34,9 @@ void main() {
 )";
 
 // Three touches the game's look asks of materials, each off unless its property is set:
-// kerbs along a road's edges and on its walls (uEdgeWidth, a share of the width from each edge),
+// kerbs along a road's edges and on its walls (uEdgeWidth, a share of the width from each edge;
+// built with kKerbDefine as well, since those few instructions on every pixel of every mesh
+// cost a software rasteriser a quarter of the frame),
 // a rim of light on characters' outlines (uRim), and a soft blob shadow fading out from the
 // middle of a disc (uBlob). Rim and fade are worked out per vertex.
 inline constexpr const char* kLitFragment = R"(
@@ -63,10 +65,11 @@ void main() {
   albedo.rgb = mix(albedo.rgb, added.rgb, clamp(added.a * uAddIntensity, 0.0, 1.0));
 #endif
   vec3 normal = normalize(vNormal);
-  // Kerbs along the road's edges and down its walls. Without branches: a software rasteriser
-  // would run both sides of one on every pixel.
+#ifdef KERB
+  // Kerbs along the road's edges and down its walls.
   float kerb = max(step(min(vUv.x, 1.0 - vUv.x), uEdgeWidth), step(normal.y, 0.5));
-  albedo.rgb = mix(albedo.rgb, uEdgeColor.rgb, kerb * step(0.0001, uEdgeWidth));
+  albedo.rgb = mix(albedo.rgb, uEdgeColor.rgb, kerb);
+#endif
   albedo.a *= vFade;
   float lambert = max(dot(normal, -uLightDirection), 0.0);
   vec3 lit = albedo.rgb * uLightColor;
@@ -76,6 +79,7 @@ void main() {
 )";
 
 inline constexpr const char* kUntexturedDefine = "#define UNTEXTURED\n";
+inline constexpr const char* kKerbDefine = "#define UNTEXTURED\n#define KERB\n";
 
 // Flat textured, vertex-coloured triangles: UI, text and particles.
 inline constexpr const char* kSpriteVertex = R"(
