@@ -118,8 +118,9 @@ write('lip/LipModel', {
              mesh('Sick', 'lips', 'lip_sick', size=[0.96 * S, 0.96 * S, 0.96 * S], segments=8),
              mesh('Lids', 'lids', 'lid_sick', position=[0, 0.3 * S, 0.03 * S],
                   size=[0.29 * S, 0.29 * S, 0.29 * S], segments=10),
-             mesh('Beetle', 'beetle', 'bug', position=[0, 0.5 * S, 0.05 * S],
-                  size=[0.34 * S, 0.34 * S, 0.34 * S], rotation=[0, 25, 0], segments=10),
+             # On the face, where the food stacked on the head does not hide it.
+             mesh('Beetle', 'beetle', 'bug', position=[0.2 * S, 0.2 * S, -0.24 * S],
+                  size=[0.4 * S, 0.4 * S, 0.4 * S], rotation=[-50, 200, 0], segments=10),
          ]},
         {'name': 'Food', 'position': [0, 0.95, 0], 'children': [{'name': 'Base'}]},
         {'name': 'Fx', 'position': [0, 0.5, 0],
