@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/analytics/funnel_report.h"
+#include "app/backends/data_dir.h"
 #include "app/headless.h"
 #include "app/level_check.h"
 #include "app/options.h"
@@ -29,6 +31,9 @@ int main(int argc, char** argv) {
     lp::Resources::SetAssetRoot(FindAssetDir(options->assetDir));
     return RunLevelCheck(std::cout);
   }
+  if (options->report)
+    return RunReport(AnalyticsPath(options->dataDir.empty() ? DefaultDataDir() : options->dataDir),
+                     std::cout);
   if (options->headless) return RunHeadless(*options, std::cout);
 #ifdef LIPCHAIN_HAS_WINDOW
   if (!options->screenshot.empty()) return RunScreenshot(*options);
