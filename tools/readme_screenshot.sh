@@ -11,4 +11,4 @@ trap 'rm -rf "$data"' EXIT
 drag="0.2:180,267;7.5:180,267;8.2:240,267;9.2:240,267;9.8:180,267;14.1:180,267"
 drag+=";14.5:127,267;15.0:127,267;15.3:180,267;30:180,267"
 SDL_AUDIODRIVER=dummy "$bin" --screenshot docs/screenshot.png --width 360 --height 640 \
-  --frames 330 --level 1 --seed 1 --data-dir "$data" --drag "$drag"
+  --frames 330 --level 1 --seed 1 --data-dir "$data" --consent accept --drag "$drag"
