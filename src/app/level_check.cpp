@@ -4,12 +4,12 @@
 #include "app/level_check.h"
 
 #include <algorithm>
-#include <functional>
-#include <memory>
-#include <optional>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -29,10 +29,10 @@ constexpr float kTolerance = 0.01f;  // metres: rounding in hand-written positio
 constexpr float kMaxHeight = 1.0f;   // how far above or below the road a track object may sit
 
 // Names the game looks up while a level plays; each must be in the track or the play scene.
-constexpr const char* kNamedObjects[] = {"Box", "OneCube", "CameraSpace", "EndPos", "HeartSmall",
-                                         "Red"};
+constexpr const char* kNamedObjects[] = {"Box",    "OneCube",    "CameraSpace",
+                                         "EndPos", "HeartSmall", "Red"};
 const std::set<std::string>& KnownTags() {
-  static const std::set<std::string> tags{"",         "lip",   "lipelse", "finish", "obswater",
+  static const std::set<std::string> tags{"",          "lip",   "lipelse", "finish", "obswater",
                                           "goodwater", "cover", "brand",   "end",    "end0",
                                           "end1",      "end2",  "knife"};
   return tags;
@@ -140,8 +140,7 @@ class Checker {
         doc.reset();
       }
     } else {
-      Report(file, jsonPath + "/template", objectPath,
-             "template \"" + name + "\" does not exist");
+      Report(file, jsonPath + "/template", objectPath, "template \"" + name + "\" does not exist");
     }
     templates_[name] = doc;
     return doc.get();
@@ -164,8 +163,7 @@ class Checker {
     }
   }
 
-  void AddComponents(Node& n, const json& list, const std::string& file,
-                     const std::string& path) {
+  void AddComponents(Node& n, const json& list, const std::string& file, const std::string& path) {
     if (!list.is_array()) return;
     for (size_t i = 0; i < list.size(); ++i) {
       const json& c = list[i];
@@ -342,8 +340,7 @@ class Checker {
     if (n.children.empty()) {
       Report(n, "the finish has no child to tell its finale (\"end0\", \"end1\" or \"end2\")");
     } else if (!FinaleKinds().count(n.children.front().tag)) {
-      Report(n.children.front(), "the finish's first child is tagged \"" +
-                                     n.children.front().tag +
+      Report(n.children.front(), "the finish's first child is tagged \"" + n.children.front().tag +
                                      "\", not a finale (\"end0\", \"end1\" or \"end2\")");
     }
     auto box = n.components.find("BoxCollider");
@@ -364,8 +361,8 @@ class Checker {
   static bool IsTrackObject(const Node& n) {
     static const std::set<std::string> tags{"lipelse", "goodwater", "obswater", "brand",
                                             "finish",  "knife",     "cover"};
-    return tags.count(n.tag) || Has(n, "GoodWater") || Has(n, "BrandDoor") ||
-           Has(n, "Obsboard") || Has(n, "Obshand") || Has(n, "Obspit");
+    return tags.count(n.tag) || Has(n, "GoodWater") || Has(n, "BrandDoor") || Has(n, "Obsboard") ||
+           Has(n, "Obshand") || Has(n, "Obspit");
   }
 
   // Half the object's sideways reach: its trigger's, scaled.
@@ -408,8 +405,9 @@ class Checker {
     const glm::vec3 offset = n.position - points[nearest];
     const glm::vec3 ahead = path_.GetTangent(nearest);
     const bool closed = path_.IsClosed();
-    if (!closed && ((nearest == 0 && glm::dot(offset, ahead) < -kTolerance - 0.5f) ||
-                    (nearest + 1 == points.size() && glm::dot(offset, ahead) > kTolerance + 0.5f))) {
+    if (!closed &&
+        ((nearest == 0 && glm::dot(offset, ahead) < -kTolerance - 0.5f) ||
+         (nearest + 1 == points.size() && glm::dot(offset, ahead) > kTolerance + 0.5f))) {
       Report(n, std::string("lies off the ") + (nearest == 0 ? "start" : "end") + " of the road");
       return;
     }

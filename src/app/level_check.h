@@ -30,7 +30,7 @@ struct LevelIssue {
 struct LevelRules {
   float minSeconds = 30;
   float maxSeconds = 60;
-  float speed = 5;  // the runner's default speed, read from the play scene when it has one
+  float speed = 5;       // the runner's default speed, read from the play scene when it has one
   float steerLimit = 5;  // how far from the road's middle the runner steers (likewise)
 };
 

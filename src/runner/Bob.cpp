@@ -14,7 +14,8 @@ void Bob::Update() {
   const bool running = gm != nullptr && gm->gp == GamePhase::Play;
   glm::vec3 p = GetTransform().LocalPosition();
   const auto t = static_cast<float>(lp::Time::Now()) + phase;
-  p.y = baseY_ + (running ? height * std::abs(std::sin(std::numbers::pi_v<float> * rate * t)) : 0.0f);
+  p.y =
+      baseY_ + (running ? height * std::abs(std::sin(std::numbers::pi_v<float> * rate * t)) : 0.0f);
   GetTransform().SetLocalPosition(p);
 }
 

@@ -76,16 +76,24 @@ TEST_F(LevelCheckTest, EachBreachIsReportedByFileAndPath) {
       {"no finish at all", [](json& t) { t["children"][3]["tag"] = ""; }, "level/test.json", "/",
        "no object tagged \"finish\""},
       {"a finish that leaves a lane open",
-       [](json& t) { t["children"][3]["components"][0]["size"] = json::array({6, 3, 1}); },
+       [](json& t) {
+         t["children"][3]["components"][0]["size"] = json::array({6, 3, 1});
+       },
        "level/test.json", "/children/3", "can pass the finish by"},
       {"a gate off the road",
-       [](json& t) { t["children"][1]["children"][0]["position"] = json::array({5.5, 0, 60}); },
+       [](json& t) {
+         t["children"][1]["children"][0]["position"] = json::array({5.5, 0, 60});
+       },
        "level/test.json", "/children/1/children/0", "from the road's middle"},
       {"a pool past the road's end",
-       [](json& t) { t["children"][1]["children"][1]["position"] = json::array({0, 0, 230}); },
+       [](json& t) {
+         t["children"][1]["children"][1]["position"] = json::array({0, 0, 230});
+       },
        "level/test.json", "/children/1/children/1", "off the end of the road"},
       {"a lip floating high",
-       [](json& t) { t["children"][2]["children"][0]["position"] = json::array({1, 3, 30}); },
+       [](json& t) {
+         t["children"][2]["children"][0]["position"] = json::array({1, 3, 30});
+       },
        "level/test.json", "/children/2/children/0", "above the road"},
       {"a template that does not exist",
        [](json& t) { t["children"][1]["children"][0]["template"] = "track/GateCake"; },
@@ -95,9 +103,8 @@ TEST_F(LevelCheckTest, EachBreachIsReportedByFileAndPath) {
        "level/test.json", "/children/0/components/1/roadMaterial", "\"asphalt\" does not exist"},
       {"an unknown tag", [](json& t) { t["children"][5]["tag"] = "cube"; }, "level/test.json",
        "/children/5", "unknown tag \"cube\""},
-      {"a loose lip without its tag",
-       [](json& t) { t["children"][2]["children"][0].erase("tag"); }, "level/test.json",
-       "/children/2/children/0", "a Lip needs the tag"},
+      {"a loose lip without its tag", [](json& t) { t["children"][2]["children"][0].erase("tag"); },
+       "level/test.json", "/children/2/children/0", "a Lip needs the tag"},
       {"a gate giving no food",
        [](json& t) {
          t["children"][1]["children"][0]["components"] =

@@ -53,7 +53,7 @@ void ExpectWellFormed(const MeshData& m) {
 }
 
 TEST(Shapes, EveryNamedShapeIsWellFormed) {
-  const char* names[] = {"roundbox", "poolrim", "bolts", "blade", "arch",  "pit",
+  const char* names[] = {"roundbox", "poolrim", "bolts", "blade",  "arch", "pit",
                          "disc",     "lips",    "eyes",  "pupils", "lids", "beetle",
                          "heart",    "hand",    "torus", "dome"};
   for (const char* name : names) {

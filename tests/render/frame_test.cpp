@@ -364,7 +364,8 @@ TEST_F(FrameTest, SkyAboveTheHorizonAndGroundBelowIt) {
   frame.camera.fovYDegrees = 60;
   // Level: the horizon across the middle of the screen.
   std::vector<uint8_t> pixels = Render(frame);
-  const glm::ivec4 top = At(pixels, kWidth / 2, 2), nearHorizon = At(pixels, kWidth / 2, kHeight / 2 - 4);
+  const glm::ivec4 top = At(pixels, kWidth / 2, 2),
+                   nearHorizon = At(pixels, kWidth / 2, kHeight / 2 - 4);
   const glm::ivec4 below = At(pixels, kWidth / 2, kHeight - 4);
   EXPECT_GT(nearHorizon.x, top.x + 40) << "lighter at the horizon";
   EXPECT_GT(top.z, 200) << "blue at the top";

@@ -546,11 +546,21 @@ bool Renderer::Init() {
   }
   for (LitProgram& program : s.lit) {
     const auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
-    program.u = {at("uMvp"),         at("uNormalMatrix"),   at("uBaseColor"),
-                 at("uShadowColor"), at("uUseShadowColor"), at("uLightDirection"),
-                 at("uLightColor"),  at("uAmbient"),        at("uAddIntensity"),
-                 at("uDiffuse"),     at("uAddTex"),         at("uEdgeColor"),
-                 at("uEdgeWidth"),   at("uRim"),            at("uBlob"),
+    program.u = {at("uMvp"),
+                 at("uNormalMatrix"),
+                 at("uBaseColor"),
+                 at("uShadowColor"),
+                 at("uUseShadowColor"),
+                 at("uLightDirection"),
+                 at("uLightColor"),
+                 at("uAmbient"),
+                 at("uAddIntensity"),
+                 at("uDiffuse"),
+                 at("uAddTex"),
+                 at("uEdgeColor"),
+                 at("uEdgeWidth"),
+                 at("uRim"),
+                 at("uBlob"),
                  at("uViewForward")};
   }
   s.sprite = {glGetUniformLocation(s.spriteProgram, "uMatrix"),

@@ -53,7 +53,8 @@ void MeshFilter::Awake() {
     return;
   }
   if (shared.size() > 512) {  // forget the ones whose users are gone
-    for (auto it = shared.begin(); it != shared.end();) it = it->second.expired() ? shared.erase(it) : std::next(it);
+    for (auto it = shared.begin(); it != shared.end();)
+      it = it->second.expired() ? shared.erase(it) : std::next(it);
   }
   shared[key] = mesh;
 }

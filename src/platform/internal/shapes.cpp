@@ -160,7 +160,8 @@ MeshData Lids(int segments) {
     AddGrid(lid, std::max(3, segments / 4), segments, [](float u, float v) {
       const float phi = 2 * kPi * u;
       const float lat = 0.5f * kPi * v;
-      const glm::vec3 n(std::cos(lat) * std::cos(phi), std::sin(lat), std::cos(lat) * std::sin(phi));
+      const glm::vec3 n(std::cos(lat) * std::cos(phi), std::sin(lat),
+                        std::cos(lat) * std::sin(phi));
       return Sample{n * 0.56f, n};
     });
     AppendMesh(m, lid, Place({side * kEyeApart, -0.02f, 0}, glm::vec3(1), {-32, 0, side * -14}));
@@ -199,8 +200,8 @@ MeshData Heart(int segments) {
   const glm::vec3 centre(0, 0.02f, 0);
   for (const float side : {-1.0f, 1.0f}) {
     const auto first = static_cast<uint32_t>(m.positions.size());
-    const uint32_t mid = Add(m, centre + glm::vec3(0, 0, side * (kDepth + kBulge)),
-                             {0, 0, side}, {0.5f, 0.5f});
+    const uint32_t mid =
+        Add(m, centre + glm::vec3(0, 0, side * (kDepth + kBulge)), {0, 0, side}, {0.5f, 0.5f});
     for (const glm::vec2& p : outline) {
       const glm::vec2 out = glm::normalize(p - glm::vec2(centre));
       Add(m, {p.x, p.y, side * kDepth}, glm::vec3(out * 0.8f, side), {0.5f, 0.5f});
@@ -329,8 +330,7 @@ MeshData Blade(glm::vec3 size) {
   AddGrid(m, 1, kColumns, [&](float u, float v) {  // the spine's flat top
     return Sample{{-hx + size.x * u, hy, (2 * v - 1) * t}, {0, 1, 0}};
   });
-  AddFan(m, {{-hx, hy, -t}, {-hx, hy, t}, {-hx, -hy, 0.1f * t}, {-hx, -hy, -0.1f * t}},
-         {-1, 0, 0});
+  AddFan(m, {{-hx, hy, -t}, {-hx, hy, t}, {-hx, -hy, 0.1f * t}, {-hx, -hy, -0.1f * t}}, {-1, 0, 0});
   return m;
 }
 
@@ -366,13 +366,16 @@ MeshData MakeRoundedBox(glm::vec3 size, float radius, int steps) {
     std::vector<float> c;
     const float in = h - radius;
     for (int k = 0; k <= steps; ++k)
-      c.push_back(-in - radius * std::cos(0.5f * kPi * static_cast<float>(k) / static_cast<float>(steps)));
+      c.push_back(
+          -in - radius * std::cos(0.5f * kPi * static_cast<float>(k) / static_cast<float>(steps)));
     for (int k = 0; k <= steps; ++k)
-      c.push_back(in + radius * std::sin(0.5f * kPi * static_cast<float>(k) / static_cast<float>(steps)));
+      c.push_back(
+          in + radius * std::sin(0.5f * kPi * static_cast<float>(k) / static_cast<float>(steps)));
     return c;
   };
   MeshData m;
-  const glm::vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  const glm::vec3 normals[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
   for (const glm::vec3& n : normals) {
     const glm::vec3 v = n.y > 0.5f    ? glm::vec3(0, 0, -1)
                         : n.y < -0.5f ? glm::vec3(0, 0, 1)
@@ -431,7 +434,8 @@ void AppendMesh(MeshData& into, const MeshData& part, const glm::mat4& transform
   const bool mirrored = glm::determinant(glm::mat3(transform)) < 0;
   for (size_t i = 0; i < part.positions.size(); ++i) {
     into.positions.push_back(glm::vec3(transform * glm::vec4(part.positions[i], 1)));
-    const glm::vec3 n = i < part.normals.size() ? normalMatrix * part.normals[i] : glm::vec3(0, 1, 0);
+    const glm::vec3 n =
+        i < part.normals.size() ? normalMatrix * part.normals[i] : glm::vec3(0, 1, 0);
     const float length = glm::length(n);
     into.normals.push_back(length > 1e-8f ? n / length : glm::vec3(0, 1, 0));
     into.uvs.push_back(i < part.uvs.size() ? part.uvs[i] : glm::vec2(0));
