@@ -29,8 +29,8 @@ constexpr float kTolerance = 0.01f;  // metres: rounding in hand-written positio
 constexpr float kMaxHeight = 1.0f;   // how far above or below the road a track object may sit
 
 // Names the game looks up while a level plays; each must be in the track or the play scene.
-constexpr const char* kNamedObjects[] = {"Box",    "OneCube",    "CameraSpace",
-                                         "EndPos", "HeartSmall", "Red"};
+// "OneCube" is asked for by the cube-tower finale only.
+constexpr const char* kNamedObjects[] = {"Box", "CameraSpace", "EndPos", "HeartSmall", "Red"};
 const std::set<std::string>& KnownTags() {
   static const std::set<std::string> tags{"",          "lip",   "lipelse", "finish", "obswater",
                                           "goodwater", "cover", "brand",   "end",    "end0",
@@ -244,12 +244,22 @@ class Checker {
 
   void CheckNames(const Node& root) {
     std::set<std::string> names;
-    Visit(root, [&](const Node& n) { names.insert(n.name); });
+    bool cubeTower = false;
+    Visit(root, [&](const Node& n) {
+      names.insert(n.name);
+      if (n.tag == "finish" && !n.children.empty() && n.children.front().tag == "end0")
+        cubeTower = true;
+      if (n.name == "Box" && !Has(n, "BOXhead"))
+        Report(n, "\"Box\" carries no BOXhead: the finish cannot show the chain's fate");
+    });
     if (scene_ != nullptr) CollectSceneNames(*scene_, names);
-    for (const char* wanted : kNamedObjects)
-      if (!names.count(wanted))
+    std::vector<const char*> wanted(std::begin(kNamedObjects), std::end(kNamedObjects));
+    if (cubeTower) wanted.push_back("OneCube");
+    for (const char* name : wanted)
+      if (!names.count(name))
         Report(file_, "", root.name,
-               std::string("no object named \"") + wanted + "\" in the track or the play scene");
+               std::string("no object named \"") + name + "\" in the track or the play scene" +
+                   (std::string(name) == "OneCube" ? " (the \"end0\" finish climbs it)" : ""));
   }
 
   bool FindRoad(const Node& root) {

@@ -1,7 +1,8 @@
 // The level checker: reads each track file and the play scene as data and reports every place
 // where a track breaks what the game expects of it, by file and JSON path:
-//   - objects the game looks up by name ("Box", "OneCube", "CameraSpace", "EndPos",
-//     "HeartSmall", "Red") exist in the track or the play scene;
+//   - objects the game looks up by name ("Box" with its BOXhead, "CameraSpace", "EndPos",
+//     "HeartSmall", "Red", and "OneCube" for an "end0" finish) exist in the track or the play
+//     scene;
 //   - tags are ones the game knows, and the objects that need a tag carry it;
 //   - a finish (tag "finish") whose first child tells its finale ("end0", "end1", "end2"),
 //     on the road and across all of it, so the chain cannot miss it;

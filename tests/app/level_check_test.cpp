@@ -32,7 +32,7 @@ json SoundTrack() {
       {"name": "Finish", "tag": "finish", "position": [0, 0, 190],
        "components": [{"type": "BoxCollider", "isTrigger": true, "size": [12, 3, 1]}],
        "children": [{"name": "End", "tag": "end0"}]},
-      {"name": "Box", "position": [0, 0, 195]},
+      {"name": "Box", "position": [0, 0, 195], "components": [{"type": "BOXhead"}]},
       {"name": "OneCube", "position": [0, 0, 197]},
       {"name": "CameraSpace", "position": [0, 5, 180]}
     ]})");
@@ -55,6 +55,11 @@ class LevelCheckTest : public testing::Test {
 
 TEST_F(LevelCheckTest, SoundTrackHasNoIssue) {
   for (const LevelIssue& issue : Check(SoundTrack())) ADD_FAILURE() << Describe(issue);
+  // A staged finale needs no cube to climb.
+  json staged = SoundTrack();
+  staged["children"][3]["children"][0]["tag"] = "end2";
+  staged["children"].erase(5);
+  for (const LevelIssue& issue : Check(staged)) ADD_FAILURE() << Describe(issue);
 }
 
 struct Broken {
@@ -69,6 +74,10 @@ TEST_F(LevelCheckTest, EachBreachIsReportedByFileAndPath) {
   const Broken cases[] = {
       {"a missing Box", [](json& t) { t["children"].erase(4); }, "level/test.json", "/",
        "no object named \"Box\""},
+      {"a Box without its BOXhead", [](json& t) { t["children"][4].erase("components"); },
+       "level/test.json", "/children/4", "carries no BOXhead"},
+      {"a cube tower without its cube", [](json& t) { t["children"].erase(5); }, "level/test.json",
+       "/", "no object named \"OneCube\""},
       {"a finish without a kind", [](json& t) { t["children"][3]["children"][0].erase("tag"); },
        "level/test.json", "/children/3/children/0", "not a finale"},
       {"a finish without any child", [](json& t) { t["children"][3].erase("children"); },
