@@ -3,15 +3,14 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/GameManager.h"
 #include "platform/game_time.h"
 #include "platform/scene_loader.h"
+#include "runner/RunnerFlow.h"
 
 void Bob::Start() { baseY_ = GetTransform().LocalPosition().y; }
 
 void Bob::Update() {
-  GameManager* gm = GameManager::instance.Get();
-  const bool running = gm != nullptr && gm->gp == GamePhase::Play;
+  const bool running = RunnerFlow::InPhase(GamePhase::Play);
   glm::vec3 p = GetTransform().LocalPosition();
   const auto t = static_cast<float>(lp::Time::Now()) + phase;
   p.y =
