@@ -34,6 +34,8 @@ const char* HelpText() {
   return "usage: lipchain [options]\n"
          "  (no options)          play in a window\n"
          "  --headless            run without a window: load PlayScene, press start, run frames\n"
+         "  --check-levels        check every level's track and report each fault by file and\n"
+         "                        JSON path; exit status 1 when there is any\n"
          "  --level N             store N as the level to play first\n"
          "  --frames F            headless: frames to run (default 600); screenshot: start the\n"
          "                        run and draw frame F (without it: the start screen);\n"
@@ -104,6 +106,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.verbose = true;
     } else if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--check-levels") {
+      o.checkLevels = true;
     } else if (a == "--level") {
       if (!number(n, 1)) return std::nullopt;
       o.level = n;

@@ -10,6 +10,7 @@ namespace lipchain {
 struct Options {
   bool help = false;
   bool headless = false;
+  bool checkLevels = false;  // check every track against what the game expects, then exit
   std::optional<int> level;  // stored as the level to play before the scene loads
   int frames = 600;          // headless / screenshot: frames to run at a fixed 1/60 s
   bool framesGiven = false;  // window: quit after `frames` presented frames (for timing)
