@@ -1,0 +1,203 @@
+// Scene, template and material files written to break the loader: values of the wrong kind at
+// every place a value is read, nesting deep enough to exhaust a recursive reader, and templates
+// that multiply themselves. Each gives a bounded number of lines naming the file, the JSON path
+// and what was expected, and the rest of the file still loads.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/json_text.h"
+#include "platform/scene_loader.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using lp::SceneObject;
+
+class HostileSceneTest : public lp::test::EngineFixture {
+ protected:
+  std::vector<SceneObject*> Build(const std::string& objects) {
+    nlohmann::json parsed;
+    std::string why;
+    EXPECT_TRUE(lp::ParseJsonText(objects, parsed, why)) << why;
+    return lp::BuildObjects(parsed, nullptr, "inline");
+  }
+  size_t ObjectsNamed(const std::string& name) const {
+    size_t count = 0;
+    for (SceneObject* root : const_cast<HostileSceneTest*>(this)->engine().Roots())
+      count += CountIn(root, name);
+    return count;
+  }
+  static size_t CountIn(SceneObject* o, const std::string& name) {
+    size_t count = o->Name() == name ? 1 : 0;
+    for (lp::Transform* child : o->GetTransform().Children()) count += CountIn(&child->Owner(), name);
+    return count;
+  }
+};
+
+std::string Nested(int depth, const std::string& open, const std::string& inner,
+                   const std::string& close) {
+  std::string text;
+  text.reserve(static_cast<size_t>(depth) * (open.size() + close.size()) + inner.size());
+  for (int i = 0; i < depth; ++i) text += open;
+  text += inner;
+  for (int i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+TEST_F(HostileSceneTest, ValuesOfTheWrongKindAreLoggedWithTheirJsonPathAndSkipped) {
+  struct Case {
+    const char* what;
+    const char* objects;
+    std::vector<const char*> logged;  // fragments of the first error line
+  };
+  const Case cases[] = {
+      {"object name that is a number", R"([{"name": 5, "children": [{"name": "K"}]}])",
+       {"inline", "/0/name", "expected a text, got 5"}},
+      {"inline material name that is a number",
+       R"([{"name": "K", "components": [{"type": "MeshRenderer",
+           "material": {"name": 7, "colors": {"_Color": "#ff0000"}}}]}])",
+       {"/0/components/0/material/name", "expected a text"}},
+      {"material colour that is a list of texts",
+       R"([{"name": "K", "components": [{"type": "MeshRenderer",
+           "material": {"colors": {"_Color": ["r", "g", "b"]}}}]}])",
+       {"/0/components/0/material/colors/_Color/0", "expected a number"}},
+      {"material section that is a number",
+       R"([{"name": "K", "components": [{"type": "MeshRenderer", "material": {"floats": 3}}]}])",
+       {"/0/components/0/material/floats", "expected an object"}},
+      {"named material that is a number",
+       R"([{"name": "K", "components": [{"type": "MeshRenderer", "material": 12}]}])",
+       {"/0/components/0/material", "expected a material"}},
+      {"id that is an object", R"([{"name": "K", "id": {"a": 1}}])",
+       {"/0/id", "expected a text, got an object of 1"}},
+      {"tag that is a list", R"([{"name": "K", "tag": [1, 2]}])", {"/0/tag", "expected a text"}},
+      {"active that is a text", R"([{"name": "K", "active": "yes"}])",
+       {"/0/active", "expected true or false"}},
+      {"scale that is a text", R"([{"name": "K", "scale": "big"}])",
+       {"/0/scale", "expected a list of 3 numbers"}},
+      {"number too big for a float", R"([{"name": "K", "position": [0, 1e39, 0]}])",
+       {"/0/position/1", "float range"}},
+      {"integer too big for 32 bits",
+       R"([{"name": "K", "components": [{"type": "Canvas", "sortingOrder": 18446744073709551615}]}])",
+       {"/0/components/0/sortingOrder", "expected a 32-bit integer"}},
+      {"fraction for an integer",
+       R"([{"name": "K", "components": [{"type": "Canvas", "sortingOrder": 1.5}]}])",
+       {"/0/components/0/sortingOrder", "32-bit integer"}},
+      {"components that are an object", R"([{"name": "K", "components": {"type": "Canvas"}}])",
+       {"/0/components", "expected a list"}},
+      {"component type that is a number", R"([{"name": "K", "components": [{"type": 3}]}])",
+       {"/0/components/0", "\"type\""}},
+      {"children that are a number", R"([{"name": "K", "children": 9}])",
+       {"/0/children", "expected a list"}},
+      {"template name that is a list", R"([{"name": "A", "children": [{"template": ["x"]},
+           {"name": "K"}]}])",
+       {"/0/children/0/template", "expected a template name"}},
+      {"along distance that is a text", R"([{"name": "K", "along": {"distance": "far"}}])",
+       {"/0/along/distance", "expected a number"}},
+      {"along that is a number", R"([{"name": "K", "along": 4}])", {"/0/along", "distance"}},
+      {"reference that is a number",
+       R"([{"name": "K", "components": [{"type": "PathFollower", "pathCreator": 4}]}])",
+       {"/0/components/0/pathCreator", "expected a reference"}},
+      {"list of vectors holding a text",
+       R"([{"name": "K", "components": [{"type": "BezierPath", "anchors": [[0,0,0], "x"]}]}])",
+       {"/0/components/0/anchors/1", "expected a list of 3 numbers"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log().Clear();
+    std::vector<SceneObject*> roots;
+    ASSERT_NO_THROW(roots = Build(c.objects));
+    const std::vector<std::string> errors = log().Errors();
+    ASSERT_FALSE(errors.empty()) << testing::PrintToString(log().Lines());
+    for (const char* fragment : c.logged)
+      EXPECT_NE(errors[0].find(fragment), std::string::npos) << fragment << " in " << errors[0];
+    EXPECT_NE(engine().Find("K"), nullptr) << "the rest of the file still loads";
+    for (SceneObject* root : roots) lp::Destroy(root);
+    Step();
+  }
+}
+
+TEST_F(HostileSceneTest, AnErrorLineNamesABigValueByItsSizeNotItsText) {
+  std::string big = "[";
+  for (int i = 0; i < 20000; ++i) big += (i ? ",\"" : "\"") + std::to_string(i) + "\"";
+  big += "]";
+  Build(R"([{"name": "K", "position": )" + big + R"(, "tag": ")" + std::string(5000, 'x') +
+        R"(", "id": )" + big + "}]");
+  ASSERT_EQ(log().Errors().size(), 2u) << testing::PrintToString(log().Lines());
+  for (const std::string& line : log().Errors()) {
+    EXPECT_LT(line.size(), 200u) << line.substr(0, 300);
+    EXPECT_NE(line.find("a list of 20000"), std::string::npos) << line.substr(0, 300);
+  }
+}
+
+TEST_F(HostileSceneTest, NestingIsBoundedOnParse) {
+  nlohmann::json parsed;
+  std::string why;
+  EXPECT_TRUE(lp::ParseJsonText(Nested(lp::kMaxJsonDepth, "[", "1", "]"), parsed, why)) << why;
+  EXPECT_FALSE(lp::ParseJsonText(Nested(lp::kMaxJsonDepth + 1, "[", "1", "]"), parsed, why));
+  EXPECT_NE(why.find("nests deeper than"), std::string::npos) << why;
+  EXPECT_FALSE(lp::ParseJsonText("[1e400]", parsed, why)) << "beyond a double: not JSON we read";
+  // Brackets inside texts are not nesting.
+  EXPECT_TRUE(lp::ParseJsonText("[\"" + std::string(1000, '[') + "\\\"\"]", parsed, why)) << why;
+}
+
+TEST_F(HostileSceneTest, HugelyNestedScenesAndTemplatesAreRefusedWithOneLine) {
+  const int kDepth = 100000;
+  const std::string arrays = "{\"objects\": " + Nested(kDepth, "[", "", "]") + "}";
+  const std::string children =
+      "{\"objects\": [" + Nested(kDepth, "{\"name\": \"n\", \"children\": [", "", "]}") + "]}";
+  WriteAsset("scenes/DeepArrays.json", arrays);
+  WriteAsset("scenes/DeepChildren.json", children);
+  WriteAsset("loader/DeepTemplate.json", Nested(kDepth, "{\"children\": [", "", "]}"));
+  WriteAsset("scenes/Good.json", R"({"objects": [{"name": "K"}]})");
+  ASSERT_TRUE(engine().LoadSceneNow("Good"));
+  for (const char* scene : {"DeepArrays", "DeepChildren"}) {
+    SCOPED_TRACE(scene);
+    log().Clear();
+    EXPECT_FALSE(engine().LoadSceneNow(scene));
+    ASSERT_EQ(log().Errors().size(), 1u) << testing::PrintToString(log().Lines());
+    EXPECT_NE(log().Errors()[0].find("nests deeper"), std::string::npos) << log().Errors()[0];
+    EXPECT_NE(engine().Find("K"), nullptr) << "the current scene stays";
+  }
+  log().Clear();
+  EXPECT_EQ(lp::Instantiate("loader/DeepTemplate"), nullptr);
+  ASSERT_EQ(log().Errors().size(), 1u) << testing::PrintToString(log().Lines());
+  EXPECT_NE(log().Errors()[0].find("loader/DeepTemplate"), std::string::npos);
+}
+
+TEST_F(HostileSceneTest, ATemplateThatMultipliesItselfStopsAtTheObjectBudget) {
+  // Four copies of itself at every level: 4^16 objects if only the depth were bounded.
+  WriteAsset("loader/Bomb.json", R"({"name": "Bomb", "children": [
+      {"template": "loader/Bomb"}, {"template": "loader/Bomb"},
+      {"template": "loader/Bomb"}, {"template": "loader/Bomb"}]})");
+  WriteAsset("loader/Host.json", R"({"name": "Host", "children": [
+      {"template": "loader/Bomb"}, {"name": "K"}]})");
+  for (const char* name : {"loader/Bomb", "loader/Host"}) {
+    SCOPED_TRACE(name);
+    log().Clear();
+    SceneObject* root = lp::Instantiate(name);
+    ASSERT_NE(root, nullptr);
+    EXPECT_LE(engine().ObjectCount(), lp::kMaxObjectsPerLoad);
+    EXPECT_GT(engine().ObjectCount(), lp::kMaxObjectsPerLoad / 2) << "a deep tree is still built";
+    EXPECT_LE(log().Errors().size(), 2u) << testing::PrintToString(log().Lines());
+    EXPECT_TRUE(log().Contains("left out"));
+    lp::Destroy(root);
+    Step();
+  }
+}
+
+TEST_F(HostileSceneTest, OneLoadWritesABoundedNumberOfErrorLines) {
+  std::string objects = "[";
+  for (int i = 0; i < 400; ++i)
+    objects += std::string(i ? "," : "") + R"({"name": "K", "tag": 1, "active": 0})";
+  objects += "]";
+  Build(objects);
+  EXPECT_EQ(ObjectsNamed("K"), 400u);
+  EXPECT_LE(log().Errors().size(), 201u);
+  EXPECT_TRUE(log().Contains("errors are not shown"));
+}
+
+}  // namespace
