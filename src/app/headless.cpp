@@ -51,7 +51,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
   lp::Engine& engine = session.Engine();
   if (options.level) {
     lp::Prefs::SetInt(G::LEVEL, *options.level);
-    lp::Prefs::Save();
+    lp::Prefs::SaveOrLog("the level given on the command line");
   }
   if (!engine.LoadSceneNow(Scenes::PLAY_SCENE)) {
     out << "PlayScene could not be loaded\n";

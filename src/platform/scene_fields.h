@@ -149,6 +149,19 @@ bool ReadValue(const nlohmann::json& j, T& out, LoadContext& ctx) {
   return true;
 }
 
+// Parses JSON text (bounded, without exceptions) and hands it to `read`; false with the first
+// problem in `error` ("/levels/3/id: expected a 32-bit integer, got \"3\""), nothing logged.
+bool ReadJsonText(std::string_view text, std::string& error,
+                  const std::function<bool(const nlohmann::json&, LoadContext&)>& read);
+
+// A whole record from JSON text, read through its field table (see ReadJsonText).
+template <class T>
+bool ReadRecordText(std::string_view text, T& out, std::string& error) {
+  return ReadJsonText(text, error, [&out](const nlohmann::json& j, LoadContext& ctx) {
+    return ReadValue(j, out, ctx);
+  });
+}
+
 // T is the registered type; the member may belong to one of its bases.
 template <class T, class Base, class M>
 requires std::is_base_of_v<Base, T> FieldReader MakeField(const char* name, M Base::*member) {

@@ -35,11 +35,13 @@ LoadContext::Step::~Step() { ctx_.jsonPath_.pop_back(); }
 void LoadContext::Error(std::string_view message) const {
   ++errors_;
   std::string line = file_;
-  const std::string jsonPath = JsonPath();
-  if (!jsonPath.empty()) line += ": " + jsonPath;
+  const auto add = [&line](std::string_view part) {
+    if (!line.empty()) line += ": ";
+    line += part;
+  };
+  if (const std::string jsonPath = JsonPath(); !jsonPath.empty()) add(jsonPath);
   if (!objectPath_.empty()) line += " (object '" + objectPath_ + "')";
-  line += ": ";
-  line += message;
+  add(message);
   if (collect_) {
     if (firstError_.empty()) firstError_ = line;
     return;

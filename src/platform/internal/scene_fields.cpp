@@ -50,6 +50,17 @@ bool ForEachMember(const json& j, LoadContext& ctx,
   return ok;
 }
 
+bool ReadJsonText(std::string_view text, std::string& error,
+                  const std::function<bool(const json&, LoadContext&)>& read) {
+  json doc;
+  if (!ParseJsonText(text, doc, error)) return false;
+  LoadContext ctx("");
+  ctx.CollectErrors();
+  if (read(doc, ctx) && ctx.ErrorCount() == 0) return true;
+  error = ctx.FirstError().empty() ? "malformed" : ctx.FirstError();
+  return false;
+}
+
 bool HasMember(const json& j, std::string_view key) {
   return j.is_object() && j.find(key) != j.end();
 }
