@@ -60,7 +60,7 @@ Session::Session(const Options& options) {
 Session::~Session() {
   engine_.reset();
   lp::Debug::SetStderrMinimumLevel(lp::LogLevel::Info);
-  lp::Prefs::Save();
+  if (prefs_) prefs_->SaveAtExit();
   lp::Prefs::SetBackend(nullptr);
   lp::Haptics::SetBackend(nullptr);
   if (logFile_) lp::Debug::RemoveSink(logFile_.get());
