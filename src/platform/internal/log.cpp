@@ -11,7 +11,12 @@ struct LogState {
   std::vector<LogSink*> sinks;
   bool stderrEnabled = true;
   LogLevel stderrMinimum = LogLevel::Info;
+  RepeatFolder stderrFolder;
 };
+
+void WriteStderr(LogLevel level, std::string_view line) {
+  std::fprintf(stderr, "%s%.*s\n", LevelPrefix(level), static_cast<int>(line.size()), line.data());
+}
 
 // Built on first use so lines logged during static initialisation of other files still work.
 LogState& State() {
@@ -21,10 +26,8 @@ LogState& State() {
 
 void Emit(LogLevel level, std::string_view line) {
   LogState& state = State();
-  if (state.stderrEnabled && level >= state.stderrMinimum) {
-    std::fprintf(stderr, "%s%.*s\n", LevelPrefix(level), static_cast<int>(line.size()),
-                 line.data());
-  }
+  if (state.stderrEnabled && level >= state.stderrMinimum)
+    state.stderrFolder.Write(level, line, WriteStderr);
   // A sink may unregister itself (or another) while writing; iterate over a snapshot.
   const std::vector<LogSink*> sinks = state.sinks;
   for (LogSink* sink : sinks) sink->Write(level, line);
@@ -44,6 +47,24 @@ const char* LevelPrefix(LogLevel level) {
   return "";
 }
 
+void RepeatFolder::Write(LogLevel level, std::string_view line, const Output& out) {
+  if (any_ && level == lastLevel_ && line == last_) {
+    if (++repeats_ == kCountEvery) Flush(out);
+    return;
+  }
+  Flush(out);
+  out(level, line);
+  last_.assign(line);
+  lastLevel_ = level;
+  any_ = true;
+}
+
+void RepeatFolder::Flush(const Output& out) {
+  if (repeats_ == 0) return;
+  out(lastLevel_, "(the line above repeated " + std::to_string(repeats_) + " more times)");
+  repeats_ = 0;
+}
+
 namespace Debug {
 
 void Log(std::string_view line) { Emit(LogLevel::Info, line); }
@@ -61,7 +82,10 @@ void RemoveSink(LogSink* sink) {
   sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
 }
 
-void SetStderrEnabled(bool enabled) { State().stderrEnabled = enabled; }
+void SetStderrEnabled(bool enabled) {
+  if (!enabled) State().stderrFolder.Flush(WriteStderr);
+  State().stderrEnabled = enabled;
+}
 void SetStderrMinimumLevel(LogLevel level) { State().stderrMinimum = level; }
 
 }  // namespace Debug
