@@ -59,7 +59,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
   }
   bool pressedStart = false;
   std::optional<GamePhase> lastPhase;
-  for (int frame = 1; frame <= options.frames; ++frame) {
+  // 64 bits: `frame <= frames` stays false past the last frame even when frames is INT_MAX.
+  for (int64_t frame = 1; frame <= options.frames; ++frame) {
     if (drag) drag->Feed(engine.Now(), engine.Input());
     engine.Frame(kFrame);
     GameManager* manager = GameManager::instance.Get();
