@@ -2,6 +2,7 @@
 // CI can check a level end to end without a window.
 #include "app/headless.h"
 
+#include <cstdint>
 #include <iomanip>
 #include <ostream>
 

@@ -11,9 +11,10 @@
 // of the same file ("Player/Model"); a component reference picks that object's component of the
 // field's type. Component types register with their field tables (see component_registry.h).
 // Unknown types or fields, wrong value types and dangling references are logged with the file,
-// the JSON path and the object path, and skipped; loading goes on. Files nest at most
-// kMaxJsonDepth levels, templates at most kMaxTemplateDepth, and one load makes at most
-// kMaxObjectsPerLoad objects, so no file can hang the game or exhaust its memory.
+// the JSON path and the object path, and skipped; loading goes on. A template that includes
+// itself (however indirectly) is left out there; files nest at most kMaxJsonDepth levels,
+// templates at most kMaxTemplateDepth, and one load makes at most kMaxObjectsPerLoad objects, so
+// no file can hang the game or exhaust its memory.
 #pragma once
 
 #include <memory>
@@ -31,8 +32,8 @@
 namespace lp {
 
 inline constexpr int kMaxTemplateDepth = 16;
-// Far above the largest shipped scene (a track with its hazards is a few hundred objects).
-inline constexpr size_t kMaxObjectsPerLoad = 20000;
+// About thirty times the largest shipped load (level/path1 with its lips: 138 objects).
+inline constexpr size_t kMaxObjectsPerLoad = 4096;
 
 // Builds the objects of a JSON tree under `parent`, as read from `file`; returns the roots made.
 // Components wake once the whole tree and its references are in place.

@@ -168,25 +168,55 @@ TEST_F(HostileSceneTest, HugelyNestedScenesAndTemplatesAreRefusedWithOneLine) {
   EXPECT_NE(log().Errors()[0].find("loader/DeepTemplate"), std::string::npos);
 }
 
-TEST_F(HostileSceneTest, ATemplateThatMultipliesItselfStopsAtTheObjectBudget) {
+TEST_F(HostileSceneTest, ATemplateThatIncludesItselfIsLeftOutThere) {
   // Four copies of itself at every level: 4^16 objects if only the depth were bounded.
   WriteAsset("loader/Bomb.json", R"({"name": "Bomb", "children": [
       {"template": "loader/Bomb"}, {"template": "loader/Bomb"},
-      {"template": "loader/Bomb"}, {"template": "loader/Bomb"}]})");
-  WriteAsset("loader/Host.json", R"({"name": "Host", "children": [
-      {"template": "loader/Bomb"}, {"name": "K"}]})");
-  for (const char* name : {"loader/Bomb", "loader/Host"}) {
-    SCOPED_TRACE(name);
+      {"template": "loader/Bomb"}, {"template": "loader/Bomb"}, {"name": "K"}]})");
+  WriteAsset("loader/Ping.json", R"({"name": "Ping", "children": [{"template": "loader/Pong"}]})");
+  WriteAsset("loader/Pong.json", R"({"name": "Pong", "children": [{"template": "loader/Ping"},
+      {"template": "loader/Ping"}]})");
+  struct Case {
+    const char* name;
+    size_t objects;
+    size_t lines;
+  } cases[] = {{"loader/Bomb", 2, 4}, {"loader/Ping", 2, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     log().Clear();
-    SceneObject* root = lp::Instantiate(name);
+    SceneObject* root = lp::Instantiate(c.name);
     ASSERT_NE(root, nullptr);
-    EXPECT_LE(engine().ObjectCount(), lp::kMaxObjectsPerLoad);
-    EXPECT_GT(engine().ObjectCount(), lp::kMaxObjectsPerLoad / 2) << "a deep tree is still built";
-    EXPECT_LE(log().Errors().size(), 2u) << testing::PrintToString(log().Lines());
-    EXPECT_TRUE(log().Contains("left out"));
+    EXPECT_EQ(engine().ObjectCount(), c.objects);
+    EXPECT_EQ(log().Errors().size(), c.lines) << testing::PrintToString(log().Lines());
+    EXPECT_EQ(log().Count("includes itself"), c.lines);
     lp::Destroy(root);
     Step();
   }
+}
+
+TEST_F(HostileSceneTest, AWideExpansionStopsAtTheObjectBudget) {
+  // Eight of the next at each of five levels: 8^5 objects without the budget.
+  for (int level = 0; level < 5; ++level) {
+    std::string children;
+    for (int i = 0; i < 8; ++i)
+      children += std::string(i ? "," : "") + R"({"template": "loader/W)" +
+                  std::to_string(level + 1) + "\"}";
+    WriteAsset("loader/W" + std::to_string(level) + ".json",
+               R"({"name": "W", "children": [)" + children + "]}");
+  }
+  WriteAsset("loader/W5.json", R"({"name": "Leaf"})");
+  SceneObject* root = lp::Instantiate("loader/W0");
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(engine().ObjectCount(), lp::kMaxObjectsPerLoad);
+  ASSERT_EQ(log().Errors().size(), 1u) << testing::PrintToString(log().Lines());
+  EXPECT_TRUE(log().Contains("the rest is left out"));
+  // The budget is the load's: the next instance starts afresh.
+  lp::Destroy(root);
+  Step();
+  log().Clear();
+  EXPECT_NE(lp::Instantiate("loader/W4"), nullptr);
+  EXPECT_EQ(engine().ObjectCount(), 9u);
+  EXPECT_TRUE(log().Errors().empty());
 }
 
 TEST_F(HostileSceneTest, OneLoadWritesABoundedNumberOfErrorLines) {

@@ -184,7 +184,7 @@ TEST_F(SceneLoaderTest, BadInputGivesOneLineNamingFileAndObjectAndLoadingGoesOn)
        "K"},
       {"template including itself",
        R"([{"name": "A", "children": [{"template": "loader/Loop"}, {"name": "K"}]}])",
-       {"loader/Loop", "nests too deeply"},
+       {"loader/Loop", "includes itself"},
        "K"},
       {"unknown object field",
        R"([{"name": "A", "colour": "red", "children": [{"name": "K"}]}])",

@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <optional>
 
 #include "app/render/font_atlas.h"
 #include "app/render/gl.h"
@@ -149,14 +150,18 @@ struct Renderer::State {
 void Renderer::State::LoadFont() {
   constexpr const char* kFaces[] = {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"};
   std::vector<std::string> bytes;
-  for (const char* path : kFaces) bytes.push_back(Resources::LoadBytes(path).value_or(""));
+  std::vector<bool> missing;  // LoadBytes has reported these
+  for (const char* path : kFaces) {
+    std::optional<std::string> read = Resources::LoadBytes(path);
+    missing.push_back(!read);
+    bytes.push_back(read.value_or(""));
+  }
   if (!font.atlas.Build(std::vector<std::string_view>(bytes.begin(), bytes.end()))) {
     Debug::LogError("renderer: no font could be read; text is not drawn");
     return;
   }
   for (int face = 0; face < 2; ++face) {
-    // An empty file has already been reported by LoadBytes.
-    if (!font.atlas.HasFace(face) && !bytes[static_cast<size_t>(face)].empty()) {
+    if (!font.atlas.HasFace(face) && !missing[static_cast<size_t>(face)]) {
       Debug::LogError(std::string("renderer: font '") + kFaces[face] +
                       "' cannot be read; its text uses the regular face");
     }

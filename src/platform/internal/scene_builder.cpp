@@ -98,10 +98,15 @@ SceneObject* SceneBuilder::BuildTemplateNode(const json& value, Transform* paren
   LoadContext::Step step(ctx_, "template");
   Template templ;
   if (!ReadValue(value, templ, ctx_)) return nullptr;
-  if (templateDepth_ >= kMaxTemplateDepth) {
+  // A template inside itself, however indirectly, would repeat until a bound stops it.
+  for (const std::string& outer : templates_)
+    if (outer == templ.name) {
+      ctx_.Error("template '" + templ.name + "' includes itself; the object is left out");
+      return nullptr;
+    }
+  if (templates_.size() >= static_cast<size_t>(kMaxTemplateDepth)) {
     ctx_.ErrorOnce("template depth", "template '" + templ.name + "' nests too deeply (more than " +
-                                         std::to_string(kMaxTemplateDepth) +
-                                         " levels: a template that includes itself?)");
+                                         std::to_string(kMaxTemplateDepth) + " levels)");
     return nullptr;
   }
   std::string why;
@@ -112,7 +117,9 @@ SceneObject* SceneBuilder::BuildTemplateNode(const json& value, Transform* paren
   }
   // The template's own ids and references stay inside it; its objects count against this load.
   LoadContext inner(templ.name, ctx_);
-  SceneBuilder builder(engine_, inner, templateDepth_ + 1);
+  std::vector<std::string> templates = templates_;
+  templates.push_back(templ.name);
+  SceneBuilder builder(engine_, inner, std::move(templates));
   SceneObject* root = builder.BuildNode(*doc, parent, "");
   if (root) {
     builder.Complete({root});

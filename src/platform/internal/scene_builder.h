@@ -20,8 +20,10 @@ class Transform;
 
 class SceneBuilder {
  public:
-  SceneBuilder(Engine& engine, LoadContext& ctx, int templateDepth = 0)
-      : engine_(engine), ctx_(ctx), templateDepth_(templateDepth) {}
+  // `templates`: the templates being expanded around this file, outermost first (the file itself
+  // last when it is a template).
+  SceneBuilder(Engine& engine, LoadContext& ctx, std::vector<std::string> templates = {})
+      : engine_(engine), ctx_(ctx), templates_(std::move(templates)) {}
 
   // Builds each object of a list; the roots made.
   std::vector<SceneObject*> BuildList(const nlohmann::json& list, Transform* parent);
@@ -58,7 +60,7 @@ class SceneBuilder {
 
   Engine& engine_;
   LoadContext& ctx_;
-  int templateDepth_ = 0;
+  std::vector<std::string> templates_;
   std::map<std::string, SceneObject*, std::less<>> ids_;
   std::vector<SceneObject*> built_;
   std::vector<Placement> placements_;

@@ -98,7 +98,7 @@ SceneObject* Instantiate(std::string_view templateName, Transform* parent) {
     return nullptr;
   }
   LoadContext ctx{std::string(templateName)};
-  SceneBuilder builder(Engine::Get(), ctx);
+  SceneBuilder builder(Engine::Get(), ctx, {std::string(templateName)});
   SceneObject* root = builder.BuildNode(*doc, parent, "");
   if (root) builder.Complete({root});
   builder.Finish();  // also what a failed root left half-built beneath it
