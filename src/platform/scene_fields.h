@@ -42,8 +42,8 @@ void LoadError(LoadContext& ctx, std::string_view message);
 // "expected <what>, got <short description of the value>".
 void LoadExpected(LoadContext& ctx, std::string_view what, const nlohmann::json& got);
 
-// Readers, one per value type. Each returns false (after logging) on a wrong value, leaving
-// `out` as it was.
+// Readers, one per value type. Each returns false (after logging) on a wrong value; a scalar
+// `out` is then left as it was.
 bool ReadValue(const nlohmann::json& j, bool& out, LoadContext& ctx);
 bool ReadValue(const nlohmann::json& j, int32_t& out, LoadContext& ctx);
 bool ReadValue(const nlohmann::json& j, float& out, LoadContext& ctx);  // finite, in float range
@@ -93,14 +93,15 @@ bool ReadValue(const nlohmann::json& j, Weak<T>& out, LoadContext& ctx) {
   });
 }
 
+// Read in place: a reference inside an element is resolved later, into the element itself. An
+// element that does not read keeps its default.
 template <class T>
 bool ReadValue(const nlohmann::json& j, std::vector<T>& out, LoadContext& ctx) {
-  std::vector<T> read(JsonListSize(j));
-  const bool ok = ReadEach(j, ctx, [&](size_t i, const nlohmann::json& element) {
-    return ReadValue(element, read[i], ctx);
+  out.clear();
+  out.resize(JsonListSize(j));
+  return ReadEach(j, ctx, [&](size_t i, const nlohmann::json& element) {
+    return ReadValue(element, out[i], ctx);
   });
-  if (ok) out = std::move(read);
-  return ok;
 }
 
 // One named field of an Owner: a component's or a plain record's.
@@ -142,11 +143,7 @@ bool ReadFields(const nlohmann::json& j, Owner& out, const FieldTable<Owner>& ta
 template <class T>
 requires requires(const T* record) { FieldsOf(record); }
 bool ReadValue(const nlohmann::json& j, T& out, LoadContext& ctx) {
-  T read = out;
-  if (!ReadFields(j, read, FieldsOf(static_cast<const T*>(nullptr)), ctx, UnknownFields::Ignore))
-    return false;
-  out = std::move(read);
-  return true;
+  return ReadFields(j, out, FieldsOf(static_cast<const T*>(nullptr)), ctx, UnknownFields::Ignore);
 }
 
 // Parses JSON text (bounded, without exceptions) and hands it to `read`; false with the first

@@ -17,6 +17,12 @@ namespace {
 
 using lp::SceneObject;
 
+class ListProbe : public lp::Component {
+ public:
+  std::vector<lp::Weak<SceneObject>> targets;
+};
+LP_REGISTER_COMPONENT(ListProbe, LP_FIELD(ListProbe, targets));
+
 class HostileSceneTest : public lp::test::EngineFixture {
  protected:
   std::vector<SceneObject*> Build(const std::string& objects) {
@@ -118,6 +124,20 @@ TEST_F(HostileSceneTest, ValuesOfTheWrongKindAreLoggedWithTheirJsonPathAndSkippe
     for (SceneObject* root : roots) lp::Destroy(root);
     Step();
   }
+}
+
+TEST_F(HostileSceneTest, ReferencesInAListResolveIntoTheComponentsOwnList) {
+  // Found by fuzzing: a list read into a temporary left its references pointing at freed memory.
+  Build(R"([{"name": "A", "id": "a"}, {"name": "B"},
+            {"name": "K", "components": [{"type": "ListProbe", "targets": ["#a", "B", null, 3]}]}])");
+  const ListProbe* probe = engine().Find("K")->GetComponent<ListProbe>();
+  ASSERT_EQ(probe->targets.size(), 4u);
+  EXPECT_EQ(probe->targets[0].Get(), engine().Find("A"));
+  EXPECT_EQ(probe->targets[1].Get(), engine().Find("B"));
+  EXPECT_EQ(probe->targets[2].Get(), nullptr);
+  EXPECT_EQ(probe->targets[3].Get(), nullptr);
+  ASSERT_EQ(log().Errors().size(), 1u) << testing::PrintToString(log().Lines());
+  EXPECT_NE(log().Errors()[0].find("/2/components/0/targets/3"), std::string::npos);
 }
 
 TEST_F(HostileSceneTest, AnErrorLineNamesABigValueByItsSizeNotItsText) {
