@@ -87,14 +87,17 @@ TEST(PrefsCrashTest, KillNineWhileSavingLosesNoAcknowledgedValue) {
       SaveForever(path, ack[1]);
     }
     close(ack[1]);
+    const int32_t before = acknowledged;
+    // Every other kill waits for the child's first save, so that one lands in the saving loop
+    // however slowly the child starts; the others may land in the open as well.
+    int32_t seq = 0;
+    if (trial % 2 == 1 && read(ack[0], &seq, sizeof seq) == sizeof seq) acknowledged = seq;
     usleep(static_cast<useconds_t>(delayUs(random)));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     ASSERT_TRUE(killed) << "the child ended by itself with " << WEXITSTATUS(status);
-    const int32_t before = acknowledged;
-    int32_t seq = 0;
     while (read(ack[0], &seq, sizeof seq) == sizeof seq) acknowledged = seq;
     close(ack[0]);
     if (acknowledged == 0 && !fs::exists(path)) continue;  // killed before the file was made
