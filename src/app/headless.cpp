@@ -6,7 +6,9 @@
 #include <iomanip>
 #include <ostream>
 
+#include "app/ads/test_ad_service.h"
 #include "app/drag_script.h"
+#include "app/rewarded_press.h"
 #include "app/session.h"
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
@@ -54,18 +56,25 @@ int RunHeadless(const Options& options, std::ostream& out) {
     lp::Prefs::SetInt(G::LEVEL, *options.level);
     lp::Prefs::SaveOrLog("the level given on the command line");
   }
-  if (!engine.LoadSceneNow(Scenes::PLAY_SCENE)) {
-    out << "PlayScene could not be loaded\n";
+  if (!engine.LoadSceneNow(Scenes::LAUNCH_SCENE)) {
+    out << "LaunchScene could not be loaded\n";
     return 1;
   }
+  RewardedPress press(out);
   bool pressedStart = false;
   std::optional<GamePhase> lastPhase;
   // 64 bits: `frame <= frames` stays false past the last frame even when frames is INT_MAX.
   for (int64_t frame = 1; frame <= options.frames; ++frame) {
     if (drag) drag->Feed(engine.Now(), engine.Input());
-    engine.Frame(kFrame);
+    TestAdService* ads = session.Ads();
+    if (ads) ads->Tick(kFrame);
+    // A full-screen ad stops the game's clock, as the ad's own screen does on a phone.
+    engine.Frame(ads && ads->CoversGame() ? 0.0f : kFrame);
+    if (frame == options.pressRewardedAt) press.Press(frame);
+    press.Report(frame);
     GameManager* manager = GameManager::instance.Get();
-    if (!manager) continue;
+    // The level is set up once the controller has started (it then has its input translator).
+    if (!manager || !manager->userInput) continue;
     if (!pressedStart) {  // the start button, pressed as soon as the level is set up
       pressedStart = true;
       if (lastPhase != manager->gp)
@@ -88,6 +97,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
     out << "no GameManager in the play scene\n";
     return 1;
   }
+  press.Summary();
   out << "level " << manager->curLevel << "\n";
   out << "track " << manager->TrackName() << "\n";
   const GameSceneManager* loader = manager->gameSceneManager.Get();

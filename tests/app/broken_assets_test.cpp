@@ -243,7 +243,7 @@ TEST_F(BrokenAssetsTest, EachBrokenFileIsLoggedFallsBackAndTheGameEndsNormally) 
          const std::string text = ReadAll(a / "scenes/PlayScene.json");
          WriteAll(a / "scenes/PlayScene.json", text.substr(0, text.size() / 2));
        },
-       {"scenes/PlayScene", "not valid JSON"}, "PlayScene could not be loaded", Mode::Headless, 1},
+       {"scenes/PlayScene", "not valid JSON"}, "no GameManager in the play scene", Mode::Headless, 1},
       {"truncated track",
        [](const fs::path& a, const fs::path&) {
          const std::string text = ReadAll(a / "level/path1.json");
