@@ -15,6 +15,7 @@
 #include "core/G.h"
 #include "core/GameManager.h"
 #include "core/Scenes.h"
+#include "finale/FinaleReport.h"
 #include "platform/prefs.h"
 #include "runner/GameSceneManager.h"
 
@@ -63,6 +64,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
   RewardedPress press(out);
   bool pressedStart = false;
   std::optional<GamePhase> lastPhase;
+  FinaleReport::Reset();
+  uint64_t reportedFinale = FinaleReport::Revision();
   // 64 bits: `frame <= frames` stays false past the last frame even when frames is INT_MAX.
   for (int64_t frame = 1; frame <= options.frames; ++frame) {
     if (drag) drag->Feed(engine.Now(), engine.Input());
@@ -72,6 +75,10 @@ int RunHeadless(const Options& options, std::ostream& out) {
     engine.Frame(ads && ads->CoversGame() ? 0.0f : kFrame);
     if (frame == options.pressRewardedAt) press.Press(frame);
     press.Report(frame);
+    if (FinaleReport::Revision() != reportedFinale) {  // the finish handed over to a screen
+      reportedFinale = FinaleReport::Revision();
+      out << "frame " << frame << ": " << FinaleReport::Line(FinaleReport::Current()) << "\n";
+    }
     GameManager* manager = GameManager::instance.Get();
     // The level is set up once the controller has started (it then has its input translator).
     if (!manager || !manager->userInput) continue;
@@ -109,6 +116,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
     if (manager->gp == GamePhase::GameOver)
       out << "hearts at the finish " << sign->toendnumber << "\n";
   }
+  if (FinaleReport::Current().handedOver)
+    out << FinaleReport::Line(FinaleReport::Current()) << "\n";
   return 0;
 }
 
