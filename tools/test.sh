@@ -19,5 +19,7 @@ echo "== web toolchain compile"
 bash tools/web_compile.sh
 
 echo "== fuzz targets, ${LIPCHAIN_FUZZ_SECONDS:-30} s each"
-FUZZ_BUILD_JOBS=$jobs bash tools/fuzz.sh "${LIPCHAIN_FUZZ_SECONDS:-30}"
+# LIPCHAIN_FUZZ_TARGETS may name fewer targets (all four by default).
+# shellcheck disable=SC2086
+FUZZ_BUILD_JOBS=$jobs bash tools/fuzz.sh "${LIPCHAIN_FUZZ_SECONDS:-30}" ${LIPCHAIN_FUZZ_TARGETS:-}
 echo "all tests passed"
