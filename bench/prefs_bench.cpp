@@ -35,7 +35,7 @@ void BM_SqlitePrefsSaveRecord(benchmark::State& state) {
   }
   const std::string dir = pattern;
   {
-    auto prefs = SqlitePrefs::Open(dir + "/prefs.db");
+    auto prefs = lp::SqlitePrefs::Open(dir + "/prefs.db");
     if (prefs == nullptr) {
       state.SkipWithError("cannot open the store");
     } else {
@@ -45,18 +45,14 @@ void BM_SqlitePrefsSaveRecord(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SqlitePrefsSaveRecord)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_MemoryPrefsSaveRecord(benchmark::State& state) {
   lp::MemoryPrefs prefs;
   SetAndSave(prefs, state);
 }
 BENCHMARK(BM_MemoryPrefsSaveRecord)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMicrosecond);
 
 // Loading a stored record of n keys, as every scene start does: linear in n.
 void BM_LoadRecordOfManyKeys(benchmark::State& state) {

@@ -28,7 +28,7 @@ std::optional<std::string> PathFor(std::string_view name, std::string_view exten
 std::optional<std::string> LoadText(std::string_view name);
 
 // Reads any file under the asset folder by its relative path with extension; for fonts, sounds
-// and sprites. Nothing (and one log line) when unsafe or unreadable.
+// and sprites. Nothing (and one log line) when unsafe, unreadable or empty.
 std::optional<std::string> LoadBytes(std::string_view relativePath);
 
 }  // namespace lp::Resources

@@ -24,6 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using lp::SqlitePrefs;
 using nlohmann::json;
 
 std::string ReadAll(const fs::path& path) {
@@ -279,10 +280,10 @@ TEST_F(BrokenAssetsTest, EachBrokenFileIsLoggedFallsBackAndTheGameEndsNormally) 
 #ifdef LIPCHAIN_TEST_SCREENSHOT
       {"0-byte sprite",
        [](const fs::path& a, const fs::path&) { WriteAll(a / "UI/circle.png", ""); },
-       {"UI/circle", "not a readable PNG"}, "wrote", Mode::Screenshot},
+       {"UI/circle", "empty"}, "wrote", Mode::Screenshot},
       {"0-byte font",
        [](const fs::path& a, const fs::path&) { WriteAll(a / "fonts/DejaVuSans.ttf", ""); },
-       {"fonts/DejaVuSans.ttf", "cannot be read"}, "wrote", Mode::Screenshot},
+       {"fonts/DejaVuSans.ttf", "empty"}, "wrote", Mode::Screenshot},
       {"truncated font",
        [](const fs::path& a, const fs::path&) {
          const std::string text = ReadAll(a / "fonts/DejaVuSans-Bold.ttf");

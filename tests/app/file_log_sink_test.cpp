@@ -13,6 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using lp::FileLogSink;
 
 std::vector<std::string> LinesOf(const std::string& path) {
   std::vector<std::string> lines;

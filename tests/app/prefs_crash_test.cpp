@@ -19,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using lp::SqlitePrefs;
 
 std::string MoneyRecord(int32_t seq) {
   return R"({"keys":["Money"],"values":[)" + std::to_string(seq * 10) + "]}";

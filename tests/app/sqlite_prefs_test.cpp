@@ -22,6 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using lp::SqlitePrefs;
 
 class SqlitePrefsTest : public testing::Test {
  protected:

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
+namespace lp {
+
 FileLogSink::FileLogSink(const std::string& path, size_t maxBytes)
     : path_(path), maxBytes_(maxBytes) {
   std::error_code ec;
@@ -51,3 +53,5 @@ void FileLogSink::Rotate() {
     file_ = std::fopen(path_.c_str(), "w");
   }
 }
+
+}  // namespace lp

@@ -12,6 +12,8 @@
 
 #include "platform/log.h"
 
+namespace lp {
+
 class FileLogSink final : public lp::LogSink {
  public:
   static constexpr size_t kDefaultMaxBytes = 4u << 20;
@@ -37,3 +39,5 @@ class FileLogSink final : public lp::LogSink {
   lp::RepeatFolder folder_;
   std::FILE* file_ = nullptr;
 };
+
+}  // namespace lp

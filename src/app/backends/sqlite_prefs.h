@@ -18,6 +18,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace lp {
+
 class SqlitePrefs final : public lp::PrefsBackend {
  public:
   // Opens or creates the store at path (and its folders); read-only (with one error line saying
@@ -91,3 +93,5 @@ class SqlitePrefs final : public lp::PrefsBackend {
   int lockFd_ = -1;             // "<path>.lock", held with flock while writable
   std::string readOnlyReason_;  // empty while writable
 };
+
+}  // namespace lp

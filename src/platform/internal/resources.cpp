@@ -131,7 +131,12 @@ std::optional<std::string> LoadBytes(std::string_view relativePath) {
     LogRefusal(relativePath, kOutsideByLink);
     return std::nullopt;
   }
-  if (auto bytes = ReadFile(path)) return bytes;
+  if (auto bytes = ReadFile(path)) {
+    // No font, sprite or sound is ever empty; a 0-byte file is a broken copy.
+    if (!bytes->empty()) return bytes;
+    LogRefusal(relativePath, "the file is empty");
+    return std::nullopt;
+  }
   LogRefusal(relativePath, "no such file");
   return std::nullopt;
 }
