@@ -10,6 +10,7 @@ play=(
   nlohmann-json3-dev libglm-dev libsqlite3-dev libstb-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 # The release preset builds the benchmarks and the debug preset the tests, so both need these.
 build=(libgtest-dev libgmock-dev libbenchmark-dev)

@@ -4,6 +4,7 @@
 // --take a result panel's button is pressed too, so the run goes on level after level.
 #include "app/headless.h"
 
+#include <cstdint>
 #include <iomanip>
 #include <ostream>
 
@@ -131,7 +132,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
   std::optional<GamePhase> lastPhase;
   FinaleReport::Reset();
   uint64_t reportedFinale = FinaleReport::Revision();
-  for (int frame = 1; frame <= options.frames; ++frame) {
+  // 64 bits: `frame <= frames` stays false past the last frame even when frames is INT_MAX.
+  for (int64_t frame = 1; frame <= options.frames; ++frame) {
     if (drag) drag->Feed(engine.Now(), engine.Input());
     if (taps) taps->Feed(engine.Now(), engine.Input());
     TestAdService* ads = session.Ads();

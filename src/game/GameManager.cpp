@@ -177,7 +177,7 @@ void GameManager::AddLevel() {
   // reads as below 1 and plays level 1.
   lp::Prefs::SetInt(G::LEVEL, static_cast<int32_t>(static_cast<uint32_t>(curLevel) + uint32_t{1}));
   // The level must survive a crash right after the win, like the money.
-  lp::Prefs::Save();
+  lp::Prefs::SaveOrLog("the level");
 }
 
 void GameManager::NextLevel() {

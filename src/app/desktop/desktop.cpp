@@ -178,7 +178,7 @@ int RunWindow(const Options& options) {
   EngineInput input(engine, ads);
   lp::render::FrameDraw frame;
   auto last = std::chrono::steady_clock::now();
-  int presented = 0;
+  int64_t presented = 0;  // 64 bits, so --frames INT_MAX cannot overflow it
   while (window.PollEvents(input) && !(options.framesGiven && presented >= options.frames)) {
     if (window.IsMinimized() || window.InBackground()) {
       // Paused: no frames, no time passing. The frame clamp covers the first frame back.
