@@ -139,7 +139,14 @@ float* WebAudio::Mix(int frames) {
   if (!core_ || frames <= 0) return nullptr;
   buffer_.resize(static_cast<size_t>(frames) * 2);
   core_->Mix(buffer_.data(), static_cast<size_t>(frames));
+  mixedFrames_ += static_cast<uint64_t>(frames);
   return buffer_.data();
+}
+
+int WebAudio::DecodedClips() const {
+  int count = 0;
+  for (const auto& [name, id] : clips_) count += id != lp::audio::kInvalidClip ? 1 : 0;
+  return count;
 }
 
 void WebAudio::Decode(const std::string& name) {

@@ -4,6 +4,7 @@
 // nothing and the game plays silently.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +33,9 @@ class WebAudio final : public lp::AudioBackend {
   // The tab was hidden or shown: a hidden tab makes no sound.
   void SetHidden(bool hidden);
 
+  int DecodedClips() const;
+  uint64_t MixedFrames() const { return mixedFrames_; }  // pulled by the page since the start
+
   // Called from the page: `frames` stereo frames into the returned buffer, and a decoded clip.
   float* Mix(int frames);
   void ClipDecoded(int request, float* interleaved, int frames);
@@ -49,4 +53,5 @@ class WebAudio final : public lp::AudioBackend {
   std::map<int, std::string> decoding_;                          // request number to name
   std::map<std::string, int, std::less<>> requested_;
   int nextRequest_ = 1;
+  uint64_t mixedFrames_ = 0;
 };

@@ -75,6 +75,11 @@ glm::vec2 WebInput::ToPixels(double clientX, double clientY) const {
           static_cast<float>(heightPx_ - (clientY - top_) * sy)};
 }
 
+glm::vec2 WebInput::PageFromPixels(glm::vec2 pixel) const {
+  return {static_cast<float>(left_ + pixel.x * cssWidth_ / widthPx_),
+          static_cast<float>(top_ + (static_cast<double>(heightPx_) - pixel.y) * cssHeight_ / heightPx_)};
+}
+
 int WebInput::Slot(long identifier, bool allocate) {
   for (size_t i = 0; i < fingers_.size(); ++i) {
     if (fingerUsed_[i] && fingers_[i] == identifier) return static_cast<int>(i);

@@ -19,6 +19,8 @@ class WebInput {
   int WidthPx() const { return widthPx_; }
   int HeightPx() const { return heightPx_; }
   void Layout();  // after the window or the pixel ratio changed
+  // A backing-store pixel (origin bottom left) as page coordinates, where a touch would land.
+  glm::vec2 PageFromPixels(glm::vec2 pixel) const;
 
  private:
   static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* self);

@@ -27,6 +27,9 @@
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/resources.h"
+#include "platform/scene_object.h"
+#include "platform/ui_rect.h"
+#include "platform/ui_widgets.h"
 #include "runner/Player.h"
 #include "ui/PlayUI.h"
 
@@ -196,6 +199,8 @@ std::string WebGame::StateJson() const {
   state["savedLevel"] = lp::Prefs::GetInt(G::LEVEL, 0);
   state["money"] = G::dc.GetMoney();
   state["width"] = input_ ? input_->WidthPx() : 0;
+  state["engineTime"] = engine_ ? engine_->Now() : 0.0;
+  state["audio"] = {{"clips", audio_.DecodedClips()}, {"mixedFrames", audio_.MixedFrames()}};
   state["height"] = input_ ? input_->HeightPx() : 0;
   GameManager* manager = GameManager::instance.Get();
   if (manager == nullptr) return state.dump();
@@ -212,6 +217,20 @@ std::string WebGame::StateJson() const {
     const lp::Button* start = ui->startButton.Get();
     state["startShown"] = start != nullptr && start->Owner().ActiveInHierarchy();
   }
+  // Every button on screen by name, at its centre in page coordinates: where a finger taps it.
+  nlohmann::json buttons = nlohmann::json::object();
+  for (lp::SceneObject* root : engine_->Roots()) {
+    for (lp::Button* button : root->GetComponentsInChildren<lp::Button>()) {
+      const lp::RectTransform* rect = button->GetComponent<lp::RectTransform>();
+      if (rect == nullptr || !button->interactable) continue;
+      const lp::UiRect r = rect->Rect();
+      const glm::vec3 centre =
+          rect->GetTransform().TransformPoint({r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0});
+      const glm::vec2 page = input_->PageFromPixels({centre.x, centre.y});
+      buttons[button->Owner().Name()] = {page.x, page.y};
+    }
+  }
+  state["buttons"] = buttons;
   return state.dump();
 }
 
