@@ -3,6 +3,8 @@
 // at phone resolution. It shows what the synthetic frame cannot: the game's own scene.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "app/render/gl.h"
 #include "app/render/headless_context.h"
 #include "app/render/renderer.h"
@@ -67,5 +69,66 @@ BENCHMARK(BM_GameFrame)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
+
+// A whole run of level 2, start to finish, timed per frame as the web page's ?stats times it:
+// the engine's frame (logic) and building plus issuing the draw (drawing, CPU side, without
+// waiting for the GPU), averaged over every frame after the first, at a phone's 1170x2532.
+void BM_RunLogicAndDraw(benchmark::State& state) {
+  const int width = static_cast<int>(state.range(0));
+  const int height = width * 2532 / 1170;
+  lp::Debug::SetStderrEnabled(false);
+  lp::MemoryPrefs prefs;
+  lp::Prefs::SetBackend(&prefs);
+  lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
+  lp::render::HeadlessContext context;
+  lp::render::Renderer renderer;
+  if (!context.Create(width, height) || !renderer.Init()) {
+    state.SkipWithError("no headless GL context");
+    return;
+  }
+  using Clock = std::chrono::steady_clock;
+  double logicMs = 0, drawMs = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    lp::Prefs::SetInt(G::LEVEL, 2);
+    lp::EngineConfig config;
+    config.screenWidth = width;
+    config.screenHeight = height;
+    lp::Engine engine(config);
+    if (!engine.LoadSceneNow("PlayScene")) {
+      state.SkipWithError("PlayScene did not load");
+      return;
+    }
+    lp::render::FrameDraw frame;
+    bool started = false;
+    for (int i = 0; i < 3000; ++i) {
+      const auto start = Clock::now();
+      engine.Frame(kFrame);
+      const auto logicEnd = Clock::now();
+      lipchain::BuildFrameDraw(engine, frame);
+      renderer.Draw(frame, width, height);
+      const auto drawEnd = Clock::now();
+      if (i > 0) {
+        logicMs += std::chrono::duration<double, std::milli>(logicEnd - start).count();
+        drawMs += std::chrono::duration<double, std::milli>(drawEnd - logicEnd).count();
+        ++frames;
+      }
+      GameManager* gm = GameManager::instance.Get();
+      if (!gm) break;
+      if (!started) {
+        gm->GameStart();
+        started = true;
+      } else if (gm->gp == GamePhase::GameOver) {
+        break;
+      }
+    }
+    glFinish();
+  }
+  state.counters["logic_ms"] = logicMs / static_cast<double>(std::max<int64_t>(frames, 1));
+  state.counters["draw_ms"] = drawMs / static_cast<double>(std::max<int64_t>(frames, 1));
+  state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+  lp::Prefs::SetBackend(nullptr);
+}
+BENCHMARK(BM_RunLogicAndDraw)->Arg(1170)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
