@@ -285,7 +285,7 @@ try {
   const size = checkSize();
   fs.writeFileSync(path.join(outDir, 'stats.json'), JSON.stringify({ ...run.stats, size }, null, 2) + '\n');
   console.log(`browser frame: logic ${run.stats.logicMs.toFixed(3)} ms, drawing ${run.stats.drawMs.toFixed(3)} ms ` +
-    `(mean of ${run.stats.frames} frames); navigation to first drawn frame ${run.stats.firstFrameMs.toFixed(0)} ms`);
+    `(mean of ${run.stats.frames} frames, one every ${run.stats.intervalMs.toFixed(1)} ms); navigation to first drawn frame ${run.stats.firstFrameMs.toFixed(0)} ms`);
   console.log('web test passed');
 } catch (e) {
   failedTest = e;

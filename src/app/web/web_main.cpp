@@ -43,8 +43,8 @@ EM_JS(void, lp_page_fail, (const char* message), {
 EM_JS(void, lp_page_first_frame, (), {
   if (Module.lpFirstFrame) Module.lpFirstFrame(performance.now());
 });
-EM_JS(void, lp_page_stats, (double logicMs, double drawMs, int frames), {
-  if (Module.lpStats) Module.lpStats(logicMs, drawMs, frames);
+EM_JS(void, lp_page_stats, (double logicMs, double drawMs, double intervalMs, int frames), {
+  if (Module.lpStats) Module.lpStats(logicMs, drawMs, intervalMs, frames);
 });
 // clang-format on
 
@@ -100,6 +100,7 @@ class WebGame {
   // Sums over every frame after the first (which pays for uploads and shader compiles).
   double logicMs_ = 0;
   double drawMs_ = 0;
+  double firstFrameAt_ = 0;  // emscripten_get_now() when the first frame was drawn
 };
 
 WebGame* gGame = nullptr;
@@ -165,6 +166,7 @@ void WebGame::Frame() {
   renderer_.Draw(frame_, input_->WidthPx(), input_->HeightPx());
   const double drawEnd = emscripten_get_now();
   if (++drawn_ == 1) {
+    firstFrameAt_ = drawEnd;
     lp_page_first_frame();
     return;
   }
@@ -172,7 +174,8 @@ void WebGame::Frame() {
   drawMs_ += drawEnd - logicEnd;
   const uint64_t measured = drawn_ - 1;
   if (measured % 30 == 0) {
-    lp_page_stats(logicMs_ / static_cast<double>(measured), drawMs_ / static_cast<double>(measured),
+    const double n = static_cast<double>(measured);
+    lp_page_stats(logicMs_ / n, drawMs_ / n, (drawEnd - firstFrameAt_) / n,
                   static_cast<int>(measured));
   }
 }
