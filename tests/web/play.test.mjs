@@ -181,7 +181,7 @@ async function checkSaved(context, after) {
   await page.close();
 }
 
-async function expectMessage(context, route, initScript, words) {
+async function expectMessage(context, route, initScript, words, screenshot) {
   const page = await context.newPage();
   if (route) await page.route(route, (r) => r.abort());
   if (initScript) await page.addInitScript(initScript);
@@ -193,6 +193,7 @@ async function expectMessage(context, route, initScript, words) {
   });
   assert.ok(shown.visible, 'the message covers the canvas');
   assert.match(shown.text, words);
+  if (screenshot) await page.screenshot({ path: path.join(outDir, screenshot) });
   await page.close();
   return shown.text;
 }
@@ -239,6 +240,82 @@ async function checkBadStorage(browser) {
   await refusing.close();
 }
 
+// On a slow line the loading screen counts up while the files arrive, then gives way to the game.
+async function checkLoadingScreen(browser) {
+  const context = await browser.newContext(phone);
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions',
+    { offline: false, latency: 40, downloadThroughput: 400 * 1024, uploadThroughput: 100 * 1024 });
+  const seen = new Set();
+  let shot = false;
+  await page.goto(origin + '/', { waitUntil: 'commit' });
+  for (const deadline = Date.now() + 60000; Date.now() < deadline;) {
+    const now = await page.evaluate(() => ({
+      text: document.getElementById('status').textContent,
+      ready: !!(window.lipchain && window.lipchain.ready),
+      failed: window.lipchain && window.lipchain.failed,
+    })).catch(() => null);
+    if (!now) continue;
+    assert.equal(now.failed ?? null, null, 'a slow load is not a failed one');
+    if (now.ready) break;
+    const m = now.text.match(/(\d+)%/);
+    if (m) seen.add(Number(m[1]));
+    if (!shot && m && Number(m[1]) >= 30) {
+      shot = true;
+      await page.screenshot({ path: path.join(outDir, 'web_loading.png') });
+    }
+    await page.waitForTimeout(50);
+  }
+  assert.ok(await page.evaluate(() => window.lipchain.ready), 'the game starts after the slow load');
+  const partial = [...seen].filter((p) => p > 0 && p < 100);
+  assert.ok(partial.length >= 3, `the loading screen shows progress (${[...seen].sort((a, b) => a - b)})`);
+  const cover = await page.evaluate(() => getComputedStyle(document.getElementById('cover')).display);
+  assert.equal(cover, 'none', 'the loading screen goes once the game draws');
+  await context.close();
+}
+
+// Turned to landscape, the game keeps a portrait column at the device's pixel ratio; the page
+// itself never scrolls or zooms under a finger, and a long press opens no menu.
+async function checkLayout(browser) {
+  const context = await browser.newContext(phone);
+  const page = await openGame(context, '');
+  const portrait = await waitFor(page, 'the start screen', (s) => s.phase === 'Prepare', 30000);
+  assert.deepEqual([portrait.width, portrait.height], [1170, 2532]);
+  await page.setViewportSize({ width: 844, height: 390 });
+  const landscape = await waitFor(page, 'the landscape layout', (s) => s.height === 390 * 3, 5000);
+  assert.equal(landscape.width, Math.floor(390 * 0.75) * 3, 'a portrait column in a landscape window');
+  const box = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return { left: r.left, width: r.width };
+  });
+  assert.ok(Math.abs(box.left + box.width / 2 - 422) < 1, `the column is centred (${JSON.stringify(box)})`);
+  await page.setViewportSize({ width: 390, height: 844 });
+  await waitFor(page, 'portrait again', (s) => s.width === 1170 && s.height === 2532, 5000);
+
+  const page_ = await page.evaluate(() => {
+    const menu = new MouseEvent('contextmenu', { bubbles: true, cancelable: true });
+    document.getElementById('canvas').dispatchEvent(menu);
+    return {
+      touchAction: getComputedStyle(document.getElementById('canvas')).touchAction,
+      bodyTouchAction: getComputedStyle(document.body).touchAction,
+      menuBlocked: menu.defaultPrevented,
+    };
+  });
+  assert.equal(page_.touchAction, 'none');
+  assert.equal(page_.bodyTouchAction, 'none');
+  assert.ok(page_.menuBlocked, 'no long-press menu');
+  const cdp = await context.newCDPSession(page);
+  const finger = new Finger(cdp);
+  await finger.down(200, 700);
+  await finger.moveTo(200, 200, 10);
+  await finger.up();
+  const scrolled = await page.evaluate(() => ({ y: window.scrollY, zoom: window.visualViewport.scale }));
+  assert.deepEqual(scrolled, { y: 0, zoom: 1 }, 'a swipe neither scrolls nor zooms the page');
+  await context.close();
+}
+
 // The whole download, gzipped as a web server would send it.
 function checkSize() {
   const parts = {};
@@ -255,7 +332,8 @@ function checkSize() {
 
 async function checkFailedLoads(browser) {
   const context = await browser.newContext(phone);
-  await expectMessage(context, '**/lipchain.data', null, /files could not be loaded/);
+  await expectMessage(context, '**/lipchain.data', null, /files could not be loaded/, 'web_no_assets.png');
+  await expectMessage(context, '**/lipchain.wasm', null, /files could not be loaded/);
   // WebGL refused to the page altogether, and refused only to the game's canvas (the page's own
   // check passes, the game's context fails).
   await expectMessage(context, null, () => {
@@ -281,6 +359,8 @@ try {
   await checkSaved(run.context, run.after);
   await run.context.close();
   await checkBadStorage(browser);
+  await checkLoadingScreen(browser);
+  await checkLayout(browser);
   await checkFailedLoads(browser);
   const size = checkSize();
   fs.writeFileSync(path.join(outDir, 'stats.json'), JSON.stringify({ ...run.stats, size }, null, 2) + '\n');
