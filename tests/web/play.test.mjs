@@ -358,6 +358,10 @@ try {
   console.log(`run: finished level ${run.finished.level}; saved level ${run.after.savedLevel}, money ${run.after.money}`);
   await checkSaved(run.context, run.after);
   await run.context.close();
+  // A browser started again: a new context given only the storage the first one left.
+  const restarted = await browser.newContext({ ...phone, storageState: path.join(outDir, 'storage.json') });
+  await checkSaved(restarted, run.after);
+  await restarted.close();
   await checkBadStorage(browser);
   await checkLoadingScreen(browser);
   await checkLayout(browser);
