@@ -14,7 +14,6 @@
 #include "app/render/gl.h"
 #include "app/render/renderer.h"
 #include "app/scene_draw.h"
-#include "app/web/web_application.h"
 #include "app/web/web_audio.h"
 #include "app/web/web_haptics.h"
 #include "app/web/web_input.h"
@@ -90,9 +89,6 @@ class WebGame {
   WebPrefs prefs_;
   WebHaptics haptics_;
   WebAudio audio_;
-#ifdef LIPCHAIN_WEB_APPLICATION
-  WebApplication application_;
-#endif
   std::unique_ptr<lp::Engine> engine_;
   std::unique_ptr<WebInput> input_;
   lp::render::Renderer renderer_;
@@ -119,9 +115,6 @@ bool WebGame::Start(const PageOptions& options) {
   lp::Prefs::SetBackend(&prefs_);
   lp::Haptics::SetBackend(&haptics_);
   lp::Audio::SetBackend(&audio_);
-#ifdef LIPCHAIN_WEB_APPLICATION
-  lp::Application::SetBackend(&application_);
-#endif
   lp::Random::InitState(options.seedGiven ? options.seed
                                           : static_cast<uint32_t>(emscripten_get_now() * 1000));
 
