@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   fonts-dejavu-core
-  emscripten python3-fonttools chromium
+  emscripten python3-fonttools flac chromium
 )
 
 missing=()

@@ -3,7 +3,8 @@
 
 Fonts keep only the characters the game can draw (printable ASCII plus every other character
 found in the assets' texts and the game's sources), JSON loses its whitespace, sounds become
-mono 16-bit at no more than 22050 Hz, and PNGs are deflated again at the highest level. Files
+mono 16-bit at no more than 22050 Hz and then FLAC ("sounds/tap.flac"; lossless, so loops stay
+seamless, and every current browser decodes it), and PNGs are deflated again at the highest level. Files
 it cannot shrink (or cannot read) are copied as they are, so a malformed asset reaches the
 game's own error handling unchanged.
 
@@ -14,6 +15,7 @@ import json
 import os
 import shutil
 import struct
+import subprocess
 import sys
 import wave
 import zlib
@@ -91,6 +93,14 @@ def shrink_wav(source, target):
     return os.path.getsize(target) < os.path.getsize(source)
 
 
+def to_flac(wav, target):
+    """FLAC beside the WAV's name; False (the WAV stays) without the encoder or on its failure."""
+    if shutil.which('flac') is None:
+        return False
+    result = subprocess.run(['flac', '--silent', '--best', '--force', '-o', target, wav])
+    return result.returncode == 0 and os.path.getsize(target) < os.path.getsize(wav)
+
+
 def recompress_png(source, target):
     with open(source, 'rb') as f:
         data = f.read()
@@ -130,6 +140,8 @@ def main():
         sys.exit(__doc__)
     source, code, out = sys.argv[1:]
     chars = characters_in([source, code], ('.json', '.txt', '.cpp', '.h'))
+    if shutil.which('flac') is None:
+        print('web assets: no flac encoder (Debian package flac); sounds stay WAV', file=sys.stderr)
     if os.path.isdir(out):
         shutil.rmtree(out)
     for folder, _, files in os.walk(source):
@@ -146,6 +158,14 @@ def main():
                 done = minify_json(src, dst)
             elif name.endswith('.wav'):
                 done = shrink_wav(src, dst)
+                if not done:
+                    shutil.copyfile(src, dst)
+                    done = True
+                flac = dst[:-4] + '.flac'
+                if to_flac(dst, flac):
+                    os.remove(dst)
+                elif os.path.exists(flac):
+                    os.remove(flac)
             elif name.endswith('.png'):
                 done = recompress_png(src, dst)
             if not done:

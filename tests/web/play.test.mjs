@@ -116,8 +116,12 @@ async function playRun(browser) {
   // with the clips decoded and the mixer pulled.
   const soundAfter = await page.evaluate(() => Module.lpAudio && Module.lpAudio.ctx.state);
   assert.equal(soundAfter, 'running', `sound runs after the first touch (before it: ${soundBefore})`);
-  const heard = await waitFor(page, 'the mixer to be pulled', (s) => s.audio.mixedFrames > 0, 3000);
-  assert.ok(heard.audio.clips >= 1, 'the sounds are decoded');
+  const sounds = new Set(fs.readdirSync(path.join(here, '../../assets/sounds'))
+    .filter((f) => f.endsWith('.wav')).map((f) => f.slice(0, -4)));
+  const heard = await waitFor(page, 'the sounds to be decoded and the mixer pulled',
+    (s) => s.audio.mixedFrames > 0 && s.audio.clips + s.audio.failed >= sounds.size, 5000);
+  assert.equal(heard.audio.failed, 0, 'every sound decodes');
+  assert.equal(heard.audio.clips, sounds.size, 'every sound is ready');
 
   // Hold, then drag to the right: the runner leaves the middle of the road towards the finger.
   const cdp = await context.newCDPSession(page);

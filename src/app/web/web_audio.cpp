@@ -127,7 +127,7 @@ void WebAudio::Preload() {
   const std::filesystem::path folder = std::filesystem::path(lp::Resources::AssetRoot()) / "sounds";
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     const std::filesystem::path& path = entry.path();
-    if (path.extension() == ".wav") Clip(path.stem().string());
+    if (path.extension() == ".flac" || path.extension() == ".wav") Clip(path.stem().string());
   }
 }
 
@@ -149,14 +149,23 @@ int WebAudio::DecodedClips() const {
   return count;
 }
 
+int WebAudio::FailedClips() const {
+  return static_cast<int>(clips_.size()) - DecodedClips();
+}
+
 void WebAudio::Decode(const std::string& name) {
-  const std::optional<std::string> bytes = lp::Resources::LoadBytes("sounds/" + name + ".wav");
+  // The web build ships its sounds as FLAC; a WAV (a build without the encoder) does as well.
+  std::string file = "sounds/" + name + ".flac";
+  std::error_code ec;
+  const std::optional<std::string> flacPath = lp::Resources::PathFor("sounds/" + name, ".flac");
+  if (!flacPath || !std::filesystem::is_regular_file(*flacPath, ec)) file = "sounds/" + name + ".wav";
+  const std::optional<std::string> bytes = lp::Resources::LoadBytes(file);
   if (!bytes) {
     clips_.emplace(name, lp::audio::kInvalidClip);  // reported once by LoadBytes, then silent
     return;
   }
   const int request = nextRequest_++;
-  decoding_.emplace(request, name);
+  decoding_.emplace(request, Pending{name, file});
   requested_.emplace(name, request);
   lp_audio_decode(request, bytes->data(), static_cast<int>(bytes->size()));
 }
@@ -166,15 +175,15 @@ void WebAudio::ClipDecoded(int request, float* interleaved, int frames) {
   if (it == decoding_.end() || !core_) return;
   auto clip = std::make_shared<lp::audio::Clip>();
   clip->samples.assign(interleaved, interleaved + static_cast<size_t>(frames) * 2);
-  clips_[it->second] = core_->AddClip(std::move(clip));
+  clips_[it->second.name] = core_->AddClip(std::move(clip));
   decoding_.erase(it);
 }
 
 void WebAudio::ClipFailed(int request) {
   auto it = decoding_.find(request);
   if (it == decoding_.end()) return;
-  lp::Debug::LogError("audio: 'sounds/" + it->second + ".wav' cannot be decoded; it plays as silence");
-  clips_[it->second] = lp::audio::kInvalidClip;
+  lp::Debug::LogError("audio: '" + it->second.file + "' cannot be decoded; it plays as silence");
+  clips_[it->second.name] = lp::audio::kInvalidClip;
   decoding_.erase(it);
 }
 

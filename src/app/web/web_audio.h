@@ -34,6 +34,7 @@ class WebAudio final : public lp::AudioBackend {
   void SetHidden(bool hidden);
 
   int DecodedClips() const;
+  int FailedClips() const;
   uint64_t MixedFrames() const { return mixedFrames_; }  // pulled by the page since the start
 
   // Called from the page: `frames` stereo frames into the returned buffer, and a decoded clip.
@@ -50,7 +51,11 @@ class WebAudio final : public lp::AudioBackend {
   std::unique_ptr<lp::audio::MixerCore> core_;
   std::vector<float> buffer_;
   std::map<std::string, lp::audio::ClipId, std::less<>> clips_;  // decoded, or failed
-  std::map<int, std::string> decoding_;                          // request number to name
+  struct Pending {
+    std::string name;  // the clip
+    std::string file;  // what is being decoded
+  };
+  std::map<int, Pending> decoding_;  // by request number
   std::map<std::string, int, std::less<>> requested_;
   int nextRequest_ = 1;
   uint64_t mixedFrames_ = 0;

@@ -203,7 +203,9 @@ std::string WebGame::StateJson() const {
   state["money"] = G::dc.GetMoney();
   state["width"] = input_ ? input_->WidthPx() : 0;
   state["engineTime"] = engine_ ? engine_->Now() : 0.0;
-  state["audio"] = {{"clips", audio_.DecodedClips()}, {"mixedFrames", audio_.MixedFrames()}};
+  state["audio"] = {{"clips", audio_.DecodedClips()},
+                    {"failed", audio_.FailedClips()},
+                    {"mixedFrames", audio_.MixedFrames()}};
   state["height"] = input_ ? input_->HeightPx() : 0;
   GameManager* manager = GameManager::instance.Get();
   if (manager == nullptr) return state.dump();
