@@ -98,13 +98,15 @@ async function playRun(browser) {
   const context = await browser.newContext(phone);
   // A first visit with ?level=2 stores level 2, as the desktop's --level does.
   const page = await openGame(context, '?level=2&stats');
-  const start = await waitFor(page, 'the start screen', (s) => s.phase === 'Prepare' && s.startShown, 30000);
+  let start = await waitFor(page, 'the start screen', (s) => s.phase === 'Prepare' && s.startShown, 30000);
   assert.equal(start.level, 2, 'the level asked for in the address is played');
   assert.equal(start.savedLevel, 2, 'and stored at once');
   assert.equal(start.width, 390 * 3, 'the canvas has one pixel per device pixel');
   assert.equal(start.height, 844 * 3);
   await page.waitForTimeout(300);
   await page.screenshot({ path: path.join(outDir, 'web_start.png') });
+  const settings = await checkSettings(context, page);
+  start = await waitFor(page, 'the start screen', (s) => s.phase === 'Prepare' && s.startShown, 5000);
 
   const soundBefore = await page.evaluate(() => Module.lpAudio && Module.lpAudio.ctx.state);
   const button = start.buttons.StartButton;
@@ -140,12 +142,64 @@ async function playRun(browser) {
   const finished = await waitFor(page, 'the finish', (s) => s.phase === 'GameOver', 180000);
   await finger.up();
   const stats = await page.evaluate(() => window.lipchain.stats);
-  await page.waitForTimeout(6000);  // the finale and whatever it pays
+  await page.waitForTimeout(3000);  // the finale
   await page.screenshot({ path: path.join(outDir, 'web_finish.png') });
-  const after = await state(page);
+  const after = await moveOn(page, finished);
   await page.close();
   await context.storageState({ path: path.join(outDir, 'storage.json') });
-  return { context, finished, after, stats };
+  return { context, finished, after: { ...after, settings: settings || after.settings }, stats };
+}
+
+// After the finish: taps whatever result button leads on (the game pays and stores the next
+// level there) until the next level is stored, or no such button comes.
+const onwardButtons = ['NextButton', 'NoThanksButton', 'NoThank', 'SkipButton', 'ContinueButton', 'OKButton'];
+async function moveOn(page, finished) {
+  const begun = Date.now();
+  let s = await state(page);
+  let tapped = 0;
+  while (s.savedLevel <= finished.level) {
+    const waited = Date.now() - begun;
+    if (waited > 30000 || (!tapped && waited > 10000)) break;  // nothing here leads on
+    const name = onwardButtons.find((n) => s.buttons && s.buttons[n]);
+    if (name) {
+      await page.touchscreen.tap(...s.buttons[name]);
+      ++tapped;
+      await page.waitForTimeout(700);
+    } else {
+      await page.waitForTimeout(300);
+    }
+    s = await state(page);
+  }
+  console.log(`after the finish: ${tapped} button taps, saved level ${s.savedLevel}, money ${s.money}`);
+  return s;
+}
+
+// The settings panel, where there is one: its web addresses open in a new tab, and a switched
+// setting is saved like the level.
+async function checkSettings(context, page) {
+  let s = await state(page);
+  if (!s.buttons.SettingsButton) {
+    console.log('no settings button in this build: settings panel checks skipped');
+    return null;
+  }
+  await context.route('https://lipchain.example.com/**', (r) => r.fulfill({ body: 'page', contentType: 'text/plain' }));
+  await page.touchscreen.tap(...s.buttons.SettingsButton);
+  s = await waitFor(page, 'the settings panel', (x) => x.buttons.Privacy, 3000);
+  const popup = page.waitForEvent('popup', { timeout: 5000 });
+  await page.touchscreen.tap(...s.buttons.Privacy);
+  const tab = await popup;
+  await tab.waitForLoadState();
+  assert.match(tab.url(), /^https:\/\//, `the privacy address opens in a new tab (${tab.url()})`);
+  assert.equal(await tab.evaluate(() => window.opener), null, 'the new tab has no handle on the game');
+  await tab.close();
+  const before = JSON.stringify(s.settings);
+  const knob = s.buttons.Knob || s.buttons.SoundSwitch;
+  if (knob) {
+    await page.touchscreen.tap(...knob);
+    s = await waitFor(page, 'a setting to change', (x) => JSON.stringify(x.settings) !== before, 3000);
+  }
+  if (s.buttons.Close) await page.touchscreen.tap(...s.buttons.Close);
+  return s.settings;
 }
 
 // A hidden tab draws nothing and lets no game time pass; shown again, the run goes on.
@@ -180,6 +234,7 @@ async function checkSaved(context, after) {
   assert.ok(back.savedLevel >= 2, 'the level stored on the first visit is still there');
   assert.equal(back.level, back.savedLevel, 'and is the level played');
   assert.equal(back.money, after.money, 'the money survives the reload');
+  assert.deepEqual(back.settings, after.settings, 'the settings survive the reload');
   const stored = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('lipchain/')));
   assert.ok(stored.includes('lipchain/Level'), `the level is in the browser's storage (${stored})`);
   await page.close();

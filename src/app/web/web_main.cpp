@@ -201,6 +201,8 @@ std::string WebGame::StateJson() const {
   state["scene"] = engine_ ? engine_->ActiveSceneName() : "";
   state["savedLevel"] = lp::Prefs::GetInt(G::LEVEL, 0);
   state["money"] = G::dc.GetMoney();
+  state["settings"] = {{"audio", lp::Prefs::GetInt(G::AUDIO, 1)},
+                       {"haptics", lp::Prefs::GetInt(G::HAPTICS, 1)}};
   state["width"] = input_ ? input_->WidthPx() : 0;
   state["engineTime"] = engine_ ? engine_->Now() : 0.0;
   state["audio"] = {{"clips", audio_.DecodedClips()},
