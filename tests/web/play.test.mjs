@@ -97,7 +97,7 @@ class Finger {
 async function playRun(browser) {
   const context = await browser.newContext(phone);
   // A first visit with ?level=2 stores level 2, as the desktop's --level does.
-  const page = await openGame(context, '?level=2&stats');
+  const page = await openGame(context, '?level=2');
   let start = await waitFor(page, 'the start screen', (s) => s.phase === 'Prepare' && s.startShown, 30000);
   assert.equal(start.level, 2, 'the level asked for in the address is played');
   assert.equal(start.savedLevel, 2, 'and stored at once');
@@ -339,9 +339,12 @@ async function checkLoadingScreen(browser) {
 // itself never scrolls or zooms under a finger, and a long press opens no menu.
 async function checkLayout(browser) {
   const context = await browser.newContext(phone);
-  const page = await openGame(context, '');
+  const page = await openGame(context, '?stats');
   const portrait = await waitFor(page, 'the start screen', (s) => s.phase === 'Prepare', 30000);
   assert.deepEqual([portrait.width, portrait.height], [1170, 2532]);
+  await waitFor(page, 'some frames', (s) => s.frames > 40, 20000);
+  const shown = await page.evaluate(() => document.getElementById('stats').textContent);
+  assert.match(shown, /^logic \d+\.\d+ ms +draw \d+\.\d+ ms +every \d+\.\d ms \(\d+ frames\) +first frame \d+ ms$/, '?stats shows the figures');
   await page.setViewportSize({ width: 844, height: 390 });
   const landscape = await waitFor(page, 'the landscape layout', (s) => s.height === 390 * 3, 5000);
   assert.equal(landscape.width, Math.floor(390 * 0.75) * 3, 'a portrait column in a landscape window');
