@@ -5,7 +5,9 @@
 #include <iomanip>
 #include <ostream>
 
+#include "app/ads/test_ad_service.h"
 #include "app/drag_script.h"
+#include "app/rewarded_press.h"
 #include "app/session.h"
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
@@ -53,17 +55,24 @@ int RunHeadless(const Options& options, std::ostream& out) {
     lp::Prefs::SetInt(G::LEVEL, *options.level);
     lp::Prefs::Save();
   }
-  if (!engine.LoadSceneNow(Scenes::PLAY_SCENE)) {
-    out << "PlayScene could not be loaded\n";
+  if (!engine.LoadSceneNow(Scenes::LAUNCH_SCENE)) {
+    out << "LaunchScene could not be loaded\n";
     return 1;
   }
+  RewardedPress press(out);
   bool pressedStart = false;
   std::optional<GamePhase> lastPhase;
   for (int frame = 1; frame <= options.frames; ++frame) {
     if (drag) drag->Feed(engine.Now(), engine.Input());
-    engine.Frame(kFrame);
+    TestAdService* ads = session.Ads();
+    if (ads) ads->Tick(kFrame);
+    // A full-screen ad stops the game's clock, as the ad's own screen does on a phone.
+    engine.Frame(ads && ads->CoversGame() ? 0.0f : kFrame);
+    if (frame == options.pressRewardedAt) press.Press(frame);
+    press.Report(frame);
     GameManager* manager = GameManager::instance.Get();
-    if (!manager) continue;
+    // The level is set up once the controller has started (it then has its input translator).
+    if (!manager || !manager->userInput) continue;
     if (!pressedStart) {  // the start button, pressed as soon as the level is set up
       pressedStart = true;
       if (lastPhase != manager->gp)
@@ -86,6 +95,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
     out << "no GameManager in the play scene\n";
     return 1;
   }
+  press.Summary();
   out << "level " << manager->curLevel << "\n";
   out << "track " << manager->TrackName() << "\n";
   const GameSceneManager* loader = manager->gameSceneManager.Get();

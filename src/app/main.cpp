@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "app/analytics/funnel_report.h"
+#include "app/backends/data_dir.h"
 #include "app/headless.h"
 #include "app/options.h"
+#include "app/session.h"
 #ifdef LIPCHAIN_HAS_WINDOW
 #include "app/desktop/desktop.h"
 #endif
@@ -22,6 +25,9 @@ int main(int argc, char** argv) {
     std::cout << HelpText();
     return 0;
   }
+  if (options->report)
+    return RunReport(AnalyticsPath(options->dataDir.empty() ? DefaultDataDir() : options->dataDir),
+                     std::cout);
   if (options->headless) return RunHeadless(*options, std::cout);
 #ifdef LIPCHAIN_HAS_WINDOW
   if (!options->screenshot.empty()) return RunScreenshot(*options);

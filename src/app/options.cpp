@@ -31,6 +31,18 @@ const char* HelpText() {
          "  --assets DIR          where the game's assets are (default: found next to the "
          "program)\n"
          "  --seed N              seed the random numbers (default: from the clock)\n"
+         "  --ads MODE            the built-in test ad service: fill (default: every ad loads),\n"
+         "                        nofill (loads fail), fail-show (shows fail), slow (loads take\n"
+         "                        8 s), off (no ad service at all)\n"
+         "  --region eu|other     where the test ad service says the player is (default other);\n"
+         "                        eu asks for consent with the authorisation screen too\n"
+         "  --consent accept|decline  answer the consent dialog before the start, as a player\n"
+         "                        who did so earlier (stored in the data folder)\n"
+         "  --press-rewarded N    headless or screenshot: at frame N, press a rewarded-ad button\n"
+         "                        (asks AdsManager for \"AdTriple_Reward\" with a reward "
+         "callback)\n"
+         "  --report              print the per-level analytics funnel from analytics.jsonl in\n"
+         "                        the data folder, then quit\n"
          "  --verbose             print every log line, not only warnings and errors\n"
          "  --help                this text\n";
 }
@@ -85,6 +97,29 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!value(o.screenshot)) return std::nullopt;
     } else if (a == "--drag") {
       if (!value(o.drag)) return std::nullopt;
+    } else if (a == "--ads") {
+      if (!value(o.ads)) return std::nullopt;
+      if (o.ads != "fill" && o.ads != "nofill" && o.ads != "fail-show" && o.ads != "slow" &&
+          o.ads != "off") {
+        error = "--ads: expected fill, nofill, fail-show, slow or off, not " + o.ads;
+        return std::nullopt;
+      }
+    } else if (a == "--region") {
+      if (!value(o.region)) return std::nullopt;
+      if (o.region != "eu" && o.region != "other") {
+        error = "--region: expected eu or other, not " + o.region;
+        return std::nullopt;
+      }
+    } else if (a == "--consent") {
+      if (!value(o.consent)) return std::nullopt;
+      if (o.consent != "accept" && o.consent != "decline") {
+        error = "--consent: expected accept or decline, not " + o.consent;
+        return std::nullopt;
+      }
+    } else if (a == "--press-rewarded") {
+      if (!number(o.pressRewardedAt, 1)) return std::nullopt;
+    } else if (a == "--report") {
+      o.report = true;
     } else {
       error = "unknown option: " + a;
       return std::nullopt;

@@ -20,7 +20,12 @@ struct Options {
   bool verbose = false;  // every log line on the terminal, not only warnings and errors
   unsigned seed = 0;
   bool seedGiven = false;
-  std::string drag;  // headless: scripted pointer, "t:x,y;t:x,y;..." (see --help)
+  std::string drag;              // headless: scripted pointer, "t:x,y;t:x,y;..." (see --help)
+  std::string ads = "fill";      // test ad service: fill, nofill, fail-show, slow or off
+  std::string region = "other";  // location class the test ad service reports: eu or other
+  std::string consent;           // "", "accept" or "decline": answered before the start
+  bool report = false;           // print the analytics funnel and quit
+  int pressRewardedAt = 0;       // headless/screenshot: press a rewarded-ad button at this frame
 };
 
 // Parses argv; on a bad option fills `error` and returns nothing.

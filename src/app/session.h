@@ -1,10 +1,12 @@
 // Everything a run of the game needs around the engine: asset folder, log file, saved
-// preferences, haptics and random seed. Entry points make one session and then one engine.
+// preferences, haptics, the analytics event log, the test ad service and random seed. Entry points
+// make one session and then one engine.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "app/ads/test_ad_service.h"
 #include "app/options.h"
 #include "platform/engine.h"
 
@@ -13,6 +15,9 @@ class FileLogSink;
 class LogHaptics;
 
 namespace lipchain {
+
+class EventLog;
+class TestAdService;
 
 class Session {
  public:
@@ -24,6 +29,8 @@ class Session {
   bool Ok() const { return ok_; }
   lp::Engine& Engine() { return *engine_; }
   const std::string& DataDir() const { return dataDir_; }
+  // The test ad service, or null with --ads off.
+  TestAdService* Ads() { return ads_.get(); }
 
  private:
   bool ok_ = false;
@@ -31,11 +38,19 @@ class Session {
   std::unique_ptr<FileLogSink> logFile_;
   std::unique_ptr<SqlitePrefs> prefs_;
   std::unique_ptr<LogHaptics> haptics_;
+  std::unique_ptr<EventLog> analytics_;
+  std::unique_ptr<TestAdService> ads_;
   std::unique_ptr<lp::Engine> engine_;
 };
 
 // The folder with the game's assets: the option, $LIPCHAIN_ASSETS, next to the program, or the
 // source tree it was built from.
 std::string FindAssetDir(const std::string& fromOption);
+
+// The analytics event log of a data folder.
+std::string AnalyticsPath(const std::string& dataDir);
+// The test ad service's settings for these options (who answers its screens follows the mode:
+// the player in a window, nobody headless, frozen for a screenshot).
+TestAdConfig AdConfigFor(const Options& options, const std::string& dataDir);
 
 }  // namespace lipchain

@@ -10,6 +10,7 @@
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "core/G.h"
+#include "core/Messages.h"
 #include "core/Scenes.h"
 #include "platform/engine.h"
 #include "platform/haptics.h"
@@ -19,6 +20,7 @@
 #include "runner/GameSceneManager.h"
 #include "runner/Player.h"
 #include "runner/SmallPlayer.h"
+#include "services/AdsManager.h"
 #include "services/AudioManager.h"
 #include "ui/PlayUI.h"
 
@@ -190,6 +192,13 @@ void GameManager::GoToShopScene() {
 void GameManager::ShowResult() { PlayTap(); }
 
 void GameManager::PlayTap() { PlayTapSound(); }
+
+void GameManager::ShowInterstitialVideo(const std::string& placement) {
+  if (AdsManager* ads = AdsManager::Instance.Get()) ads->showInterstitialVideo(placement);
+}
+
+// Until the toasts are in, the message goes to the log only.
+void GameManager::ShowNoAdTip() { lp::Debug::Log(Messages::NO_ADS); }
 
 void GameManager::DelayAction(float time, std::function<void()> action) {
   StartRoutine(DelayAction_(time, std::move(action)), "DelayAction_");

@@ -62,6 +62,10 @@ class GameManager : public lp::Component {
   void GoToShopScene();
   void ShowResult();
   void DelayAction(float time, std::function<void()> action);
+  // The door for interstitial requests: forwards to the ad manager, which paces them.
+  static void ShowInterstitialVideo(const std::string& placement);
+  // The no-ads toast.
+  static void ShowNoAdTip();
   LevelData CurrentLevelData() const { return curLevelData; }
 
   // The track resource of a level: "level/path" and the path number (1 to 6, repeating).

@@ -1,5 +1,6 @@
 // Debug log: every diagnostic line of the game and the engine goes through here.
 // Lines go to every installed sink (standard error and a log file on desktop; a capture in tests).
+// Any thread may log; lines never interleave.
 //   Debug::Log("Saving login time:" + text);
 //   Debug::LogError("scene 'PlayScene': object 'Root/Box': unknown component 'Foo'");
 #pragma once
@@ -10,9 +11,9 @@
 
 namespace lp {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
-// "[info] ", "[warning] " or "[error] ": how every sink that writes text marks a line.
+// "[debug] ", "[info] ", "[warning] " or "[error] ": how every sink that writes text marks a line.
 const char* LevelPrefix(LogLevel level);
 
 // Receives every line written to the log.
@@ -23,6 +24,7 @@ class LogSink {
 };
 
 namespace Debug {
+void LogDebug(std::string_view line);    // detail for developers (off the terminal by default)
 void Log(std::string_view line);         // an ordinary diagnostic line
 void LogWarning(std::string_view line);  // something odd that the game survives
 void LogError(std::string_view line);    // bad data or a failed operation, with its fallback

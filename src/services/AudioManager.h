@@ -1,5 +1,6 @@
 // The game's one sound player: survives scene loads, plays effects only while the sound
-// setting ("Audio") is on. Callers test `instance` before use.
+// setting ("Audio") is on. Callers test `instance` before use. Its scene object carries two
+// audio sources: the first plays music, the second effects.
 #pragma once
 
 #include <string>
@@ -19,12 +20,23 @@ class AudioManager : public lp::Component {
   lp::Weak<lp::AudioSource> srcBgm;
   lp::Weak<lp::AudioSource> srcSfx;
 
+  void Awake() override;
+  void Start() override;
+
+  // Plays `clip` on the effects source unless the sound setting is off: at once as a one-shot
+  // that overlaps earlier ones, or after `delay` seconds (replacing an earlier delayed play).
   void PlaySfx(const std::string& clip, float delay, float volumn);
   void PlayBgm();
   void PauseBgm();
   void Tap();
   void Pick();
   void Tick();
+
+  // The sound setting: stored "Audio" 0 is off; any other value, or none, is on.
+  static bool SoundOn();
+
+ private:
+  bool isCopy_ = false;
 };
 
 // The UI's tap sound: played when a sound player exists, skipped otherwise.

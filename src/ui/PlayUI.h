@@ -20,6 +20,8 @@ class PlayUI : public lp::Component {
   lp::Weak<RockerPanel> rockerPanel;   // joystick visual, moved by the input callbacks
   lp::Weak<lp::SceneObject> progress;  // progress bar group, shown when the run starts
   lp::Weak<lp::Image> progressui;      // fill of the progress bar, written every frame of the run
+  lp::Weak<lp::SceneObject> winUI;     // the win panel; no automatic interstitial while shown
+  lp::Weak<lp::SceneObject> failUI;    // the fail panel; likewise
 
   void UpdateUI(int32_t curLevel);  // coin and level labels
   void HideTip();                   // start controls away, progress bar in

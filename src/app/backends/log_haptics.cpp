@@ -20,7 +20,7 @@ const char* NameOf(lp::HapticType type) {
 }  // namespace
 
 void LogHaptics::Play(lp::HapticType type) {
-  lp::Debug::Log(std::string("haptic: ") + NameOf(type));
+  lp::Debug::LogDebug(std::string("haptic: ") + NameOf(type));
 }
-void LogHaptics::Vibrate() { lp::Debug::Log("haptic: vibrate"); }
-void LogHaptics::DeviceVibrate() { lp::Debug::Log("haptic: device vibrate"); }
+void LogHaptics::Vibrate() { lp::Debug::LogDebug("haptic: vibrate"); }
+void LogHaptics::DeviceVibrate() { lp::Debug::LogDebug("haptic: device vibrate"); }

@@ -1,4 +1,4 @@
-// Desktop haptics: a desk has no vibration motor, so each pattern becomes one log line.
+// Desktop haptics: a desk has no vibration motor, so each pattern becomes one debug log line.
 #pragma once
 
 #include "platform/haptics.h"

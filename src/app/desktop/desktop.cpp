@@ -8,12 +8,16 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "app/ads/ad_overlay.h"
+#include "app/ads/test_ad_service.h"
 #include "app/desktop/mixer_audio.h"
+#include "app/desktop/rumble_haptics.h"
 #include "app/drag_script.h"
 #include "app/render/gl.h"
 #include "app/render/headless_context.h"
 #include "app/render/image_io.h"
 #include "app/render/renderer.h"
+#include "app/rewarded_press.h"
 #include "app/scene_draw.h"
 #include "app/session.h"
 #include "app/window/input_sink.h"
@@ -21,6 +25,7 @@
 #include "core/GameManager.h"
 #include "core/Scenes.h"
 #include "platform/audio.h"
+#include "platform/haptics.h"
 #include "platform/log.h"
 
 namespace lipchain {
@@ -28,10 +33,12 @@ namespace lipchain {
 namespace {
 
 // Window events into the engine's input state. The mouse is finger -1 in the window's events.
+// While a test ad or consent screen is up, taps go to it and the game sees none.
 class EngineInput final : public lp::window::InputSink {
  public:
-  explicit EngineInput(lp::Engine& engine) : engine_(engine) {}
+  EngineInput(lp::Engine& engine, TestAdService* ads) : engine_(engine), ads_(ads) {}
   void OnPointerDown(int finger, glm::vec2 p) override {
+    if (ads_ && ads_->CoversGame()) return;
     if (finger < 0) {
       engine_.Input().MouseMove(p);
       engine_.Input().MouseButton(0, true);
@@ -40,12 +47,23 @@ class EngineInput final : public lp::window::InputSink {
     }
   }
   void OnPointerMove(int finger, glm::vec2 p) override {
+    if (ads_ && ads_->CoversGame()) return;
     if (finger < 0)
       engine_.Input().MouseMove(p);
     else
       engine_.Input().FingerMove(finger, p);
   }
   void OnPointerUp(int finger, glm::vec2 p) override {
+    if (ads_ && ads_->CoversGame()) {
+      const lp::EngineConfig& size = engine_.Config();
+      PressAdOverlay(*ads_, p, size.screenWidth, size.screenHeight);
+      // A press that began on the game still ends for it, so no finger stays held.
+      if (finger < 0)
+        engine_.Input().MouseButton(0, false);
+      else
+        engine_.Input().FingerCancel(finger);
+      return;
+    }
     if (finger < 0) {
       engine_.Input().MouseMove(p);
       engine_.Input().MouseButton(0, false);
@@ -65,6 +83,7 @@ class EngineInput final : public lp::window::InputSink {
 
  private:
   lp::Engine& engine_;
+  TestAdService* ads_;
 };
 
 // With LIPCHAIN_STARTUP_TRACE set, prints how long each start-up step took (to find what
@@ -124,12 +143,18 @@ int RunWindow(const Options& options) {
   trace.Mark("renderer");
   MixerAudio audio;
   lp::Audio::SetBackend(&audio);
-  struct ResetAudio {
-    ~ResetAudio() { lp::Audio::SetBackend(nullptr); }
-  } resetAudio;
-  if (!engine.LoadSceneNow(Scenes::PLAY_SCENE)) return 1;
+  RumbleHaptics haptics;  // logs like the headless one, and rumbles a game controller
+  lp::Haptics::SetBackend(&haptics);
+  struct ResetBackends {
+    ~ResetBackends() {
+      lp::Audio::SetBackend(nullptr);
+      lp::Haptics::SetBackend(nullptr);
+    }
+  } resetBackends;
+  if (!engine.LoadSceneNow(Scenes::LAUNCH_SCENE)) return 1;
   trace.Mark("scene");
-  EngineInput input(engine);
+  TestAdService* ads = session.Ads();
+  EngineInput input(engine, ads);
   lp::render::FrameDraw frame;
   auto last = std::chrono::steady_clock::now();
   int presented = 0;
@@ -143,9 +168,13 @@ int RunWindow(const Options& options) {
     const auto now = std::chrono::steady_clock::now();
     const float dt = std::chrono::duration<float>(now - last).count();
     last = now;
-    engine.Frame(dt);
+    haptics.Poll();
+    if (ads) ads->Tick(dt);
+    // A full-screen ad stops the game's clock, as the ad's own screen does on a phone.
+    engine.Frame(ads && ads->CoversGame() ? 0.0f : dt);
     if (presented == 0) trace.Mark("first frame: logic");
     BuildFrameDraw(engine, frame);
+    if (ads) AppendAdOverlay(*ads, frame, window.Width(), window.Height());
     renderer.Draw(frame, window.Width(), window.Height());
     if (presented == 0) trace.Mark("first frame: draw");
     window.Swap();
@@ -176,17 +205,28 @@ int RunScreenshot(const Options& options) {
   Session session(options);
   lp::Engine& engine = session.Engine();
   engine.SetScreenSize(options.width, options.height);
-  if (!engine.LoadSceneNow(Scenes::PLAY_SCENE)) return 1;
+  if (!engine.LoadSceneNow(Scenes::LAUNCH_SCENE)) return 1;
   constexpr float kFrame = 1.0f / 60.0f;
   lp::render::FrameDraw frame;
+  TestAdService* ads = session.Ads();
+  RewardedPress press(std::cout);
   const int frames = std::max(1, options.frames);
+  bool started = false;
   for (int i = 0; i < frames; ++i) {
     if (drag) drag->Feed(engine.Now(), engine.Input());
-    engine.Frame(kFrame);
-    // The screenshot shows the start screen unless asked for a later frame of a run.
-    if (i == 0 && frames > 1 && GameManager::instance) GameManager::instance->GameStart();
+    if (ads) ads->Tick(kFrame);
+    engine.Frame(ads && ads->CoversGame() ? 0.0f : kFrame);
+    if (i + 1 == options.pressRewardedAt) press.Press(i + 1);
+    // The screenshot shows the start screen unless asked for a later frame of a run; start is
+    // pressed once the level is set up (the controller has started).
+    GameManager* game = GameManager::instance.Get();
+    if (!started && frames > 2 && game && game->userInput) {
+      started = true;
+      game->GameStart();
+    }
   }
   BuildFrameDraw(engine, frame);
+  if (ads) AppendAdOverlay(*ads, frame, options.width, options.height);
   renderer.Draw(frame, options.width, options.height);
   const std::vector<uint8_t> pixels = renderer.ReadPixels(options.width, options.height);
   if (!lp::render::WritePng(options.screenshot, options.width, options.height, pixels)) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 namespace lp {
 namespace {
@@ -19,7 +20,15 @@ LogState& State() {
   return state;
 }
 
+// The ad service logs from its own thread; one lock keeps sinks from being written at once.
+// Recursive, so a sink that logs does not deadlock.
+std::recursive_mutex& EmitLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 void Emit(LogLevel level, std::string_view line) {
+  std::lock_guard<std::recursive_mutex> hold(EmitLock());
   LogState& state = State();
   if (state.stderrEnabled && level >= state.stderrMinimum) {
     std::fprintf(stderr, "%s%.*s\n", LevelPrefix(level), static_cast<int>(line.size()),
@@ -34,6 +43,8 @@ void Emit(LogLevel level, std::string_view line) {
 
 const char* LevelPrefix(LogLevel level) {
   switch (level) {
+    case LogLevel::Debug:
+      return "[debug] ";
     case LogLevel::Info:
       return "[info] ";
     case LogLevel::Warning:
@@ -46,23 +57,32 @@ const char* LevelPrefix(LogLevel level) {
 
 namespace Debug {
 
+void LogDebug(std::string_view line) { Emit(LogLevel::Debug, line); }
 void Log(std::string_view line) { Emit(LogLevel::Info, line); }
 void LogWarning(std::string_view line) { Emit(LogLevel::Warning, line); }
 void LogError(std::string_view line) { Emit(LogLevel::Error, line); }
 
 void AddSink(LogSink* sink) {
+  std::lock_guard<std::recursive_mutex> hold(EmitLock());
   if (sink == nullptr) return;
   std::vector<LogSink*>& sinks = State().sinks;
   if (std::find(sinks.begin(), sinks.end(), sink) == sinks.end()) sinks.push_back(sink);
 }
 
 void RemoveSink(LogSink* sink) {
+  std::lock_guard<std::recursive_mutex> hold(EmitLock());
   std::vector<LogSink*>& sinks = State().sinks;
   sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
 }
 
-void SetStderrEnabled(bool enabled) { State().stderrEnabled = enabled; }
-void SetStderrMinimumLevel(LogLevel level) { State().stderrMinimum = level; }
+void SetStderrEnabled(bool enabled) {
+  std::lock_guard<std::recursive_mutex> hold(EmitLock());
+  State().stderrEnabled = enabled;
+}
+void SetStderrMinimumLevel(LogLevel level) {
+  std::lock_guard<std::recursive_mutex> hold(EmitLock());
+  State().stderrMinimum = level;
+}
 
 }  // namespace Debug
 
@@ -76,6 +96,7 @@ void LogCapture::Write(LogLevel level, std::string_view line) {
 }
 
 std::vector<std::string> LogCapture::Errors() const {
+  std::lock_guard<std::recursive_mutex> hold(EmitLock());
   std::vector<std::string> errors;
   for (size_t i = 0; i < lines_.size(); ++i) {
     if (levels_[i] == LogLevel::Error) errors.push_back(lines_[i]);
@@ -86,6 +107,7 @@ std::vector<std::string> LogCapture::Errors() const {
 bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
 
 size_t LogCapture::Count(std::string_view fragment) const {
+  std::lock_guard<std::recursive_mutex> hold(EmitLock());
   return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(), [&](const std::string& l) {
     return l.find(fragment) != std::string::npos;
   }));
