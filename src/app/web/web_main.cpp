@@ -146,7 +146,9 @@ bool WebGame::Start(const PageOptions& options) {
     return false;
   }
   if (options.level > 0) lp::Prefs::SetInt(G::LEVEL, options.level);
-  if (!engine_->LoadSceneNow(Scenes::PLAY_SCENE)) {
+  // The launch scene starts the services (with no ad service on the web: ads are off) and then
+  // loads the play scene, as on the desktop.
+  if (!engine_->LoadSceneNow(Scenes::LAUNCH_SCENE)) {
     lp_page_fail(kNoAssets);
     return false;
   }
