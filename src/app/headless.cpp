@@ -14,6 +14,7 @@
 #include "core/G.h"
 #include "core/GameManager.h"
 #include "core/Scenes.h"
+#include "finale/FinaleReport.h"
 #include "platform/prefs.h"
 #include "runner/GameSceneManager.h"
 
@@ -62,6 +63,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
   RewardedPress press(out);
   bool pressedStart = false;
   std::optional<GamePhase> lastPhase;
+  FinaleReport::Reset();
+  uint64_t reportedFinale = FinaleReport::Revision();
   for (int frame = 1; frame <= options.frames; ++frame) {
     if (drag) drag->Feed(engine.Now(), engine.Input());
     TestAdService* ads = session.Ads();
@@ -70,6 +73,10 @@ int RunHeadless(const Options& options, std::ostream& out) {
     engine.Frame(ads && ads->CoversGame() ? 0.0f : kFrame);
     if (frame == options.pressRewardedAt) press.Press(frame);
     press.Report(frame);
+    if (FinaleReport::Revision() != reportedFinale) {  // the finish handed over to a screen
+      reportedFinale = FinaleReport::Revision();
+      out << "frame " << frame << ": " << FinaleReport::Line(FinaleReport::Current()) << "\n";
+    }
     GameManager* manager = GameManager::instance.Get();
     // The level is set up once the controller has started (it then has its input translator).
     if (!manager || !manager->userInput) continue;
@@ -107,6 +114,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
     if (manager->gp == GamePhase::GameOver)
       out << "hearts at the finish " << sign->toendnumber << "\n";
   }
+  if (FinaleReport::Current().handedOver)
+    out << FinaleReport::Line(FinaleReport::Current()) << "\n";
   return 0;
 }
 

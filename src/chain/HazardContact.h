@@ -18,5 +18,5 @@ struct HazardContact {
 };
 
 // A chain member's touch: plays the warning haptic and finds the controller and the chain.
-// Nothing for any other object, or while no controller is live.
+// Nothing for any other object, while no controller is live, or once the run has finished.
 std::optional<HazardContact> MemberContact(lp::Collider& other);

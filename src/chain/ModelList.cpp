@@ -8,6 +8,9 @@
 #include "chain/Sign.h"
 #include "core/G.h"
 #include "core/GameManager.h"
+#include "finale/End_1.h"
+#include "finale/End_2.h"
+#include "finale/FinaleReport.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/haptics.h"
@@ -19,6 +22,23 @@
 
 namespace {
 GameManager* Manager() { return GameManager::instance.Get(); }
+
+// The staged finales sit on the fourth ancestor of the finish's first child.
+template <class Finale>
+Finale* StagedFinale(lp::SceneObject* end) {
+  lp::Transform* t = end ? &end->GetTransform() : nullptr;
+  for (int up = 0; up < 4 && t; ++up) t = t->Parent();
+  Finale* finale = t ? t->Owner().GetComponent<Finale>() : nullptr;
+  if (!finale && end)
+    lp::Debug::LogError("finish child '" + end->Name() + "' (" + end->Tag() +
+                        ") has no finale on its fourth ancestor; the finish plays no show");
+  return finale;
+}
+
+void ReportFailAndEnd() {
+  FinaleReport::Fail();
+  if (GameManager* gm = Manager()) gm->GameOver();
+}
 }  // namespace
 
 Lip* ModelList::At(int32_t i) const {
@@ -165,6 +185,7 @@ void ModelList::performancepit(lp::SceneObject* lip) {
 void ModelList::End_Perform(lp::SceneObject* end) {
   if (!once) return;
   once = false;
+  FinaleReport::Begin(end ? end->Tag() : std::string());
   if (lp::SceneObject* cube = lp::FindObject("OneCube"))
     onecube = cube->GetComponent<lp::Collider>();
   for (int32_t i = 0; i < Count(); ++i) {
@@ -214,22 +235,26 @@ void ModelList::end0perform() {
 
 void ModelList::endF0() {
   PlayFail();
-  if (GameManager* gm = Manager()) gm->GameOver();
+  ReportFailAndEnd();
 }
 
-// The two staged finales bring their own components with them; until they exist these finishes
-// play no show of their own, and only the failing path reports the failure.
-void ModelList::end1perform(lp::SceneObject* /*end*/) {}
-
-void ModelList::endF1(lp::SceneObject* /*end*/) {
-  if (GameManager* gm = Manager()) gm->GameOver();
+void ModelList::end1perform(lp::SceneObject* end) {
+  if (End_1* finale = StagedFinale<End_1>(end)) finale->endshow(end);
 }
 
-void ModelList::end2perform(lp::SceneObject* /*end*/) {}
+void ModelList::endF1(lp::SceneObject* end) {
+  if (End_1* finale = StagedFinale<End_1>(end)) finale->endF();
+  ReportFailAndEnd();
+}
 
-void ModelList::endF2(lp::SceneObject* /*end*/) {
+void ModelList::end2perform(lp::SceneObject* end) {
+  if (End_2* finale = StagedFinale<End_2>(end)) finale->endshow(end);
+}
+
+void ModelList::endF2(lp::SceneObject* end) {
   lp::Debug::Log("end");
-  if (GameManager* gm = Manager()) gm->GameOver();
+  if (End_2* finale = StagedFinale<End_2>(end)) finale->endF();
+  ReportFailAndEnd();
 }
 
 void ModelList::PlayFail() {

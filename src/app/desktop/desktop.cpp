@@ -22,11 +22,13 @@
 #include "app/session.h"
 #include "app/window/input_sink.h"
 #include "app/window/sdl_window.h"
+#include "core/G.h"
 #include "core/GameManager.h"
 #include "core/Scenes.h"
 #include "platform/audio.h"
 #include "platform/haptics.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 
 namespace lipchain {
 
@@ -205,6 +207,7 @@ int RunScreenshot(const Options& options) {
   Session session(options);
   lp::Engine& engine = session.Engine();
   engine.SetScreenSize(options.width, options.height);
+  if (options.level) lp::Prefs::SetInt(G::LEVEL, *options.level);
   if (!engine.LoadSceneNow(Scenes::LAUNCH_SCENE)) return 1;
   constexpr float kFrame = 1.0f / 60.0f;
   lp::render::FrameDraw frame;

@@ -1,0 +1,125 @@
+// Finale one's steps, each continuing in the completion of one of its tweens.
+#include "finale/End_1.h"
+
+#include "chain/Lip.h"
+#include "chain/ModelList.h"
+#include "core/GameManager.h"
+#include "finale/WinHandOver.h"
+#include "finale/casetransani.h"
+#include "platform/log.h"
+#include "platform/scene_loader.h"
+#include "platform/tween.h"
+#include "runner/CameraManager.h"
+#include "runner/SmallPlayer.h"
+
+namespace {
+constexpr glm::vec3 kFacingCamera{0, 180, 0};
+
+lp::Tween* MoveTo(const lp::Weak<lp::SceneObject>& who, const lp::Weak<lp::SceneObject>& where,
+                  float duration) {
+  lp::SceneObject* o = who.Get();
+  lp::SceneObject* aim = where.Get();
+  if (!o || !aim) return nullptr;
+  return &lp::Tweens::Move(o->GetTransform(), aim->GetTransform().Position(), duration);
+}
+
+CameraManager* Rig() {
+  GameManager* gm = GameManager::instance.Get();
+  return gm ? gm->cameramanager.Get() : nullptr;
+}
+}  // namespace
+
+void End_1::endshow(lp::SceneObject* /*end*/) {
+  GameManager* gm = GameManager::instance.Get();
+  ModelList* chain = gm ? gm->model.Get() : nullptr;
+  SmallPlayer* companion = gm ? gm->smallplayer.Get() : nullptr;
+  if (!chain || !companion) {
+    lp::Debug::LogError("finale one '" + Owner().Name() + "' needs the chain and the companion");
+    return;
+  }
+  chain_ = &chain->Owner();
+  companion_ = &companion->Owner();
+  companionAni_ = companion->Owner().GetComponentInChildren<lp::Animator>();
+  // Without an animator the companion itself turns, so the hold still times the ending.
+  figure_ = companionAni_ ? &companionAni_->Owner() : &companion->Owner();
+  model_ = chain;
+  const int n = chain->Count();
+  if (n >= 1) {
+    if (casetransani* packer = caseani.Get()) packer->End1liptoendpos(chain->liplist, 0.1f);
+    const float walk = static_cast<float>(n) * 0.1f;
+    MoveTo(chain_, listpos, walk);
+    lp::Weak<End_1> weakSelf(this);
+    if (lp::Tween* tween = MoveTo(companion_, listpos, walk))
+      tween->SetEase(lp::Ease::Linear).OnComplete([weakSelf] {
+        if (End_1* self = weakSelf.Get()) self->WalkOn();
+      });
+  }
+  if (CameraManager* rig = Rig()) rig->CameraDoMoveFar(cameraposF.Get(), 2);
+}
+
+void End_1::WalkOn() {
+  if (lp::Tween* tween = MoveTo(chain_, lipendpos, 2)) tween->SetEase(lp::Ease::Linear);
+  lp::Weak<End_1> weakSelf(this);
+  if (lp::Tween* tween = MoveTo(companion_, endpos, 2))
+    tween->SetEase(lp::Ease::Linear).OnComplete([weakSelf] {
+      if (End_1* self = weakSelf.Get()) self->Arrive();
+    });
+}
+
+void End_1::Arrive() {
+  if (CameraManager* rig = Rig()) rig->CameraDoMove(camerapos.Get(), 2);
+  lp::Weak<End_1> weakSelf(this);
+  if (lp::SceneObject* figure = figure_.Get()) {
+    lp::Weak<lp::SceneObject> figureObject(figure);
+    lp::Tweens::LocalRotate(figure->GetTransform(), kFacingCamera, 0.2f)
+        .OnComplete([weakSelf, figureObject] {
+          lp::SceneObject* f = figureObject.Get();
+          if (!f) return;
+          lp::Tweens::LocalRotate(f->GetTransform(), kFacingCamera, 6).OnComplete([weakSelf] {
+            if (End_1* self = weakSelf.Get()) self->Finish();
+          });
+        });
+  }
+  if (lp::Tween* hold = MoveTo(companion_, endpos, 0.3f))
+    hold->SetEase(lp::Ease::Linear).OnComplete([weakSelf] {
+      if (End_1* self = weakSelf.Get()) self->HoldHeadLip();
+    });
+  if (lp::Animator* girl = endgirlani.Get()) girl->SetTrigger("win");
+  if (lp::Animator* figure = companionAni_.Get()) figure->SetTrigger("end1win");
+}
+
+void End_1::HoldHeadLip() {
+  ModelList* chain = model_.Get();
+  Lip* head = chain ? chain->At(0) : nullptr;
+  lp::SceneObject* hold = handpos.Get();
+  if (!head || !hold) return;
+  lp::Transform& t = head->GetTransform();
+  t.SetParent(&hold->GetTransform(), true);
+  lp::Weak<lp::SceneObject> lip(&head->Owner());
+  lp::Weak<lp::SceneObject> weakHold(hold);
+  lp::Tweens::Move(t, hold->GetTransform().Position(), 0).OnComplete([lip, weakHold] {
+    lp::SceneObject* l = lip.Get();
+    lp::SceneObject* h = weakHold.Get();
+    if (!l || !h) return;
+    lp::Transform& lt = l->GetTransform();
+    lt.SetParent(&h->GetTransform(), true);
+    lt.SetLocalPosition({-0.0395f, 0.0365f, 0.0266f});
+    lt.SetLocalEulerAngles({73, 0, 60});
+  });
+}
+
+void End_1::Finish() {
+  if (lp::SceneObject* shown = effect.Get()) shown->SetActive(true);
+  WinHandOver("100");
+}
+
+void End_1::endF() {
+  if (CameraManager* rig = Rig()) rig->CameraDoMoveFar(cameraposF.Get(), 2);
+  if (lp::Animator* girl = endgirlani.Get()) girl->SetTrigger("fail");
+}
+
+LP_REGISTER_COMPONENT(End_1, LP_FIELD(End_1, listpos), LP_FIELD(End_1, endpos),
+                      LP_FIELD(End_1, lipendpos), LP_FIELD(End_1, caseani),
+                      LP_FIELD(End_1, endgirlani), LP_FIELD(End_1, camerapos),
+                      LP_FIELD(End_1, cameraposF), LP_FIELD(End_1, handpos),
+                      LP_FIELD(End_1, effect));

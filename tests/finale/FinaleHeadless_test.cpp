@@ -1,0 +1,97 @@
+// Each finish kind played end to end by the headless entry point on the fixture tracks of
+// tests/finale/data (written by make_tracks.py): a straight road, four loose lips, and bad water
+// across the road on the failing ones. The summary states the finale, its result and reward.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "app/headless.h"
+#include "app/options.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game's assets with the fixture tracks in place of the real ones.
+class FixtureAssets {
+ public:
+  FixtureAssets() {
+    char pattern[] = "/tmp/lipchain-finale-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    root_ = pattern;
+    const fs::path assets = fs::path(root_) / "assets";
+    fs::create_directories(assets);
+    for (const auto& entry : fs::directory_iterator(LIPCHAIN_ASSET_DIR))
+      if (entry.path().filename() != "level")
+        fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
+    fs::create_directory_symlink(
+        fs::path(LIPCHAIN_TEST_DATA_DIR) / ".." / "finale" / "data" / "level", assets / "level");
+  }
+  ~FixtureAssets() {
+    std::error_code ec;
+    if (!root_.empty()) fs::remove_all(root_, ec);
+  }
+  bool Ok() const { return !root_.empty(); }
+  std::string Assets() const { return (fs::path(root_) / "assets").string(); }
+  std::string DataDir(int level) const {
+    return (fs::path(root_) / ("data" + std::to_string(level))).string();
+  }
+
+ private:
+  std::string root_;
+};
+
+std::string RunLevel(const FixtureAssets& fixture, int level) {
+  lipchain::Options options;
+  options.headless = true;
+  options.level = level;
+  options.frames = 2400;  // 40 s: the run, the longest finale and a margin
+  options.assetDir = fixture.Assets();
+  options.dataDir = fixture.DataDir(level);
+  options.seed = 1;
+  options.seedGiven = true;
+  options.ads = "off";  // an interstitial would stop the game's clock in the middle of a finale
+  std::ostringstream out;
+  EXPECT_EQ(lipchain::RunHeadless(options, out), 0);
+  return out.str();
+}
+
+// The summary's last lines, from the hand-over on.
+std::string FinaleLines(const std::string& out) {
+  std::istringstream lines(out);
+  std::string line, found;
+  while (std::getline(lines, line))
+    if (line.find("finale ") != std::string::npos) found += line + "\n";
+  return found;
+}
+
+TEST(FinaleHeadless, EachFinishKindReachesItsHandOver) {
+  FixtureAssets fixture;
+  ASSERT_TRUE(fixture.Ok());
+  struct Case {
+    int level;
+    const char* handOver;  // the line printed when the finish hands over, and again at the end
+  };
+  // Four lips join the two of the play scene: six arrive. The boxes add 2+3+5+2+3+5 to the six
+  // hearts, 26: the climb reaches 5 cubes' worth, cube index 4. The staged finales pay 100.
+  const Case cases[] = {
+      {1, "finale end0 win reward 26 hearts 26 cube 4"},
+      {2, "finale end1 win reward 100 hearts 6"},
+      {3, "finale end2 win reward 100 hearts 6"},
+      {4, "finale end0 fail hearts 6"},
+      {5, "finale end1 fail hearts 6"},
+      {6, "finale end2 fail hearts 6"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    const std::string out = RunLevel(fixture, c.level);
+    EXPECT_NE(out.find("chain at the finish 6"), std::string::npos) << out;
+    const std::string line = std::string(c.handOver) + "\n";
+    EXPECT_EQ(FinaleLines(out).substr(FinaleLines(out).find(": ") + 2), line + line) << out;
+  }
+}
+
+}  // namespace
