@@ -3,6 +3,8 @@
 // at phone resolution. It shows what the synthetic frame cannot: the game's own scene.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 
 #include "app/render/gl.h"
@@ -71,8 +73,10 @@ BENCHMARK(BM_GameFrame)
     ->ReportAggregatesOnly(true);
 
 // A whole run of level 2, start to finish, timed per frame as the web page's ?stats times it:
-// the engine's frame (logic) and building plus issuing the draw (drawing, CPU side, without
-// waiting for the GPU), averaged over every frame after the first, at a phone's 1170x2532.
+// the engine's frame (logic) and building plus issuing the draw (drawing), averaged over every
+// frame after the first, at a phone's 1170x2532. Mesa's software rasteriser draws inside those
+// calls, so drawing is reported twice: by the clock, and as this thread's own CPU time (the
+// part a GPU driver would also cost, roughly).
 void BM_RunLogicAndDraw(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0));
   const int height = width * 2532 / 1170;
@@ -87,8 +91,13 @@ void BM_RunLogicAndDraw(benchmark::State& state) {
     return;
   }
   using Clock = std::chrono::steady_clock;
-  double logicMs = 0, drawMs = 0;
+  double logicMs = 0, drawMs = 0, drawCpuMs = 0;
   int64_t frames = 0;
+  const auto threadMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
   for (auto _ : state) {
     lp::Prefs::SetInt(G::LEVEL, 2);
     lp::EngineConfig config;
@@ -105,12 +114,14 @@ void BM_RunLogicAndDraw(benchmark::State& state) {
       const auto start = Clock::now();
       engine.Frame(kFrame);
       const auto logicEnd = Clock::now();
+      const double cpuStart = threadMs();
       lipchain::BuildFrameDraw(engine, frame);
       renderer.Draw(frame, width, height);
       const auto drawEnd = Clock::now();
       if (i > 0) {
         logicMs += std::chrono::duration<double, std::milli>(logicEnd - start).count();
         drawMs += std::chrono::duration<double, std::milli>(drawEnd - logicEnd).count();
+        drawCpuMs += threadMs() - cpuStart;
         ++frames;
       }
       GameManager* gm = GameManager::instance.Get();
@@ -126,6 +137,7 @@ void BM_RunLogicAndDraw(benchmark::State& state) {
   }
   state.counters["logic_ms"] = logicMs / static_cast<double>(std::max<int64_t>(frames, 1));
   state.counters["draw_ms"] = drawMs / static_cast<double>(std::max<int64_t>(frames, 1));
+  state.counters["draw_cpu_ms"] = drawCpuMs / static_cast<double>(std::max<int64_t>(frames, 1));
   state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
   lp::Prefs::SetBackend(nullptr);
 }
