@@ -96,6 +96,11 @@ class Finger {
 
 async function playRun(browser) {
   const context = await browser.newContext(phone);
+  // Every vibration the page asks for, kept on the page.
+  await context.addInitScript(() => {
+    window.vibrations = [];
+    navigator.vibrate = (pattern) => { window.vibrations.push(pattern); return true; };
+  });
   // A first visit with ?level=2 stores level 2, as the desktop's --level does.
   const page = await openGame(context, '?level=2');
   let start = await waitFor(page, 'the start screen', (s) => s.phase === 'Prepare' && s.startShown, 30000);
@@ -141,6 +146,10 @@ async function playRun(browser) {
   await finger.moveTo(195, 620, 15);
   const finished = await waitFor(page, 'the finish', (s) => s.phase === 'GameOver', 180000);
   await finger.up();
+  if (finished.settings.haptics) {
+    const buzzed = await page.evaluate(() => window.vibrations);
+    assert.ok(buzzed.length > 0, 'the finish vibrates the phone');
+  }
   const stats = await page.evaluate(() => window.lipchain.stats);
   await page.waitForTimeout(3000);  // the finale
   await page.screenshot({ path: path.join(outDir, 'web_finish.png') });
@@ -192,11 +201,13 @@ async function checkSettings(context, page) {
   assert.match(tab.url(), /^https:\/\//, `the privacy address opens in a new tab (${tab.url()})`);
   assert.equal(await tab.evaluate(() => window.opener), null, 'the new tab has no handle on the game');
   await tab.close();
-  const before = JSON.stringify(s.settings);
+  // The first switch is the sound's; haptics stay on for the check at the finish.
+  const before = s.settings;
   const knob = s.buttons.Knob || s.buttons.SoundSwitch;
   if (knob) {
     await page.touchscreen.tap(...knob);
-    s = await waitFor(page, 'a setting to change', (x) => JSON.stringify(x.settings) !== before, 3000);
+    s = await waitFor(page, 'the sound setting to change', (x) => x.settings.audio !== before.audio, 3000);
+    assert.equal(s.settings.haptics, before.haptics, 'only the sound switch changed');
   }
   if (s.buttons.Close) await page.touchscreen.tap(...s.buttons.Close);
   return s.settings;

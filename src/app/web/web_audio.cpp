@@ -149,16 +149,15 @@ int WebAudio::DecodedClips() const {
   return count;
 }
 
-int WebAudio::FailedClips() const {
-  return static_cast<int>(clips_.size()) - DecodedClips();
-}
+int WebAudio::FailedClips() const { return static_cast<int>(clips_.size()) - DecodedClips(); }
 
 void WebAudio::Decode(const std::string& name) {
   // The web build ships its sounds as FLAC; a WAV (a build without the encoder) does as well.
   std::string file = "sounds/" + name + ".flac";
   std::error_code ec;
   const std::optional<std::string> flacPath = lp::Resources::PathFor("sounds/" + name, ".flac");
-  if (!flacPath || !std::filesystem::is_regular_file(*flacPath, ec)) file = "sounds/" + name + ".wav";
+  if (!flacPath || !std::filesystem::is_regular_file(*flacPath, ec))
+    file = "sounds/" + name + ".wav";
   const std::optional<std::string> bytes = lp::Resources::LoadBytes(file);
   if (!bytes) {
     clips_.emplace(name, lp::audio::kInvalidClip);  // reported once by LoadBytes, then silent

@@ -77,7 +77,8 @@ glm::vec2 WebInput::ToPixels(double clientX, double clientY) const {
 
 glm::vec2 WebInput::PageFromPixels(glm::vec2 pixel) const {
   return {static_cast<float>(left_ + pixel.x * cssWidth_ / widthPx_),
-          static_cast<float>(top_ + (static_cast<double>(heightPx_) - pixel.y) * cssHeight_ / heightPx_)};
+          static_cast<float>(top_ +
+                             (static_cast<double>(heightPx_) - pixel.y) * cssHeight_ / heightPx_)};
 }
 
 int WebInput::Slot(long identifier, bool allocate) {

@@ -68,7 +68,8 @@ PageOptions ParseArguments(int argc, char** argv) {
     char* end = nullptr;
     const long value = std::strtol(argv[i + 1], &end, 10);
     if (*end != '\0') continue;
-    if (name == "--level" && value >= 1 && value <= 1000000) options.level = static_cast<int>(value);
+    if (name == "--level" && value >= 1 && value <= 1000000)
+      options.level = static_cast<int>(value);
     if (name == "--seed") {
       options.seedGiven = true;
       options.seed = static_cast<unsigned>(value);
@@ -236,7 +237,11 @@ std::string WebGame::StateJson() const {
       const glm::vec3 centre =
           rect->GetTransform().TransformPoint({r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0});
       const glm::vec2 page = input_->PageFromPixels({centre.x, centre.y});
-      buttons[button->Owner().Name()] = {page.x, page.y};
+      // Same-named buttons (two switches' knobs) as "Knob", "Knob#2", ... in drawing order.
+      std::string name = button->Owner().Name();
+      for (int n = 2; buttons.contains(name); ++n)
+        name = button->Owner().Name() + "#" + std::to_string(n);
+      buttons[name] = {page.x, page.y};
     }
   }
   state["buttons"] = buttons;

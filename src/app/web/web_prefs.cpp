@@ -67,8 +67,11 @@ bool PlainUtf8(std::string_view text) {
   while (i < text.size()) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c == 0) return false;
-    const size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2
-                       : (c & 0xF8) == 0xF0 ? 3 : 4;
+    const size_t extra = c < 0x80             ? 0
+                         : (c & 0xE0) == 0xC0 ? 1
+                         : (c & 0xF0) == 0xE0 ? 2
+                         : (c & 0xF8) == 0xF0 ? 3
+                                              : 4;
     if (extra == 4 || (extra > 0 && i + extra >= text.size())) return false;
     for (size_t k = 1; k <= extra; ++k) {
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -141,7 +144,8 @@ WebPrefs::WebPrefs() {
   const std::string prefix(kPrefix);
   char* text = lp_storage_load(prefix.c_str());
   if (text == nullptr) {
-    lp::Debug::LogError("preferences: the browser's storage cannot be read; playing without saving");
+    lp::Debug::LogError(
+        "preferences: the browser's storage cannot be read; playing without saving");
     reportedRefusal_ = true;
     return;
   }
