@@ -1,16 +1,31 @@
 #!/usr/bin/env bash
-# Installs what building, playing and testing lipchain need on Debian 12 (run as root).
+# Installs what lipchain needs on Debian 12 (run as root). `setup.sh play` installs only what
+# building and playing the game needs; `setup.sh web` what building the web version needs;
+# plain `setup.sh` adds what the tests, the benchmarks, the web build and its browser test need.
 # Packages already present are skipped, so this is quick on a prepared machine.
 set -euo pipefail
 
-packages=(
+play=(
   cmake ninja-build g++ pkg-config
   nlohmann-json3-dev libglm-dev libsqlite3-dev libstb-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   fonts-dejavu-core
-  emscripten python3-fonttools flac chromium
 )
+# The release preset builds the benchmarks and the debug preset the tests, so both need these.
+build=(libgtest-dev libgmock-dev libbenchmark-dev)
+# The web build: emscripten, fonttools to cut the fonts down, flac for the sounds.
+web=(emscripten python3-fonttools flac)
+tests=("${web[@]}" chromium)
+
+case "${1:-all}" in
+  play) packages=("${play[@]}" "${build[@]}") ;;
+  web) packages=("${play[@]}" "${web[@]}") ;;
+  all) packages=("${play[@]}" "${build[@]}" "${tests[@]}") ;;
+  *)
+    echo "usage: setup.sh [play|web|all]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

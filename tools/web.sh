@@ -14,7 +14,7 @@ while (($#)); do
   esac
   shift
 done
-if [ "$(id -u)" -eq 0 ]; then bash tools/setup.sh; fi
+if [ "$(id -u)" -eq 0 ]; then bash tools/setup.sh web; fi
 # em++ links through node, which finds its modules only here on Debian.
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake --preset web >/dev/null

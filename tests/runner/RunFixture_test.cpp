@@ -1,5 +1,5 @@
-// The fixture level played end to end with a scripted finger, as the headless entry point
-// plays it: the finish must be reached with the same chain, hearts and losses every time.
+// Levels played end to end with a scripted finger, as the headless entry point plays them: the
+// finish must be reached, with the same chain, hearts and losses every time.
 #include <gtest/gtest.h>
 
 #include "app/drag_script.h"
@@ -7,7 +7,7 @@
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "core/G.h"
-#include "core/GameManager.h"
+#include "game/GameManager.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/resources.h"
@@ -25,11 +25,14 @@ constexpr const char* kDrag =
 
 class RunFixtureTest : public lp::test::EngineFixture {
  protected:
-  RunFixtureTest() {
+  static lp::EngineConfig Config() {
     lp::EngineConfig config;
     config.screenWidth = 540;  // the headless window
     config.screenHeight = 960;
-    RestartEngine(config);
+    return config;
+  }
+  RunFixtureTest() {
+    RestartEngine(Config());
     lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
     lp::ClearTemplateCache();
     lp::Random::InitState(1);
@@ -70,13 +73,62 @@ TEST_F(RunFixtureTest, ScriptedDragReachesTheFinishWithTheKnownChain) {
       else if (chain->GetRembernum(lip) == 0)
         ++taken;
     }
-  EXPECT_EQ(chain->Count(), 10);
-  EXPECT_EQ(gm->sign->toendnumber, 55);
+  EXPECT_EQ(chain->Count(), 9);
+  EXPECT_EQ(gm->sign->toendnumber, 54);
   EXPECT_EQ(taken, 2u);  // one by the hand, one by the pit
-  EXPECT_EQ(loose, 0u);  // every knocked-off lip was picked up again
+  EXPECT_EQ(loose, 1u);  // knocked off by the board and not met again
   EXPECT_EQ(static_cast<size_t>(chain->Count()) + taken + loose, lipsInLevel);
   for (const auto& member : chain->liplist) EXPECT_FALSE(member->isfail) << member->Name();
   EXPECT_TRUE(log().Errors().empty()) << log().Errors().front();
+}
+
+// Runs that could never end: the chain kept following a member a hand held or a pit took, or
+// overlapping push-backs made the chain leap over the finish line between two physics steps.
+// Whatever the finger does, the run reaches its finish, and nothing cuts the chain after it.
+TEST_F(RunFixtureTest, EveryRunReachesItsFinishAndKeepsItsChainThere) {
+  const struct {
+    int level;
+    const char* drag;
+  } cases[] = {
+      {1, "0.2:270,400;1:0,400;80:0,400"},      // hard left: the pit takes the head
+      {1, "0.2:270,400;1:100,400;80:100,400"},  // held into the pit and the knife
+      {1, "0.2:270,400;1:540,400;80:540,400"},  // hard right, into the board and the hand
+      {1, "0.2:270,400;80:270,400"},           {6, "0.2:270,400;1:0,400;80:0,400"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + " " + c.drag);
+    RestartEngine(Config());
+    lp::Random::InitState(1);
+    lp::Prefs::SetInt(G::LEVEL, c.level);
+    std::string error;
+    std::optional<lipchain::DragScript> drag = lipchain::DragScript::Parse(c.drag, error);
+    ASSERT_TRUE(drag) << error;
+    ASSERT_TRUE(engine().LoadSceneNow("PlayScene"));
+    Step();
+    GameManager* gm = GameManager::instance.Get();
+    ASSERT_NE(gm, nullptr);
+    gm->GameStart();
+    int frame = 0;
+    for (; frame < 3600 && gm->gp == GamePhase::Play; ++frame) {
+      drag->Feed(engine().Now(), engine().Input());
+      Step();
+    }
+    ASSERT_EQ(gm->gp, GamePhase::GameOver) << "the run never reached the finish";
+    // The finish boxes take members off the chain one by one; a hazard would knock them loose.
+    auto loose = [&] {
+      size_t n = 0;
+      for (lp::SceneObject* root : engine().Roots())
+        for (Lip* lip : root->GetComponentsInChildren<Lip>(true))
+          n += lip->Owner().CompareTag(G::Tag::LIPELSE) ? 1 : 0;
+      return n;
+    };
+    const size_t looseAtFinish = loose();
+    for (int i = 0; i < 120; ++i) {
+      drag->Feed(engine().Now(), engine().Input());
+      Step();
+    }
+    EXPECT_EQ(loose(), looseAtFinish) << "a hazard cut the chain after the finish";
+  }
 }
 
 }  // namespace
