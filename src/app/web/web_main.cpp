@@ -14,6 +14,9 @@
 #include "app/render/gl.h"
 #include "app/render/renderer.h"
 #include "app/scene_draw.h"
+#ifdef LIPCHAIN_WEB_APPLICATION
+#include "app/web/web_application.h"
+#endif
 #include "app/web/web_audio.h"
 #include "app/web/web_haptics.h"
 #include "app/web/web_input.h"
@@ -90,6 +93,9 @@ class WebGame {
   WebPrefs prefs_;
   WebHaptics haptics_;
   WebAudio audio_;
+#ifdef LIPCHAIN_WEB_APPLICATION
+  WebApplication application_;
+#endif
   std::unique_ptr<lp::Engine> engine_;
   std::unique_ptr<WebInput> input_;
   lp::render::Renderer renderer_;
@@ -116,6 +122,9 @@ bool WebGame::Start(const PageOptions& options) {
   lp::Prefs::SetBackend(&prefs_);
   lp::Haptics::SetBackend(&haptics_);
   lp::Audio::SetBackend(&audio_);
+#ifdef LIPCHAIN_WEB_APPLICATION
+  lp::Application::SetBackend(&application_);
+#endif
   lp::Random::InitState(options.seedGiven ? options.seed
                                           : static_cast<uint32_t>(emscripten_get_now() * 1000));
 
