@@ -6,10 +6,6 @@
 
 #include "platform/log.h"
 
-#ifndef LIPCHAIN_VERSION
-#define LIPCHAIN_VERSION "web"
-#endif
-
 namespace {
 // clang-format off
 EM_JS(bool, lp_open_tab, (const char* url), {
@@ -27,8 +23,6 @@ EM_JS(bool, lp_open_tab, (const char* url), {
 });
 // clang-format on
 }  // namespace
-
-std::string WebApplication::Version() const { return LIPCHAIN_VERSION; }
 
 bool WebApplication::OpenURL(const std::string& url) {
   if (lp_open_tab(url.c_str())) return true;

@@ -8,7 +8,6 @@
 
 class WebApplication final : public lp::ApplicationBackend {
  public:
-  std::string Version() const override;
   // False when the browser's pop-up blocker kept the tab from opening.
   bool OpenURL(const std::string& url) override;
   void Quit() override;
