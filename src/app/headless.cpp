@@ -137,7 +137,10 @@ int RunHeadless(const Options& options, std::ostream& out) {
     if (drag) drag->Feed(engine.Now(), engine.Input());
     if (taps) taps->Feed(engine.Now(), engine.Input());
     TestAdService* ads = session.Ads();
-    if (ads) ads->Tick(kFrame);
+    if (ads) {
+      ads->Tick(kFrame);
+      ads->WaitForDueEvents();
+    }
     // A full-screen ad stops the game's clock, as the ad's own screen does on a phone.
     engine.Frame(ads && ads->CoversGame() ? 0.0f : kFrame);
     if (frame == options.pressRewardedAt) press.Press(frame);
