@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "app/ads/test_ad_service.h"
+#include "app/bot.h"
 #include "app/drag_script.h"
 #include "app/rewarded_press.h"
 #include "app/session.h"
@@ -50,6 +51,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
       return 2;
     }
   }
+  std::optional<Bot> bot;
+  if (const auto style = Bot::StyleNamed(options.autoplay)) bot.emplace(*style);
   Session session(options);
   lp::Engine& engine = session.Engine();
   if (options.level) {
@@ -67,6 +70,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
   uint64_t reportedFinale = FinaleReport::Revision();
   for (int frame = 1; frame <= options.frames; ++frame) {
     if (drag) drag->Feed(engine.Now(), engine.Input());
+    if (bot) bot->Steer(engine);
     TestAdService* ads = session.Ads();
     if (ads) ads->Tick(kFrame);
     // A full-screen ad stops the game's clock, as the ad's own screen does on a phone.

@@ -25,6 +25,9 @@ const char* HelpText() {
          "                        (at time t seconds the finger is at x,y pixels; down at the "
          "first\n"
          "                        point, up after the last)\n"
+         "  --autoplay good|careless  a bot steers (headless, screenshot or window): good steers\n"
+         "                        into good water, gates and loose lips and around the hazards;\n"
+         "                        careless steers into the hazards and the bad water\n"
          "  --screenshot FILE     render headless and write the last frame as a PNG\n"
          "  --width W --height H  window or screenshot size in pixels (default 540x960)\n"
          "  --data-dir DIR        where saved progress lives (default $XDG_DATA_HOME/lipchain)\n"
@@ -97,6 +100,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!value(o.screenshot)) return std::nullopt;
     } else if (a == "--drag") {
       if (!value(o.drag)) return std::nullopt;
+    } else if (a == "--autoplay") {
+      if (!value(o.autoplay)) return std::nullopt;
+      if (o.autoplay != "good" && o.autoplay != "careless") {
+        error = "--autoplay: expected good or careless, not " + o.autoplay;
+        return std::nullopt;
+      }
     } else if (a == "--ads") {
       if (!value(o.ads)) return std::nullopt;
       if (o.ads != "fill" && o.ads != "nofill" && o.ads != "fail-show" && o.ads != "slow" &&

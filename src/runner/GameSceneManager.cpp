@@ -1,8 +1,18 @@
 // Track loading.
 #include "runner/GameSceneManager.h"
 
+#include "core/G.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
+
+namespace {
+lp::SceneObject* FindTagged(lp::SceneObject& root, std::string_view tag) {
+  if (root.CompareTag(tag)) return &root;
+  for (lp::Transform* child : root.GetTransform().Children())
+    if (lp::SceneObject* found = FindTagged(child->Owner(), tag)) return found;
+  return nullptr;
+}
+}  // namespace
 
 void GameSceneManager::InitSceneModel(std::string_view pathName) {
   lp::Transform* parent = plane ? &plane->GetTransform() : nullptr;
@@ -13,6 +23,7 @@ void GameSceneManager::InitSceneModel(std::string_view pathName) {
     trackPaths.push_back(path);
   if (trackPaths.empty())
     lp::Debug::LogError("track '" + std::string(pathName) + "' holds no active spline path");
+  finish = FindTagged(*track, G::Tag::FINISH);
   for (auto& weak : trackPaths) {
     lp::BezierPath* path = weak.Get();
     pathTotalLength += path->Length();

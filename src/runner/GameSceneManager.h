@@ -15,6 +15,7 @@ class GameSceneManager : public lp::Component {
   lp::Weak<lp::SceneObject> plane;                   // parent of the track instance
   std::vector<lp::Weak<lp::BezierPath>> trackPaths;  // active paths, depth-first from the root
   float pathTotalLength = 0;                         // sum of their lengths, world units
+  lp::Weak<lp::SceneObject> finish;                  // the track's finish trigger, if it has one
 
   // Places the track named `pathName`; a missing track is logged and leaves no paths.
   void InitSceneModel(std::string_view pathName);

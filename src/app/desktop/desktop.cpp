@@ -12,6 +12,7 @@
 #include "app/ads/test_ad_service.h"
 #include "app/desktop/mixer_audio.h"
 #include "app/desktop/rumble_haptics.h"
+#include "app/bot.h"
 #include "app/drag_script.h"
 #include "app/render/gl.h"
 #include "app/render/headless_context.h"
@@ -157,6 +158,8 @@ int RunWindow(const Options& options) {
   trace.Mark("scene");
   TestAdService* ads = session.Ads();
   EngineInput input(engine, ads);
+  std::optional<Bot> bot;  // steers for watching; the start button is still the player's
+  if (const auto style = Bot::StyleNamed(options.autoplay)) bot.emplace(*style);
   lp::render::FrameDraw frame;
   auto last = std::chrono::steady_clock::now();
   int presented = 0;
@@ -172,6 +175,7 @@ int RunWindow(const Options& options) {
     last = now;
     haptics.Poll();
     if (ads) ads->Tick(dt);
+    if (bot) bot->Steer(engine);
     // A full-screen ad stops the game's clock, as the ad's own screen does on a phone.
     engine.Frame(ads && ads->CoversGame() ? 0.0f : dt);
     if (presented == 0) trace.Mark("first frame: logic");
@@ -215,8 +219,11 @@ int RunScreenshot(const Options& options) {
   RewardedPress press(std::cout);
   const int frames = std::max(1, options.frames);
   bool started = false;
+  std::optional<Bot> bot;
+  if (const auto style = Bot::StyleNamed(options.autoplay)) bot.emplace(*style);
   for (int i = 0; i < frames; ++i) {
     if (drag) drag->Feed(engine.Now(), engine.Input());
+    if (bot) bot->Steer(engine);
     if (ads) ads->Tick(kFrame);
     engine.Frame(ads && ads->CoversGame() ? 0.0f : kFrame);
     if (i + 1 == options.pressRewardedAt) press.Press(i + 1);
