@@ -184,7 +184,7 @@ L, M, R = -3.0, 0.0, 3.0
 WIDTH = {"good": 2.6, "bad": 2.6, "gate": 2.8, "board": 2.8, "knife": 2.8, "hand": 2.4, "pit": 2.6}
 
 LEVELS = {
-    1: {"length": 165, "bends": [0.9, -0.9], "finish": "end0", "boxes": 12, "rows": [
+    1: {"length": 175, "bends": [0.9, -0.9], "finish": "end0", "boxes": 12, "rows": [
         (20, [(M, "lips", {"n": 3})]),
         (38, [(L, "good", {})]),
         (56, [(R, "gate", {"food": "Bacon"})]),
