@@ -34,7 +34,7 @@ void BM_SqlitePrefsSaveRecord(benchmark::State& state) {
   }
   const std::string dir = pattern;
   {
-    auto prefs = SqlitePrefs::Open(dir + "/prefs.db");
+    auto prefs = lp::SqlitePrefs::Open(dir + "/prefs.db");
     if (prefs == nullptr) {
       state.SkipWithError("cannot open the store");
     } else {

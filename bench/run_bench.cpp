@@ -10,7 +10,7 @@
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
 #include "core/G.h"
-#include "core/GameManager.h"
+#include "game/GameManager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics.h"

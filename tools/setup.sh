@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# Installs what building, playing and testing lipchain need on Debian 12 (run as root).
-# Packages already present are skipped, so this is quick on a prepared machine.
+# Installs what lipchain needs on Debian 12 (run as root). `setup.sh play` installs only what
+# building and playing the game needs; plain `setup.sh` adds what the tests, the benchmarks and
+# the web-toolchain compile need. Packages already present are skipped, so this is quick on a
+# prepared machine.
 set -euo pipefail
 
-packages=(
+play=(
   cmake ninja-build g++ pkg-config
   nlohmann-json3-dev libglm-dev libsqlite3-dev libstb-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   fonts-dejavu-core
-  emscripten
 )
+# The release preset builds the benchmarks and the debug preset the tests, so both need these.
+build=(libgtest-dev libgmock-dev libbenchmark-dev)
+tests=(emscripten)
+
+case "${1:-all}" in
+  play) packages=("${play[@]}" "${build[@]}") ;;
+  all) packages=("${play[@]}" "${build[@]}" "${tests[@]}") ;;
+  *)
+    echo "usage: setup.sh [play|all]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,7 +8,7 @@
 #include "app/render/renderer.h"
 #include "app/scene_draw.h"
 #include "core/G.h"
-#include "core/GameManager.h"
+#include "game/GameManager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"

@@ -13,11 +13,11 @@
 #include "app/render/gl.h"
 #include "app/render/headless_context.h"
 #include "app/render/renderer.h"
+#include "app/render/sample_meshes.h"
 #include "app/render/sprite_batch.h"
 #include "platform/log.h"
 #include "platform/material.h"
 #include "platform/resources.h"
-#include "render/test_meshes.h"
 
 namespace {
 
@@ -28,9 +28,9 @@ constexpr int kWidth = 1080;
 constexpr int kHeight = 1920;
 
 struct BenchScene {
-  MeshData road = testing::MakeStrip(3, 60, 40);        // 80 triangles
-  MeshData sphere = testing::MakeSphere(0.6f, 16, 24);  // 768 triangles, drawn twice
-  MeshData box = testing::MakeBox({0.4f, 0.4f, 0.4f});  // 12 triangles, drawn 32 times
+  MeshData road = samples::MakeStrip(3, 60, 40);        // 80 triangles
+  MeshData sphere = samples::MakeSphere(0.6f, 16, 24);  // 768 triangles, drawn twice
+  MeshData box = samples::MakeBox({0.4f, 0.4f, 0.4f});  // 12 triangles, drawn 32 times
   Material grey{"road"}, red{"box"}, yellow{"sphere"};
   FrameDraw frame;
 

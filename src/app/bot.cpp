@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chain/Lip.h"
+#include "chain/ModelList.h"
 #include "chain/Obsboard.h"
 #include "chain/Obshand.h"
 #include "chain/Obspit.h"
-#include "chain/Lip.h"
-#include "chain/ModelList.h"
 #include "core/G.h"
-#include "core/GameManager.h"
+#include "game/GameManager.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -21,9 +21,9 @@ namespace lipchain {
 
 namespace {
 constexpr int kFinger = 0;
-constexpr float kReach = 4.5f;     // the widest offset a drag across half the screen reaches
+constexpr float kReach = 4.5f;  // the widest offset a drag across half the screen reaches
 constexpr float kLaneStep = 0.25f;
-constexpr float kAhead = 8.0f;     // how far past the front member the bot looks
+constexpr float kAhead = 10.0f;  // how far past the front member the bot looks
 constexpr float kMemberHalf = 0.7f;
 
 float HalfWidthOf(const lp::SceneObject& object, float fallback) {
@@ -140,8 +140,8 @@ void Bot::Steer(lp::Engine& engine) {
     if (style_ == Style::Careless && p.z < frontZ + 1.0f) thing.spent = true;
     if (thing.spent || p.z < runnerZ - 0.5f || p.z > frontZ + kAhead) continue;
     const float ahead = std::max(0.0f, p.z - frontZ);
-    seen.push_back({p.x, thing.halfWidth, Value(thing.kind, infected), 1.0f / (1.0f + ahead),
-                    p.z <= frontZ + 0.5f});
+    seen.push_back({p.x, thing.halfWidth, Value(thing.kind, infected),
+                    1.0f / (1.0f + 0.25f * ahead), p.z <= frontZ + 0.5f});
   }
   const float laneNow = middleX + lane_;
   float best = lane_, bestScore = -1e9f;
@@ -155,8 +155,7 @@ void Bot::Steer(lp::Engine& engine) {
       const float reach = s.half + margin;
       // Members level with a bad thing sweep across everything between the lane now and the
       // new one as they follow.
-      const bool swept = s.alongside && s.value < 0 &&
-                         std::min(worldX, laneNow) < s.x + reach &&
+      const bool swept = s.alongside && s.value < 0 && std::min(worldX, laneNow) < s.x + reach &&
                          std::max(worldX, laneNow) > s.x - reach;
       if (apart < reach || swept)
         score += s.value * s.nearness;
@@ -169,8 +168,8 @@ void Bot::Steer(lp::Engine& engine) {
     }
   }
   lane_ = best;
-  const float x = std::clamp(pressX_ + (lane_ - pressOffset_) * width / runner->darwSpeed, 0.0f,
-                             width - 1.0f);
+  const float x =
+      std::clamp(pressX_ + (lane_ - pressOffset_) * width / runner->darwSpeed, 0.0f, width - 1.0f);
   input.FingerMove(kFinger, {x, y});
 }
 

@@ -33,6 +33,14 @@ std::optional<DragScript> DragScript::Parse(const std::string& text, std::string
   return script;
 }
 
+bool DragScript::FromOption(const std::string& text, std::optional<DragScript>& out,
+                            std::string& error) {
+  out.reset();
+  if (text.empty()) return true;
+  out = Parse(text, error);
+  return out.has_value();
+}
+
 glm::vec2 DragScript::PositionAt(double time) const {
   if (time <= points_.front().time) return points_.front().position;
   for (size_t i = 1; i < points_.size(); ++i) {

@@ -15,6 +15,10 @@ namespace lipchain {
 class DragScript {
  public:
   static std::optional<DragScript> Parse(const std::string& text, std::string& error);
+  // The --drag option: no script when the option is empty; false (and `error`) when it cannot
+  // be read.
+  static bool FromOption(const std::string& text, std::optional<DragScript>& out,
+                         std::string& error);
 
   // Feeds the finger's events for the frame that starts at `time` into the input state.
   void Feed(double time, lp::InputState& input);

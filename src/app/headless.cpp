@@ -12,12 +12,10 @@
 #include "app/session.h"
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
-#include "core/G.h"
-#include "core/GameManager.h"
-#include "core/Scenes.h"
 #include "finale/FinaleReport.h"
-#include "platform/prefs.h"
+#include "game/GameManager.h"
 #include "runner/GameSceneManager.h"
+#include "vocab/Scenes.h"
 
 namespace lipchain {
 
@@ -43,22 +41,15 @@ const char* PhaseName(GamePhase phase) {
 
 int RunHeadless(const Options& options, std::ostream& out) {
   std::optional<DragScript> drag;
-  if (!options.drag.empty()) {
-    std::string error;
-    drag = DragScript::Parse(options.drag, error);
-    if (!drag) {
-      out << error << "\n";
-      return 2;
-    }
+  std::string error;
+  if (!DragScript::FromOption(options.drag, drag, error)) {
+    out << error << "\n";
+    return 2;
   }
   std::optional<Bot> bot;
   if (const auto style = Bot::StyleNamed(options.autoplay)) bot.emplace(*style);
   Session session(options);
   lp::Engine& engine = session.Engine();
-  if (options.level) {
-    lp::Prefs::SetInt(G::LEVEL, *options.level);
-    lp::Prefs::Save();
-  }
   if (!engine.LoadSceneNow(Scenes::LAUNCH_SCENE)) {
     out << "LaunchScene could not be loaded\n";
     return 1;

@@ -26,8 +26,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->report)
-    return RunReport(AnalyticsPath(options->dataDir.empty() ? DefaultDataDir() : options->dataDir),
-                     std::cout);
+    return RunReport(
+        AnalyticsPath(options->dataDir.empty() ? lp::DefaultDataDir() : options->dataDir),
+        std::cout);
   if (options->headless) return RunHeadless(*options, std::cout);
 #ifdef LIPCHAIN_HAS_WINDOW
   if (!options->screenshot.empty()) return RunScreenshot(*options);

@@ -1,6 +1,7 @@
 // Option parsing: strict, so a typo is reported instead of silently ignored.
 #include "app/options.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace lipchain {
@@ -13,12 +14,23 @@ bool ParseInt(const std::string& text, int& out) {
 }
 }  // namespace
 
+ScreenshotPlan PlanScreenshot(const Options& options) {
+  ScreenshotPlan plan;
+  if (options.framesGiven) {
+    plan.frames = std::max(1, options.frames);
+    plan.startRun = options.frames > 2;
+    plan.untilStartScreen = false;
+  }
+  return plan;
+}
+
 const char* HelpText() {
   return "usage: lipchain [options]\n"
          "  (no options)          play in a window\n"
          "  --headless            run without a window: load PlayScene, press start, run frames\n"
          "  --level N             store N as the level to play first\n"
-         "  --frames F            frames to run headless or before a screenshot (default 600);\n"
+         "  --frames F            headless: frames to run (default 600); screenshot: start the\n"
+         "                        run and draw frame F (without it: the start screen);\n"
          "                        in a window, quit after F frames (for start-up timing)\n"
          "  --drag SCRIPT         headless: a scripted finger, e.g. "
          "\"0.5:540,300;1:900,300;3:200,300\"\n"

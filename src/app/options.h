@@ -29,6 +29,16 @@ struct Options {
   int pressRewardedAt = 0;       // headless/screenshot: press a rewarded-ad button at this frame
 };
 
+// What --screenshot draws: without --frames the start screen, as a player first sees it (the
+// frame after the play scene's controller has started, the run not started); with --frames F,
+// frame F, the run started once the level is set up (from F = 3 on).
+struct ScreenshotPlan {
+  int frames = 600;              // at most this many frames
+  bool startRun = false;         // press start once the level is set up
+  bool untilStartScreen = true;  // stop as soon as the start screen shows
+};
+ScreenshotPlan PlanScreenshot(const Options& options);
+
 // Parses argv; on a bad option fills `error` and returns nothing.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 const char* HelpText();

@@ -7,7 +7,7 @@
 
 namespace lipchain {
 
-// Fills `frame` (cleared first) from the engine's scene for a screen of the given size.
+// Fills `frame` (cleared first) from the engine's scene, for the engine's current screen size.
 void BuildFrameDraw(lp::Engine& engine, lp::render::FrameDraw& frame);
 
 }  // namespace lipchain

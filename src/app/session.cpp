@@ -18,6 +18,7 @@
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/resources.h"
+#include "vocab/GameKeys.h"
 
 #ifndef LIPCHAIN_SOURCE_ASSETS
 #define LIPCHAIN_SOURCE_ASSETS "assets"
@@ -56,18 +57,23 @@ TestAdConfig AdConfigFor(const Options& options, const std::string& dataDir) {
 
 Session::Session(const Options& options) {
   lp::Resources::SetAssetRoot(FindAssetDir(options.assetDir));
-  dataDir_ = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
-  logFile_ = std::make_unique<FileLogSink>((fs::path(dataDir_) / "lipchain.log").string());
+  dataDir_ = options.dataDir.empty() ? lp::DefaultDataDir() : options.dataDir;
+  logFile_ = std::make_unique<lp::FileLogSink>((fs::path(dataDir_) / "lipchain.log").string());
   lp::Debug::AddSink(logFile_.get());
   // The terminal shows what needs attention; every line, haptics included, is in the log file.
   lp::Debug::SetStderrMinimumLevel(options.verbose ? lp::LogLevel::Debug : lp::LogLevel::Warning);
-  prefs_ = SqlitePrefs::Open((fs::path(dataDir_) / "prefs.db").string());
+  prefs_ = lp::SqlitePrefs::Open((fs::path(dataDir_) / "prefs.db").string());
   if (!prefs_) {
     lp::Debug::LogError("saved progress unavailable in '" + dataDir_ + "'; playing without saving");
   } else {
     lp::Prefs::SetBackend(prefs_.get());
   }
-  haptics_ = std::make_unique<LogHaptics>();
+  // Every mode plays the level asked for: stored before the play scene reads it.
+  if (options.level) {
+    lp::Prefs::SetInt(GameKeys::LEVEL, *options.level);
+    lp::Prefs::Save();
+  }
+  haptics_ = std::make_unique<lp::LogHaptics>();
   lp::Haptics::SetBackend(haptics_.get());
   analytics_ = std::make_unique<EventLog>(AnalyticsPath(dataDir_));
   lp::Analytics::SetService(analytics_.get());

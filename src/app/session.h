@@ -10,9 +10,11 @@
 #include "app/options.h"
 #include "platform/engine.h"
 
+namespace lp {
 class SqlitePrefs;
 class FileLogSink;
 class LogHaptics;
+}  // namespace lp
 
 namespace lipchain {
 
@@ -35,9 +37,9 @@ class Session {
  private:
   bool ok_ = false;
   std::string dataDir_;
-  std::unique_ptr<FileLogSink> logFile_;
-  std::unique_ptr<SqlitePrefs> prefs_;
-  std::unique_ptr<LogHaptics> haptics_;
+  std::unique_ptr<lp::FileLogSink> logFile_;
+  std::unique_ptr<lp::SqlitePrefs> prefs_;
+  std::unique_ptr<lp::LogHaptics> haptics_;
   std::unique_ptr<EventLog> analytics_;
   std::unique_ptr<TestAdService> ads_;
   std::unique_ptr<lp::Engine> engine_;

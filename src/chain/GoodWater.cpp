@@ -6,12 +6,11 @@
 #include "platform/scene_loader.h"
 
 void GoodWater::Start() {
-  lp::MeshRenderer* renderer = waterRender.Get();
   if (!waterMaterial) {
-    waterMaterial = renderer && renderer->material
-                        ? std::make_shared<lp::Material>(*renderer->material)
-                        : std::make_shared<lp::Material>("water");
-    if (renderer) renderer->material = waterMaterial;
+    lp::MeshRenderer* renderer = waterRender.Get();
+    if (renderer && !renderer->material)
+      renderer->material = std::make_shared<lp::Material>("water");
+    waterMaterial = renderer ? renderer->OwnMaterial() : std::make_shared<lp::Material>("water");
   }
   waterMaterial->SetTexture("_DiffuseTex", changeTexture);
 }

@@ -1,24 +1,32 @@
 #include "chain/HazardContact.h"
 
+#include "chain/ChainFlow.h"
 #include "chain/ModelList.h"
 #include "core/G.h"
-#include "core/GameManager.h"
 #include "platform/haptics.h"
+#include "runner/CameraManager.h"
 #include "runner/Player.h"
+#include "services/AudioManager.h"
 
 bool HazardContact::CanCut() const { return chain != nullptr && chain->Count() > 1; }
 
+// A push-back alone reads as the run stalling for no reason; the shake and the thud make it
+// read as a knock. Only a push-back that starts gets them: one already running ignores the hit.
 void HazardContact::PushRunnerBack() const {
-  if (Player* runner = gm->player.Get()) runner->GoBack();
+  Player* runner = ChainFlow::Runner();
+  if (!runner) return;
+  if (!runner->PushingBack()) {
+    if (CameraManager* rig = ChainFlow::Rig()) rig->ShakeCameraMedium();
+    PlayKnockSound();
+  }
+  runner->GoBack();
 }
 
 std::optional<HazardContact> MemberContact(lp::Collider& other) {
   if (!other.Owner().CompareTag(G::Tag::LIP)) return std::nullopt;
-  GameManager* gm = GameManager::instance.Get();
-  // Past the finish the finale carries the chain on, back through any hazard near the line;
-  // the run is over and no hazard may strip the chain the finale is counting.
-  if (gm && gm->gp == GamePhase::GameOver) return std::nullopt;
+  // Once the run has ended the chain slides to the middle through whatever stands beside the
+  // finish; it must reach the finale whole, with the total that was frozen at the finish.
+  if (!ChainFlow::InPhase(GamePhase::Play)) return std::nullopt;
   lp::Haptics::Play(lp::HapticType::Warning);
-  if (!gm) return std::nullopt;
-  return HazardContact{gm, gm->model.Get()};
+  return HazardContact{ChainFlow::Chain()};
 }

@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "chain/BrandDoor.h"
+#include "chain/ChainFlow.h"
 #include "chain/GoodWater.h"
 #include "chain/Ingredient.h"
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "core/G.h"
-#include "core/GameManager.h"
 #include "platform/engine.h"
 #include "platform/game_time.h"
 #include "platform/haptics.h"
@@ -20,27 +20,17 @@
 #include "platform/tween.h"
 #include "runner/Player.h"
 
-namespace {
-GameManager* Manager() { return GameManager::instance.Get(); }
-
-lp::MaterialPtr CopyOf(lp::MeshRenderer* renderer) {
-  if (renderer && renderer->material) return std::make_shared<lp::Material>(*renderer->material);
-  return std::make_shared<lp::Material>();
-}
-}  // namespace
-
 void Lip::Start() {
   OneHeartNum = 1;
-  if (GameManager* gm = Manager()) model = gm->model;
-  if (!tempMaterial) tempMaterial = CopyOf(mainRender.Get());
-  if (!tempBadMaterial) tempBadMaterial = CopyOf(badRender.Get());
+  model = ChainFlow::Chain();
+  if (!tempMaterial) tempMaterial = lp::CopyMaterialOf(mainRender.Get());
+  if (!tempBadMaterial) tempBadMaterial = lp::CopyMaterialOf(badRender.Get());
 }
 
 void Lip::LateUpdate() { movelate(); }
 
 void Lip::movelate() {
-  GameManager* gm = Manager();
-  if (!gm || gm->gp != GamePhase::Play || !startmove) return;
+  if (!ChainFlow::InPhase(GamePhase::Play) || !startmove) return;
   lp::SceneObject* followed = target.Get();
   if (!followed) return;
   glm::vec3 aim = followed->GetTransform().Position();
@@ -82,7 +72,7 @@ void Lip::MemberReaction(lp::Collider& other) {
     other.SetEnabled(false);
     lp::Transform* first = o.GetTransform().GetChild(0);
     if (!first) lp::Debug::LogError("finish '" + o.Name() + "' has no child to tell its finale");
-    if (GameManager* gm = Manager()) gm->GameEnd(first ? &first->Owner() : nullptr);
+    ChainFlow::GameEnd(first ? &first->Owner() : nullptr);
   }
 }
 
@@ -100,8 +90,7 @@ lp::Routine Lip::InitTarget(int32_t i) {
     target = &last->Owner();
   } else {
     // An empty chain has no last member: take the head's place behind the runner instead.
-    GameManager* gm = Manager();
-    Player* runner = gm ? gm->player.Get() : nullptr;
+    Player* runner = ChainFlow::Runner();
     target = runner ? runner->target : lp::Weak<lp::SceneObject>();
   }
   startmove = true;
@@ -120,7 +109,7 @@ lp::Routine Lip::Change_Information() {
 
 void Lip::True_Change(lp::Collider& other) {
   auto* water = other.Owner().GetComponent<GoodWater>();
-  if (!tempMaterial) tempMaterial = CopyOf(mainRender.Get());
+  if (!tempMaterial) tempMaterial = lp::CopyMaterialOf(mainRender.Get());
   tempMaterial->SetTexture("_DiffuseTex", water ? water->changeTexture : std::string());
   if (lp::MeshRenderer* renderer = mainRender.Get()) renderer->material = tempMaterial;
 }
@@ -139,9 +128,8 @@ void Lip::True_Bug() {
   ShowBug(true);
   if (lp::SceneObject* marker = bug.Get())
     lp::Tweens::Scale(marker->GetTransform(), 0.8f, 0.3f).SetEase(lp::Ease::OutSine);
-  if (!tempBadMaterial) tempBadMaterial = CopyOf(badRender.Get());
-  GameManager* gm = Manager();
-  tempBadMaterial->SetTexture("_DiffuseTex", gm ? gm->badTexture : std::string());
+  if (!tempBadMaterial) tempBadMaterial = lp::CopyMaterialOf(badRender.Get());
+  tempBadMaterial->SetTexture("_DiffuseTex", ChainFlow::BadTexture());
   if (lp::MeshRenderer* renderer = badRender.Get()) renderer->material = tempBadMaterial;
 }
 
@@ -159,12 +147,7 @@ void Lip::HeartNumMath(int32_t num) {
   if (sum < 0) sum = 1;
   OneHeartNum = std::min(sum, 10);
   showFloatheart(&Owner(), label);
-  RefreshHearts();
-}
-
-void Lip::RefreshHearts() {
-  GameManager* gm = Manager();
-  if (Sign* counter = gm ? gm->sign.Get() : nullptr) counter->InitHeartNum();
+  Sign::RefreshCounter();
 }
 
 void Lip::showFloatheart(lp::SceneObject* pos, const std::string& num) {
@@ -205,12 +188,12 @@ void Lip::GenerateFoodType(lp::Collider& other) {
 lp::SceneObject* Lip::SwitchFoodType(FoodType foodType) {
   const auto index = static_cast<int32_t>(foodType);
   if (index < 0 || index > 7) return nullptr;
-  GameManager* gm = Manager();
-  if (!gm || static_cast<size_t>(index) >= gm->foodObjs.size()) {
+  const lp::Template* food = ChainFlow::FoodTemplate(static_cast<size_t>(index));
+  if (!food) {
     lp::Debug::LogError("no food template for food type " + std::to_string(index));
     return nullptr;
   }
-  return lp::Instantiate(gm->foodObjs[static_cast<size_t>(index)]);
+  return lp::Instantiate(*food);
 }
 
 void Lip::ShangeSugerMesh() {

@@ -23,39 +23,52 @@ class ModelList;
 
 class Lip : public lp::Component {
  public:
-  lp::Weak<lp::SceneObject> bug;  // infection marker
+  // parts of the lip's model
+  lp::Weak<lp::SceneObject> bug;  // infection marker, shown while infected
   lp::Weak<lp::SceneObject> cover;
   lp::Weak<lp::SceneObject> foodBody;  // parent of the food stack; its first child is the base
   std::vector<lp::Weak<lp::MeshRenderer>> brand;
-  lp::Weak<ModelList> model;
-  lp::Weak<lp::SceneObject> target;
-  float Trans_Z = 1;
-  float moveSpeed = 12;
-  float rotateSpeed = 1;
-  bool cream = false;
-  bool isbrandend = false;
-  bool startmove = false;
-  bool isfail = false;
-  int32_t OneHeartNum = 1;
-  lp::Weak<lp::ParticleSystem> fx;
+  lp::Weak<lp::ParticleSystem> fx;  // played by brand gates and boards
   lp::Weak<lp::MeshFilter> lipbody, lipcover, goodBody, badBody, sugarBody;
-  lp::Weak<lp::MeshRenderer> mainRender;
-  lp::Weak<lp::MeshRenderer> badRender;
+  lp::Weak<lp::MeshRenderer> mainRender;  // the body: takes the good water's texture
+  lp::Weak<lp::MeshRenderer> badRender;   // the spots: take the infected texture
+
+  // following
+  lp::Weak<ModelList> model;         // the chain, set when the lip starts
+  lp::Weak<lp::SceneObject> target;  // followed while `startmove`: the member before, or the
+                                     // runner's look-at point for the head
+  float Trans_Z = 1;                 // held this far further along +z than the target
+  float moveSpeed = 12;              // share of the gap closed per second
+  float rotateSpeed = 1;
+  bool startmove = false;  // follows its target
+
+  // state
+  bool cream = false;  // healed by good water; with `isbrandend` a gate adds the cover bonus
+  bool isbrandend = false;
+  bool isfail = false;      // infected: the finish fails while a member is
+  int32_t OneHeartNum = 1;  // this member's hearts, 1 to 10
+
+  // own copies of the materials, swapped in when the look changes
   lp::MaterialPtr tempMaterial;
   lp::MaterialPtr tempBadMaterial;
-  int32_t rednum = 5;
-  int32_t bugnum = -5;
-  int32_t covernum = 2;
-  int32_t brandnum = 2;
 
+  // hearts each reaction adds (negative: takes)
+  int32_t rednum = 5;    // good water
+  int32_t bugnum = -5;   // bad water
+  int32_t covernum = 2;  // cover bonus
+  int32_t brandnum = 2;  // brand gate
+
+  // engine hooks
   void Start() override;
   void LateUpdate() override;
   void OnTriggerEnter(lp::Collider& other) override;
 
+  // following and joining
   void movelate();
-  void jumpsportClick(lp::SceneObject* start, float height, float time);
   lp::Routine InitTarget(int32_t i);
   lp::Routine Change_Information();
+
+  // reactions of a member
   void True_Change(lp::Collider& other);
   void True_Red();
   void True_Bug();
@@ -64,14 +77,18 @@ class Lip : public lp::Component {
                   const std::vector<lp::MaterialPtr>& BrandC);
   void GenerateFoodType(lp::Collider& other);
   lp::SceneObject* SwitchFoodType(FoodType foodType);
+  void ShangeSugerMesh();
+
+  // hearts
   void HeartNumMath(int32_t num);
   void showFloatheart(lp::SceneObject* pos, const std::string& num);
-  void ShangeSugerMesh();
+
+  // the hop of a knocked-off lip
+  void jumpsportClick(lp::SceneObject* start, float height, float time);
   static glm::vec3 Parabola(const glm::vec3& start, const glm::vec3& end, float height, float t);
 
  private:
   void MemberReaction(lp::Collider& other);
   void Join();
   void ShowBug(bool shown);
-  void RefreshHearts();
 };

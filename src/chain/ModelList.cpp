@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
+#include "chain/ChainFlow.h"
 #include "chain/Lip.h"
 #include "chain/Sign.h"
 #include "core/G.h"
-#include "core/GameManager.h"
 #include "finale/End_1.h"
 #include "finale/End_2.h"
 #include "finale/FinaleReport.h"
@@ -21,8 +21,6 @@
 #include "runner/SmallPlayer.h"
 
 namespace {
-GameManager* Manager() { return GameManager::instance.Get(); }
-
 // The staged finales sit on the fourth ancestor of the finish's first child.
 template <class Finale>
 Finale* StagedFinale(lp::SceneObject* end) {
@@ -37,7 +35,7 @@ Finale* StagedFinale(lp::SceneObject* end) {
 
 void ReportFailAndEnd() {
   FinaleReport::Fail();
-  if (GameManager* gm = Manager()) gm->GameOver();
+  ChainFlow::GameOver();
 }
 }  // namespace
 
@@ -46,9 +44,15 @@ Lip* ModelList::At(int32_t i) const {
   return liplist[static_cast<size_t>(i)].Get();
 }
 
-void ModelList::RefreshHearts() {
-  GameManager* gm = Manager();
-  if (Sign* counter = gm ? gm->sign.Get() : nullptr) counter->InitHeartNum();
+// The member that followed the taken one follows what it followed: left trailing a lip held in
+// a hand or falling down a pit, it (and the chain behind it) would never reach the finish.
+void ModelList::RemoveAndCloseUp(Lip* lip) {
+  auto it = std::find_if(liplist.begin(), liplist.end(),
+                         [lip](const lp::Weak<Lip>& l) { return l.Get() == lip; });
+  if (it == liplist.end()) return;
+  it = liplist.erase(it);
+  if (it == liplist.end()) return;
+  if (Lip* next = it->Get()) next->target = lip->target;
 }
 
 void ModelList::Remove(const Lip* lip) {
@@ -74,14 +78,14 @@ void ModelList::InitLipList() {
     }
     liplist.push_back(lip);
   }
-  RefreshHearts();
+  Sign::RefreshCounter();
 }
 
 void ModelList::addLip(Lip* next) {
   lp::Haptics::Play(lp::HapticType::LightImpact);
   liplist.push_back(next);
   Perform();
-  RefreshHearts();
+  Sign::RefreshCounter();
 }
 
 void ModelList::Perform() { BodyShow(Count() - 1); }
@@ -135,7 +139,7 @@ void ModelList::upLip(Lip* lip, bool isObs) {
       liplist.erase(liplist.begin() + i);
     }
   }
-  RefreshHearts();
+  Sign::RefreshCounter();
 }
 
 lp::Routine ModelList::Change_InformationObs(Lip* other) {
@@ -165,14 +169,14 @@ void ModelList::PitupLip(Lip* lip, bool ispit) {
   if (!lip) return;
   const int32_t k = GetRembernum(lip);
   lip->startmove = false;
-  Remove(lip);
+  RemoveAndCloseUp(lip);
   const int32_t n = Count();
   if (k == n - 1) {
     if (ispit) performancepit(&lip->Owner());
   } else if (k < n - 1) {
     upLip(At(k), true);
   }
-  RefreshHearts();
+  Sign::RefreshCounter();
 }
 
 void ModelList::performancepit(lp::SceneObject* lip) {
@@ -226,10 +230,8 @@ void ModelList::end0perform() {
     cube->SetEnabled(true);
   else
     lp::Debug::LogError("no collider on a scene object named 'OneCube' to open the finish");
-  GameManager* gm = Manager();
-  if (!gm) return;
-  if (SmallPlayer* companion = gm->smallplayer.Get()) companion->SET_Parent();
-  if (CameraManager* rig = gm->cameramanager.Get())
+  if (SmallPlayer* companion = ChainFlow::Companion()) companion->SET_Parent();
+  if (CameraManager* rig = ChainFlow::Rig())
     rig->StartRoutine(rig->CameraendElastic(), "CameraendElastic");
 }
 

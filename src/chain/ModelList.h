@@ -34,7 +34,7 @@ class ModelList : public lp::Component {
   void BodyShow(int32_t i);
   lp::Routine Change_InformationObs(Lip* other);
   void jump(lp::SceneObject* lip);
-  void performancepit(lp::SceneObject* lip);
+  static void performancepit(lp::SceneObject* lip);  // also the pit's own drop
   void End_Perform(lp::SceneObject* end);
   void EndType(lp::SceneObject* tag, bool WF);
   void end0perform();
@@ -56,6 +56,6 @@ class ModelList : public lp::Component {
   int32_t Count() const { return static_cast<int32_t>(liplist.size()); }
 
  private:
-  void RefreshHearts();
   void Remove(const Lip* lip);
+  void RemoveAndCloseUp(Lip* lip);
 };

@@ -18,11 +18,7 @@ void Obspit::OnTriggerEnter(lp::Collider& other) {
   contact->chain->PitupLip(nowlip.Get(), true);
 }
 
-void Obspit::performance(lp::SceneObject* lip) {
-  if (!lip) return;
-  lip->GetTransform().SetParent(nullptr, true);
-  if (auto* body = lip->GetComponent<lp::Rigidbody>()) body->useGravity = true;
-  if (auto* collider = lip->GetComponent<lp::Collider>()) collider->SetEnabled(true);
-}
+// The same drop the chain makes when it lets a member go down a pit.
+void Obspit::performance(lp::SceneObject* lip) { ModelList::performancepit(lip); }
 
 LP_REGISTER_COMPONENT(Obspit);

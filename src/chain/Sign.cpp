@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
+#include "chain/ChainFlow.h"
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
-#include "core/GameManager.h"
 #include "platform/game_time.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
@@ -14,9 +14,7 @@
 
 void Sign::InitHeartNum() {
   heartnum = 0;
-  GameManager* gm = GameManager::instance.Get();
-  ModelList* chain = gm ? gm->model.Get() : nullptr;
-  if (chain) {
+  if (ModelList* chain = ChainFlow::Chain()) {
     lp::Transform& t = chain->GetTransform();
     for (int32_t i = 0; i < chain->Count(); ++i) {
       lp::Transform* child = t.GetChild(i);
@@ -25,6 +23,10 @@ void Sign::InitHeartNum() {
     }
   }
   Show(heartnum);
+}
+
+void Sign::RefreshCounter() {
+  if (Sign* counter = ChainFlow::Counter()) counter->InitHeartNum();
 }
 
 void Sign::RecordLipNum() { toendnumber = heartnum; }
@@ -39,10 +41,8 @@ void Sign::Show(int32_t number) {
 }
 
 void Sign::LateUpdate() {
-  GameManager* gm = GameManager::instance.Get();
-  if (!gm) return;
-  if (gm->gp == GamePhase::Play) movelate(target.Get());
-  if (gm->gp == GamePhase::GameOver) movelate(model.Get());
+  if (ChainFlow::InPhase(GamePhase::Play)) movelate(target.Get());
+  if (ChainFlow::InPhase(GamePhase::GameOver)) movelate(model.Get());
 }
 
 void Sign::movelate(lp::SceneObject* point) {
@@ -54,8 +54,7 @@ void Sign::movelate(lp::SceneObject* point) {
 }
 
 void Sign::endShow() {
-  GameManager* gm = GameManager::instance.Get();
-  if (SmallPlayer* companion = gm ? gm->smallplayer.Get() : nullptr) companion->endW();
+  if (SmallPlayer* companion = ChainFlow::Companion()) companion->endW();
   lp::SceneObject* qude = Qude.Get();
   if (!qude) return;
   lp::Weak<Sign> weakSelf(this);

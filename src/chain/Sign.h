@@ -24,6 +24,7 @@ class Sign : public lp::Component {
   void LateUpdate() override;
 
   void InitHeartNum();
+  static void RefreshCounter();  // InitHeartNum on the scene's counter, when it has one
   void RecordLipNum();
   void Settlement(int32_t boxnum);
   void endShow();

@@ -1,5 +1,5 @@
-// Game-wide vocabulary: preference and item keys, durations, trigger tags, the one save-data
-// object and the level being played, plus small formatting and diagnostic helpers.
+// Game-wide state and helpers: the one save-data object, the level being played, formatting and
+// diagnostics. The keys and tags come from GameKeys, so `G::MONEY` and `G::Tag::LIP` read as one.
 #pragma once
 
 #include <cstdint>
@@ -10,38 +10,16 @@
 #include "data/DataCenter.h"
 #include "platform/log.h"
 #include "platform/transform.h"
+#include "vocab/GameKeys.h"
 
-class G {
+class G : public GameKeys {
  public:
   G() = delete;
-
-  static constexpr const char* AUDIO = "Audio";      // int: sound on (1) / off (0)
-  static constexpr const char* HAPTICS = "Haptics";  // int: haptics on (1) / off (0)
-  static constexpr const char* MONEY = "Money";      // item key of the coins
-  static constexpr const char* LEVEL = "Level";      // int: next level to play
-  static constexpr const char* NEXTLEVELRESULT = "NextLevelResult";  // int: last cube reached
-  static constexpr const char* DATA_CENTER = "data_center";          // text: the saved inventory
-  static constexpr float FLY_COINS_DURATION = 0.5f;                  // seconds of the coin flight
-  static constexpr const char* FIRST_LOGIN_TIME = "first_login_time";
-  static constexpr const char* LOGIN_TIME = "login_time";
 
   // The one save-data object of the process; survives every scene load.
   static DataCenter dc;
   // The level being played; set whenever a level is prepared.
   static int32_t LevelNum;
-
-  // Scene-object tags compared in trigger callbacks.
-  struct Tag {
-    Tag() = delete;
-    static constexpr const char* LIP = "lip";
-    static constexpr const char* LIPELSE = "lipelse";
-    static constexpr const char* FINISH = "finish";
-    static constexpr const char* OBSWATER = "obswater";
-    static constexpr const char* GOOGWATER = "goodwater";
-    static constexpr const char* COVER = "cover";
-    static constexpr const char* BRAND = "brand";
-    static constexpr const char* END = "end";
-  };
 
   // Short money text: 1000 and below in full, then one decimal with a K, M or B suffix.
   static std::string FormatNum(int32_t num);

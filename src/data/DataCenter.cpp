@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "core/G.h"
 #include "data/DataManager.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "vocab/GameKeys.h"
 
 namespace {
 
@@ -41,13 +41,15 @@ void DataCenter::AddItem(std::string_view itemKey, int32_t amount) {
   items.Set(itemKey, WrappingAdd(GetItemAmount(itemKey), amount));
 }
 
-int32_t DataCenter::GetMoney() const { return GetItemAmount(G::MONEY); }
-bool DataCenter::HasEnoughMoney(int32_t amount) const { return HasEnoughItems(G::MONEY, amount); }
-void DataCenter::AddMoney(int32_t amount) { AddItem(G::MONEY, amount); }
-void DataCenter::UseMoney(int32_t amount) { UseItem(G::MONEY, amount); }
+int32_t DataCenter::GetMoney() const { return GetItemAmount(GameKeys::MONEY); }
+bool DataCenter::HasEnoughMoney(int32_t amount) const {
+  return HasEnoughItems(GameKeys::MONEY, amount);
+}
+void DataCenter::AddMoney(int32_t amount) { AddItem(GameKeys::MONEY, amount); }
+void DataCenter::UseMoney(int32_t amount) { UseItem(GameKeys::MONEY, amount); }
 
 void DataCenter::Save() {
-  lp::Prefs::SetString(G::DATA_CENTER, TransformDictionary(items).ToJson());
+  lp::Prefs::SetString(GameKeys::DATA_CENTER, TransformDictionary(items).ToJson());
   lp::Prefs::Save();
 }
 
@@ -55,7 +57,7 @@ void DataCenter::Load() {
   gd = DataManager::GetInstance().ReadObject<GameData>("game_data");
   gd.Init();
 
-  const std::string key = G::DATA_CENTER;
+  const std::string key = GameKeys::DATA_CENTER;
   if (lp::Prefs::HasKey(key) && !lp::Prefs::Backend().GetString(key)) {
     lp::Debug::LogError("prefs key '" + key + "': holds an integer, not a save record; " +
                         "items kept as they are");

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/G.h"
-#include "core/Scenes.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene_loader.h"
 #include "services/SDKManager.h"
+#include "vocab/GameKeys.h"
+#include "vocab/Scenes.h"
 
 std::function<std::chrono::system_clock::time_point()> Prepare::clock = [] {
   return std::chrono::system_clock::now();
@@ -52,14 +52,14 @@ std::string Prepare::DisplayTime(std::chrono::system_clock::time_point when) {
 void Prepare::FirstLoginMark() { FirstLoginMark(clock()); }
 
 void Prepare::FirstLoginMark(std::chrono::system_clock::time_point now) {
-  if (lp::Prefs::HasKey(G::FIRST_LOGIN_TIME)) return;
-  Mark(G::FIRST_LOGIN_TIME, "Saving first login time:", now);
+  if (lp::Prefs::HasKey(GameKeys::FIRST_LOGIN_TIME)) return;
+  Mark(GameKeys::FIRST_LOGIN_TIME, "Saving first login time:", now);
 }
 
 void Prepare::LoginMark() { LoginMark(clock()); }
 
 void Prepare::LoginMark(std::chrono::system_clock::time_point now) {
-  Mark(G::LOGIN_TIME, "Saving login time:", now);
+  Mark(GameKeys::LOGIN_TIME, "Saving login time:", now);
 }
 
 void Prepare::Start() {

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "chain/BOXhead.h"
+#include "chain/ChainFlow.h"
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "core/G.h"
-#include "core/GameManager.h"
 #include "finale/End_Heart.h"
 #include "finale/casetransani.h"
 #include "platform/animation.h"
@@ -19,7 +19,6 @@
 #include "runner/CameraManager.h"
 
 namespace {
-GameManager* Manager() { return GameManager::instance.Get(); }
 
 // True when exactly one Lip is left under the chain, inactive ones included. Stops at the
 // second one found: a long chain is a deep tree, and only "one or more than one" matters.
@@ -43,8 +42,7 @@ void EndBox::OnTriggerEnter(lp::Collider& other) {
 }
 
 void EndBox::lipPerform(lp::SceneObject* other) {
-  GameManager* gm = Manager();
-  ModelList* chain = gm ? gm->model.Get() : nullptr;
+  ModelList* chain = ChainFlow::Chain();
   Lip* lip = other ? other->GetComponent<Lip>() : nullptr;
   lp::SceneObject* spot = Pos.Get();
   lp::SceneObject* next = modelPos.Get();
@@ -61,7 +59,7 @@ void EndBox::lipPerform(lp::SceneObject* other) {
   if (auto* collider = other->GetComponent<lp::Collider>()) collider->SetEnabled(false);
   lip->SetEnabled(false);
   lp::Tweens::Move(t, spot->GetTransform().Position(), 0.1f);
-  if (BOXhead* box = gm->boxhand.Get()) box->changemodel();
+  if (BOXhead* box = ChainFlow::BoxHead()) box->changemodel();
   lp::Weak<lp::SceneObject> caught(other);
   lp::Tweens::Scale(t, 0.3f, 0.4f).OnComplete([caught] {
     if (lp::SceneObject* o = caught.Get()) lp::Tweens::Scale(o->GetTransform(), 0.0f, 0);
@@ -69,7 +67,7 @@ void EndBox::lipPerform(lp::SceneObject* other) {
   lp::Tweens::Move(chain->GetTransform(), next->GetTransform().Position(), 0.8f)
       .SetEase(lp::Ease::Linear);
   PlayWin();
-  if (Sign* sign = gm->sign.Get()) sign->Settlement(heartnum);
+  if (Sign* sign = ChainFlow::Counter()) sign->Settlement(heartnum);
   if (finish) showcase();
 }
 
@@ -78,8 +76,7 @@ void EndBox::PlayWin() {
 }
 
 void EndBox::showcase() {
-  GameManager* gm = Manager();
-  ModelList* chain = gm ? gm->model.Get() : nullptr;
+  ModelList* chain = ChainFlow::Chain();
   lp::SceneObject* end = endpos.Get();
   if (!chain || !end) {
     lp::Debug::LogError("finish box '" + Owner().Name() + "' has no chain or endpos to close with");
@@ -96,10 +93,9 @@ void EndBox::showcase() {
       .SetEase(lp::Ease::Linear)
       .OnComplete([weakSelf] {
         EndBox* self = weakSelf.Get();
-        GameManager* manager = Manager();
-        if (!self || !manager) return;
-        if (CameraManager* rig = manager->cameramanager.Get()) rig->SetEnabled(false);
-        if (Sign* sign = manager->sign.Get()) sign->endShow();
+        if (!self || !ChainFlow::Live()) return;
+        if (CameraManager* rig = ChainFlow::Rig()) rig->SetEnabled(false);
+        if (Sign* sign = ChainFlow::Counter()) sign->endShow();
         self->StartRoutine(self->wait(), "wait");
       });
 }

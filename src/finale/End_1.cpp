@@ -1,9 +1,9 @@
 // Finale one's steps, each continuing in the completion of one of its tweens.
 #include "finale/End_1.h"
 
+#include "chain/ChainFlow.h"
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
-#include "core/GameManager.h"
 #include "finale/WinHandOver.h"
 #include "finale/casetransani.h"
 #include "platform/log.h"
@@ -23,16 +23,12 @@ lp::Tween* MoveTo(const lp::Weak<lp::SceneObject>& who, const lp::Weak<lp::Scene
   return &lp::Tweens::Move(o->GetTransform(), aim->GetTransform().Position(), duration);
 }
 
-CameraManager* Rig() {
-  GameManager* gm = GameManager::instance.Get();
-  return gm ? gm->cameramanager.Get() : nullptr;
-}
+CameraManager* Rig() { return ChainFlow::Rig(); }
 }  // namespace
 
 void End_1::endshow(lp::SceneObject* /*end*/) {
-  GameManager* gm = GameManager::instance.Get();
-  ModelList* chain = gm ? gm->model.Get() : nullptr;
-  SmallPlayer* companion = gm ? gm->smallplayer.Get() : nullptr;
+  ModelList* chain = ChainFlow::Chain();
+  SmallPlayer* companion = ChainFlow::Companion();
   if (!chain || !companion) {
     lp::Debug::LogError("finale one '" + Owner().Name() + "' needs the chain and the companion");
     return;

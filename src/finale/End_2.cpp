@@ -1,9 +1,9 @@
 // Finale two's steps.
 #include "finale/End_2.h"
 
+#include "chain/ChainFlow.h"
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
-#include "core/GameManager.h"
 #include "finale/WinHandOver.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
@@ -14,16 +14,12 @@
 namespace {
 constexpr glm::vec3 kFacingCamera{0, 180, 0};
 
-CameraManager* Rig() {
-  GameManager* gm = GameManager::instance.Get();
-  return gm ? gm->cameramanager.Get() : nullptr;
-}
+CameraManager* Rig() { return ChainFlow::Rig(); }
 }  // namespace
 
 void End_2::endshow(lp::SceneObject* /*end*/) {
-  GameManager* gm = GameManager::instance.Get();
-  ModelList* chain = gm ? gm->model.Get() : nullptr;
-  SmallPlayer* companion = gm ? gm->smallplayer.Get() : nullptr;
+  ModelList* chain = ChainFlow::Chain();
+  SmallPlayer* companion = ChainFlow::Companion();
   lp::SceneObject* end = endpos.Get();
   if (!chain || !companion || !end) {
     lp::Debug::LogError("finale two '" + Owner().Name() +

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
+#include "chain/ChainFlow.h"
 #include "chain/Sign.h"
 #include "core/G.h"
-#include "core/GameManager.h"
 #include "finale/End_Cube.h"
 #include "finale/FinaleReport.h"
 #include "finale/WinHandOver.h"
@@ -47,8 +47,7 @@ void End_Heart::Show(const lp::Weak<lp::SceneObject>& object, bool shown) {
 
 void End_Heart::go() {
   CollectCubes();
-  GameManager* gm = GameManager::instance.Get();
-  const Sign* sign = gm ? gm->sign.Get() : nullptr;
+  const Sign* sign = ChainFlow::Counter();
   total = sign ? sign->toendnumber : 0;
   if (cube.empty()) {
     // Without a tower there is nothing to climb, but the run still ends on the win panel.

@@ -1,8 +1,8 @@
 // The finish's hand-over record.
 #include "finale/FinaleReport.h"
 
+#include "chain/ChainFlow.h"
 #include "chain/Sign.h"
-#include "core/GameManager.h"
 #include "platform/game_time.h"
 
 FinaleOutcome FinaleReport::current_;
@@ -10,8 +10,7 @@ uint64_t FinaleReport::revision_ = 0;
 
 namespace {
 int32_t HeartTotal() {
-  GameManager* gm = GameManager::instance.Get();
-  const Sign* sign = gm ? gm->sign.Get() : nullptr;
+  const Sign* sign = ChainFlow::Counter();
   return sign ? sign->toendnumber : 0;
 }
 }  // namespace

@@ -2,8 +2,8 @@
 #include "finale/WinHandOver.h"
 
 #include "core/G.h"
-#include "core/GameManager.h"
 #include "finale/FinaleReport.h"
+#include "game/GameManager.h"
 #include "platform/log.h"
 #include "ui/PlayUI.h"
 

@@ -16,6 +16,8 @@ class Animator final : public Component {
  public:
   // Fires a named trigger ("run", "endf", ...); the state machine moves to that state.
   void SetTrigger(std::string_view trigger);
+  // Does nothing: triggers here fire at once and are never left pending, so there is nothing
+  // to clear. Kept so content written for a queued-trigger animator still calls through.
   void ResetTrigger(std::string_view trigger);
   void Play(std::string_view state);
   const std::string& CurrentState() const { return state_; }

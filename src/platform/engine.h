@@ -91,6 +91,7 @@ class Engine {
   void DestroyComponentNow(Component* component);
   void Unlist(Component* component);
   void UnloadSceneObjects();
+  void DestroyRoots(bool persistentToo);  // the one teardown: scene unload and shut-down
 
   // lifecycle plumbing used by SceneObject and Component
   void OnComponentAttached(SceneObject& owner, Component& component);

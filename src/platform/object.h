@@ -37,7 +37,9 @@ Object* LookupObject(ObjectId id);
 // Number of live objects; for leak checks in tests.
 size_t LiveObjectCount();
 
-// A non-owning handle that reads as null once the object is gone.
+// A non-owning handle that reads as null once the object is gone. Destruction is deferred: an
+// object passed to Destroy stays live (and its handles non-null) until the end of the frame, so
+// code that must treat it as gone already checks SceneObject::IsDestroyQueued().
 template <class T>
 class Weak {
  public:

@@ -8,7 +8,8 @@
 // (box faces, cylinder caps, quad) have their own vertices; round surfaces repeat the seam
 // column so that u runs 0..1. Sizes that are not > 0 (or not finite) fall back to the defaults;
 // too few rings / segments are raised to the minimum (sphere 2 / 3, capsule 1 / 3, cylinder 3).
-// The returned revision is 0: the owner of the mesh bumps it.
+// Each returned mesh carries a revision never handed out before (see MeshData), so a renderer
+// never mistakes it for an earlier mesh.
 #pragma once
 
 #include <glm/vec2.hpp>

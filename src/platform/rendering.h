@@ -39,6 +39,10 @@ class MeshRenderer final : public Component {
   bool ownsMaterial_ = false;
 };
 
+// A new copy of the renderer's material, not given to the renderer (a default material when the
+// renderer is null or has none): for a component that swaps its own copy in later.
+MaterialPtr CopyMaterialOf(const MeshRenderer* renderer);
+
 enum class DepthTextureMode { None, Depth };
 
 class Camera final : public Component {

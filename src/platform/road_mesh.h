@@ -32,7 +32,8 @@ struct RoadMeshSettings {
 // its inverse transpose; a mirroring matrix keeps the winding counter-clockwise from outside).
 // Winding: for a triangle (a, b, c), cross(b - a, c - a) points along the outward normal.
 // An empty result for a degenerate path (fewer than 2 points or zero length) or a roadWidth that
-// is not > 0. The returned revision is 0: the owner of the mesh bumps it.
+// is not > 0. The returned mesh carries a revision never handed out before (see MeshData), so
+// a rebuilt road is never mistaken for the one it replaces.
 MeshData BuildRoadMesh(const VertexPath& path, const RoadMeshSettings& s,
                        const glm::mat4& worldToLocal = glm::mat4(1.0f));
 

@@ -19,7 +19,9 @@ namespace lp {
 
 enum class WaitKind { None, Seconds, NextFrame, EndOfFrame, Until };
 
-class Routine {
+// Discarding one is a mistake: called without StartRoutine, a routine runs only up to its first
+// wait and is never resumed.
+class [[nodiscard]] Routine {
  public:
   struct promise_type {
     WaitKind wait = WaitKind::None;

@@ -6,6 +6,16 @@
 //   Tweens::MoveZ(t, z0 - 4, 1).SetEase(Ease::OutQuint);
 //   Sequence& s = Tweens::NewSequence();
 //   s.Append(Tweens::MoveZ(t, z0 - 4, 1)).Append(Tweens::MoveZ(t, z0, 1)).AppendCallback([] {...});
+//   TweenHandle pop = Tweens::Scale(t, 1.2f, 0.2f).Handle();   // kept for later
+//   pop.Kill();                                                 // safe even once it has ended
+//
+// Ownership: the tween manager owns every tween it starts. The Tween& (or Sequence&) a call
+// returns is for setting the tween up now (ease, callback, link, appending it to a sequence);
+// it dangles once the tween ends, so never keep it across frames: keep its Handle() instead.
+// Append, Join and Insert hand the tween over to the sequence, which owns it from then on (a
+// tween goes into one sequence, once). A sequence with a link dies with that object; one
+// without a link lives until its last step is done, or until the object of a step still to run
+// is gone.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +39,21 @@ float ApplyEase(Ease ease, float t);  // t in [0, 1]; 0 maps to 0 and 1 to 1
 
 using TweenId = uint32_t;  // 0 means none
 
+// A tween by id: safe to keep and to use after the tween has ended, when IsAlive() is false and
+// Kill() does nothing. The default handle is no tween.
+class TweenHandle {
+ public:
+  TweenHandle() = default;
+  explicit TweenHandle(TweenId id) : id_(id) {}
+  TweenId Id() const { return id_; }
+  bool IsAlive() const;  // started, or waiting in a sequence, and neither finished nor killed
+  void Kill() const;     // stops it where it is, without its callback
+  explicit operator bool() const { return IsAlive(); }
+
+ private:
+  TweenId id_ = 0;
+};
+
 class Tween {
  public:
   Tween(float duration, Weak<Object> link);
@@ -40,6 +65,7 @@ class Tween {
   Tween& OnComplete(std::function<void()> callback);  // runs once, if the link is alive
   Tween& SetLink(Weak<Object> link);                  // the tween dies with this object
   TweenId Id() const { return id_; }
+  TweenHandle Handle() const { return TweenHandle(id_); }
   ObjectId LinkId() const { return link_.Id(); }
   float Duration() const { return duration_; }
   float Elapsed() const { return elapsed_; }
@@ -50,11 +76,15 @@ class Tween {
   virtual bool LinkAlive() const;
   void Kill() { killed_ = true; }  // stops it where it is, without its callback
   bool Killed() const { return killed_; }
+  // This tween, or the live step of it with that id; null otherwise.
+  virtual Tween* Find(TweenId id);
 
  protected:
   virtual void Begin() {}  // reads start values; runs at the tween's first step
   virtual void Apply(float /*eased*/) {}
-  void Complete();  // runs the callback
+  // Ends the tween and runs its callback; tweens the callback starts begin with `leftover`
+  // seconds already run, so a chain of callbacks keeps exact time.
+  void Complete(float leftover);
 
   float duration_;
   float elapsed_ = 0;
@@ -81,6 +111,7 @@ class Sequence final : public Tween {
 
   bool Step(float& dt) override;
   bool LinkAlive() const override;
+  Tween* Find(TweenId id) override;
 
  private:
   struct Item {

@@ -28,7 +28,8 @@ class RectTransform final : public Component {
   glm::vec2 Size() const;
   glm::vec2 AnchoredPosition() const;  // position of the pivot relative to the anchor point
   void SetAnchoredPosition(const glm::vec2& position);
-  // The rectangle's corners in screen pixels (bottom-left, top-right of its bounding box).
+  // Whether a point in screen pixels lies inside the rectangle (edges included), as placed by
+  // its object's world transform.
   bool ContainsScreenPoint(const glm::vec2& point) const;
 
   void OnEnable() override;

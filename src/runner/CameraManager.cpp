@@ -3,14 +3,13 @@
 
 #include <algorithm>
 
-#include "chain/Sign.h"
-#include "core/GameManager.h"
 #include "platform/game_time.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
 #include "runner/Damping.h"
+#include "runner/RunnerFlow.h"
 
 namespace {
 lp::SceneObject* ParentObject(lp::SceneObject* o) {
@@ -148,12 +147,11 @@ lp::Routine CameraManager::CameraElastic() {
 
 lp::Routine CameraManager::CameraendElastic() {
   isFollowTaget = false;
-  GameManager* gm = GameManager::instance.Get();
-  Sign* counter = gm ? gm->sign.Get() : nullptr;
+  lp::Transform* counter = RunnerFlow::Counter();
   lp::SceneObject* root = cameraRoot.Get();
   if (root && counter) {
     lp::Transform& t = root->GetTransform();
-    t.SetParent(&counter->GetTransform(), true);
+    t.SetParent(counter, true);
     lp::Tweens::LocalMove(t, {0, 5, -10}, 0.5f);
     lp::Tweens::LocalRotate(t, {20, 0, 0}, 0.5f);
   } else if (!counter) {

@@ -3,9 +3,6 @@
 
 #include <glm/geometric.hpp>
 
-#include "chain/Lip.h"
-#include "chain/ModelList.h"
-#include "core/GameManager.h"
 #include "platform/engine.h"
 #include "platform/game_time.h"
 #include "platform/input.h"
@@ -14,7 +11,7 @@
 #include "platform/tween.h"
 #include "runner/Damping.h"
 #include "runner/GameSceneManager.h"
-#include "ui/PlayUI.h"
+#include "runner/RunnerFlow.h"
 
 void Player::Awake() { trackFollower = GetComponent<lp::PathFollower>(); }
 
@@ -22,8 +19,7 @@ void Player::InitPlayer() {
   if (lp::SceneObject* model = modelParent.Get()) model->SetActive(true);
   self = &Owner();
   curVerticalSpeed = verticalSpeed;
-  GameManager* gm = GameManager::instance.Get();
-  GameSceneManager* loader = gm ? gm->gameSceneManager.Get() : nullptr;
+  GameSceneManager* loader = RunnerFlow::Loader();
   lp::PathFollower* follower = trackFollower.Get();
   if (!follower) {
     lp::Debug::LogError("runner '" + Owner().Name() + "' has no PathFollower; it cannot advance");
@@ -92,20 +88,16 @@ void Player::PlayerMove() {
     timer += dt;
     if (timer > 0.4f) {
       ishandwait = false;
-      isForward = true;
+      Resume();
     }
   }
   float value = 0;
   if (!ProgressValue(value)) return;
-  GameManager* gm = GameManager::instance.Get();
-  if (PlayUI* ui = gm ? gm->playUI.Get() : nullptr) ui->SetProgressUI(value);
+  RunnerFlow::ShowProgress(value);
 }
 
 bool Player::ProgressValue(float& value) const {
-  GameManager* gm = GameManager::instance.Get();
-  ModelList* chain = gm ? gm->model.Get() : nullptr;
-  if (!chain || chain->liplist.empty()) return false;
-  Lip* front = chain->liplist.back().Get();
+  lp::SceneObject* front = RunnerFlow::ChainFront();
   lp::SceneObject* end = Endpos.Get();
   if (!front || !end) return false;
   const float endDistance = glm::length(end->GetTransform().Position());
@@ -125,9 +117,22 @@ void Player::LimitPos(lp::SceneObject& t) {
   tr.SetLocalPosition(p);
 }
 
+// One push-back at a time. The carrier's z is tweened while the distance along the path stands
+// still, so the runner resumes exactly where it was stopped. A second push-back started meanwhile
+// would let the first one's end resume the advance under the second one's tweens: the distance
+// would grow while z is held back, and the runner would leap forward when they end.
 void Player::GoBack() {
   isForward = false;
+  if (pushingBack_) return;
+  pushingBack_ = true;
   StartRoutine(GoBackRoutine(), "GoBack");
+}
+
+// Moving on needs both holds over: a hand's hold ending during a push-back must not restart the
+// advance under the push-back's tweens, nor a push-back's end cut a hand's hold short.
+void Player::Resume() {
+  if (pushingBack_ || ishandwait) return;
+  isForward = true;
 }
 
 lp::Routine Player::GoBackRoutine() {
@@ -139,7 +144,10 @@ lp::Routine Player::GoBackRoutine() {
   push.Append(lp::Tweens::MoveZ(carrier, z0 - 4, 1).SetEase(lp::Ease::OutQuint))
       .Append(lp::Tweens::MoveZ(carrier, z0, 1).SetEase(lp::Ease::Linear))
       .AppendCallback([weakSelf] {
-        if (Player* p = weakSelf.Get()) p->isForward = true;
+        if (Player* p = weakSelf.Get()) {
+          p->pushingBack_ = false;
+          p->Resume();
+        }
       });
   push.SetLink(&Owner());
 }

@@ -44,13 +44,16 @@ class Player : public lp::Component {
   virtual void ForwardMove();
   void PlayerMove();
   virtual void LimitPos(lp::SceneObject& t);
-  void GoBack();
+  void GoBack();  // does nothing while a push-back is already running
   void handwait();
+  bool PushingBack() const { return pushingBack_; }
 
   // |front of the chain| / |EndPos|, both from the world origin; nothing without either end.
   bool ProgressValue(float& value) const;
 
  private:
   lp::Routine GoBackRoutine();
+  void Resume();
+  bool pushingBack_ = false;  // from GoBack until its tweens have brought the carrier back
   mutable bool reportedNoEnd_ = false;
 };

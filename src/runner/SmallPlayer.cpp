@@ -1,12 +1,11 @@
 // Companion moves; every animator call is skipped quietly when the model has no animator.
 #include "runner/SmallPlayer.h"
 
-#include "chain/Sign.h"
-#include "core/GameManager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
+#include "runner/RunnerFlow.h"
 
 void SmallPlayer::InitSmallPlayer() { ani = Owner().GetComponentInChildren<lp::Animator>(); }
 
@@ -46,14 +45,13 @@ void SmallPlayer::endW() {
 }
 
 void SmallPlayer::SET_Parent() {
-  GameManager* gm = GameManager::instance.Get();
-  Sign* counter = gm ? gm->sign.Get() : nullptr;
+  lp::Transform* counter = RunnerFlow::Counter();
   if (!counter) {
     lp::Debug::LogError("no heart counter to carry the companion");
     return;
   }
   lp::Transform& t = GetTransform();
-  t.SetParent(&counter->GetTransform(), true);
+  t.SetParent(counter, true);
   lp::Tweens::MoveY(t, -1.5f, 1);
 }
 

@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "core/G.h"
-#include "core/GameManager.h"
+#include "game/GameManager.h"
 #include "platform/engine.h"
 #include "platform/game_time.h"
 #include "platform/log.h"

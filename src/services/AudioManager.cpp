@@ -63,10 +63,16 @@ void AudioManager::PauseBgm() {
 void AudioManager::Tap() { PlaySfx(tap, 0, 1); }
 void AudioManager::Pick() { PlaySfx(pick, 0, 1); }
 void AudioManager::Tick() { PlaySfx(ticking, 0, 1); }
+void AudioManager::Knock() { PlaySfx(knock, 0, 1); }
 
 void PlayTapSound() {
   if (AudioManager* audio = AudioManager::instance.Get()) audio->Tap();
 }
 
+void PlayKnockSound() {
+  if (AudioManager* audio = AudioManager::instance.Get()) audio->Knock();
+}
+
 LP_REGISTER_COMPONENT(AudioManager, LP_FIELD(AudioManager, tap), LP_FIELD(AudioManager, pick),
-                      LP_FIELD(AudioManager, tab), LP_FIELD(AudioManager, ticking));
+                      LP_FIELD(AudioManager, tab), LP_FIELD(AudioManager, ticking),
+                      LP_FIELD(AudioManager, knock));

@@ -17,6 +17,7 @@ class AudioManager : public lp::Component {
   std::string pick = "pick";
   std::string tab = "tab";
   std::string ticking = "ticking";
+  std::string knock = "hit";  // a board, hand or pit knocks the runner back
   lp::Weak<lp::AudioSource> srcBgm;
   lp::Weak<lp::AudioSource> srcSfx;
 
@@ -31,6 +32,7 @@ class AudioManager : public lp::Component {
   void Tap();
   void Pick();
   void Tick();
+  void Knock();
 
   // The sound setting: stored "Audio" 0 is off; any other value, or none, is on.
   static bool SoundOn();
@@ -41,3 +43,5 @@ class AudioManager : public lp::Component {
 
 // The UI's tap sound: played when a sound player exists, skipped otherwise.
 void PlayTapSound();
+// The knock-back thud, the same way.
+void PlayKnockSound();

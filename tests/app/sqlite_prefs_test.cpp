@@ -16,6 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using lp::SqlitePrefs;
 
 class SqlitePrefsTest : public testing::Test {
  protected:

@@ -15,7 +15,7 @@
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "core/G.h"
-#include "core/GameManager.h"
+#include "game/GameManager.h"
 #include "platform/haptics.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"

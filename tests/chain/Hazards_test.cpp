@@ -1,11 +1,16 @@
 // Boards, knives, hands and pits against chains of several members and of one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "chain/ChainFixture.h"
 #include "chain/Obsboard.h"
 #include "chain/Obshand.h"
 #include "chain/Obspit.h"
 #include "platform/animation.h"
+#include "platform/audio.h"
+#include "runner/CameraManager.h"
+#include "services/AudioManager.h"
 
 namespace {
 
@@ -68,6 +73,99 @@ TEST_F(HazardsTest, ChainOfOneIsPushedBackAndKeptByEveryHazard) {
     EXPECT_TRUE(PushedBack());
     EXPECT_EQ(haptics.events, (std::vector<lp::HapticEvent>{lp::HapticEvent::Warning}));
   }
+}
+
+// Whatever takes a member, the one that followed it follows what the taken one followed: left
+// trailing a lip held in a hand or falling down a pit, the rest of the chain never finishes.
+TEST_F(HazardsTest, MemberBehindATakenOneClosesUp) {
+  const struct {
+    const char* kind;
+    int taken;       // index in a chain of four
+    List left;       // the chain afterwards
+    int closer;      // index (in the chain before) of the member that closes up
+    int followsNow;  // index it follows now; -1: the runner's look-at point
+  } cases[] = {
+      {"hand", 2, {"M0", "M1", "M3"}, 3, 1},  // the front member stays and closes up
+      {"hand", 0, {"M1"}, 1, -1},             // the new head takes the old head's place
+      {"pit", 2, {"M0", "M1", "M3"}, 3, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " takes " + std::to_string(c.taken));
+    Reset();
+    std::vector<Lip*> m = MakeChain(4);
+    lp::Component* hazard = nullptr;
+    if (std::string(c.kind) == "hand") {
+      auto* hand = MakeHazard<Obshand>("Hand");
+      hand->handpos = engine().CreateObject("Grip", &hand->GetTransform());
+      hazard = hand;
+    } else {
+      hazard = MakeHazard<Obspit>("Pit");
+    }
+    hazard->OnTriggerEnter(ColliderOf(m[static_cast<size_t>(c.taken)]));
+    EXPECT_EQ(Names(), c.left);
+    const lp::SceneObject* expected =
+        c.followsNow < 0 ? runnerTarget : &m[static_cast<size_t>(c.followsNow)]->Owner();
+    EXPECT_EQ(m[static_cast<size_t>(c.closer)]->target.Get(), expected);
+  }
+}
+
+// Once the run has ended the chain slides to the middle past whatever stands beside the
+// finish; it reaches the finale whole, with the total frozen at the finish.
+TEST_F(HazardsTest, NothingActsOnTheChainAfterTheFinish) {
+  const char* kinds[] = {"board", "knife", "hand", "pit"};
+  for (const char* kind : kinds) {
+    SCOPED_TRACE(kind);
+    Reset();
+    std::vector<Lip*> m = MakeChain(4);
+    gm->gp = GamePhase::GameOver;
+    const std::string k = kind;
+    lp::Component* hazard = nullptr;
+    if (k == "board") hazard = MakeHazard<Obsboard>("H");
+    if (k == "knife") hazard = MakeHazard<Obsboard>("H", "knife");
+    if (k == "hand") hazard = MakeHazard<Obshand>("H");
+    if (k == "pit") hazard = MakeHazard<Obspit>("H");
+    hazard->OnTriggerEnter(ColliderOf(m[1]));
+    EXPECT_EQ(Names(), (List{"M0", "M1", "M2", "M3"}));
+    EXPECT_FALSE(PushedBack());
+    EXPECT_FALSE(runner->ishandwait);
+    EXPECT_TRUE(haptics.events.empty());
+  }
+}
+
+// A push-back reads as a knock: the camera shakes and the hit sounds when it starts, not again
+// for a hit that lands while the runner is still going back.
+TEST_F(HazardsTest, KnockBackShakesAndSoundsOncePerPushBack) {
+  lp::RecordingAudio sound;
+  lp::Audio::SetBackend(&sound);
+  lp::SceneObject* player = engine().CreateObject("AudioManager");
+  player->AddComponent<lp::AudioSource>();  // music
+  player->AddComponent<lp::AudioSource>();  // effects
+  player->AddComponent<AudioManager>();
+  std::vector<Lip*> m = MakeChain(1);
+  lp::SceneObject* camera = engine().CreateObject("Camera");
+  auto* rig = camera->AddComponent<CameraManager>();
+  gm->cameramanager = rig;
+  sound.calls.clear();
+  auto* board = MakeHazard<Obsboard>("Board");
+  auto shakenFrames = [&](int frames) {
+    int shaken = 0;
+    for (int i = 0; i < frames; ++i) {
+      RunFrames(1);
+      if (camera->GetTransform().LocalPosition() != glm::vec3(0)) ++shaken;
+    }
+    return shaken;
+  };
+  board->OnTriggerEnter(ColliderOf(m[0]));
+  EXPECT_TRUE(PushedBack());
+  auto hits = [&] { return std::count(sound.calls.begin(), sound.calls.end(), "oneshot hit 1"); };
+  EXPECT_EQ(hits(), 1);
+  EXPECT_GT(shakenFrames(30), 3);
+  EXPECT_EQ(camera->GetTransform().LocalPosition(), glm::vec3(0))
+      << "the shake ends where it began";
+  board->OnTriggerEnter(ColliderOf(m[0]));  // still going back
+  EXPECT_EQ(shakenFrames(30), 0);
+  EXPECT_EQ(hits(), 1);
+  lp::Audio::SetBackend(nullptr);
 }
 
 TEST_F(HazardsTest, HazardsIgnoreLooseLips) {

@@ -6,6 +6,7 @@
 #include "chain/ChainFixture.h"
 #include "chain/Lip.h"
 #include "platform/animation.h"
+#include "platform/random.h"
 #include "runner/CameraManager.h"
 #include "runner/SmallPlayer.h"
 
@@ -53,17 +54,31 @@ TEST_F(ModelListTest, CutOfALipOutsideTheChainKnocksOffOnlyThatLip) {
   EXPECT_EQ(stray->Owner().Tag(), G::Tag::LIPELSE);
 }
 
-TEST_F(ModelListTest, KnockedOffMemberHopsFourUnitsAheadAndSettles) {
-  std::vector<Lip*> m = MakeChain(2);
-  const glm::vec3 start = m[1]->GetTransform().Position();
-  model->upLip(m[1], true);
-  Step(45);  // the 0.5 s hop and then some
-  const glm::vec3 end = m[1]->GetTransform().Position();
-  EXPECT_NEAR(end.z, start.z + 4, 1e-4);
-  EXPECT_NEAR(end.y, start.y - 0.2f, 1e-4);
-  // At x = 0 the sideways step goes toward +x, by at most one unit.
-  EXPECT_GE(end.x, start.x);
-  EXPECT_LE(end.x, start.x + 1);
+// The hop lands 4 ahead, 0.2 lower and up to a unit sideways, toward the middle of the road: -x
+// from the right half, +x from the left half and from the middle itself.
+TEST_F(ModelListTest, KnockedOffMemberHopsFourUnitsAheadTowardTheMiddleAndSettles) {
+  const struct {
+    float x;
+    float sideMin, sideMax;  // sideways step allowed
+  } cases[] = {{0, 0, 1}, {2.5f, -1, 0}, {-2.5f, 0, 1}, {0.01f, -1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+      Reset();
+      lp::Random::InitState(seed);
+      std::vector<Lip*> m = MakeChain(2);
+      m[1]->GetTransform().SetPosition(m[1]->GetTransform().Position() + glm::vec3(c.x, 0, 0));
+      const glm::vec3 start = m[1]->GetTransform().Position();
+      model->upLip(m[1], true);
+      Step(45);  // the 0.5 s hop and then some
+      const glm::vec3 end = m[1]->GetTransform().Position();
+      EXPECT_NEAR(end.z, start.z + 4, 1e-4);
+      EXPECT_NEAR(end.y, start.y - 0.2f, 1e-4);
+      EXPECT_GE(end.x - start.x, c.sideMin);
+      EXPECT_LE(end.x - start.x, c.sideMax);
+      EXPECT_NE(end.x, start.x) << "a step sideways, not straight ahead";
+    }
+  }
 }
 
 TEST_F(ModelListTest, PitupLipTakesOneMemberAndCutsByPosition) {
@@ -197,6 +212,11 @@ TEST_F(ModelListTest, BodyOfAMemberKnockedOffMidWaveShrinksBackAndTheWaveEnds) {
 TEST_F(ModelListTest, FinishRunsTheFailingVariantOncePerInfectedMemberAndNeverTheWin) {
   lp::SceneObject* box = engine().CreateObject("Box");
   auto* boxAnimator = box->AddComponent<lp::Animator>();
+  auto* partAnimator =
+      engine().CreateObject("Part", &box->GetTransform())->AddComponent<lp::Animator>();
+  lp::SceneObject* hidden = engine().CreateObject("Hidden", &box->GetTransform());
+  auto* hiddenAnimator = hidden->AddComponent<lp::Animator>();
+  hidden->SetActive(false);
   lp::SceneObject* companion = engine().CreateObject("Companion");
   auto* small = companion->AddComponent<SmallPlayer>();
   auto* companionAnimator = companion->AddComponent<lp::Animator>();
@@ -210,6 +230,8 @@ TEST_F(ModelListTest, FinishRunsTheFailingVariantOncePerInfectedMemberAndNeverTh
   model->End_Perform(end);
   EXPECT_TRUE(model->isfail);
   EXPECT_EQ(boxAnimator->TriggerCount("bad"), 2);
+  EXPECT_EQ(partAnimator->TriggerCount("bad"), 2);
+  EXPECT_EQ(hiddenAnimator->TriggerCount("bad"), 0) << "only active animators play the failure";
   EXPECT_EQ(companionAnimator->TriggerCount("endf"), 2);
   EXPECT_EQ(log().Count("fail"), 2u);
   model->End_Perform(end);  // a second finish is ignored

@@ -114,6 +114,23 @@ TEST_F(UserInputTest, MouseReleaseOverUiKeepsThePressGoing) {
   EXPECT_EQ(Poll(), Calls{"move@600,500"}) << "the next press reports no start";
 }
 
+// Over a UI element the mouse steers nothing, but its position is still tracked: coming back
+// from the button to where it was is a move, not a stay.
+TEST_F(UserInputTest, MouseOverUiReportsNothingButIsStillTracked) {
+  AddButtonArea();
+  auto& in = engine().Input();
+  in.MouseMove({50, 50});
+  in.MouseButton(0, true);
+  EXPECT_EQ(Poll(), Calls{}) << "a press on the button";
+  EXPECT_FALSE(input.moving);
+  in.MouseMove({500, 500});
+  EXPECT_EQ(Poll(), (Calls{"start@500,500", "move@500,500"}));
+  in.MouseMove({50, 50});
+  EXPECT_EQ(Poll(), Calls{});
+  in.MouseMove({500, 500});
+  EXPECT_EQ(Poll(), Calls{"move@500,500"});
+}
+
 class RockerPanelTest : public lp::test::EngineFixture {
  protected:
   void SetUp() override {
@@ -180,6 +197,24 @@ TEST_F(RockerPanelTest, KnobIsClampedToAHundredUnits) {
     rocker->SetRockerPos(c.finger);
     EXPECT_NEAR(knobRect->AnchoredPosition().x, c.expected.x, 1e-3) << c.finger.x;
     EXPECT_NEAR(knobRect->AnchoredPosition().y, c.expected.y, 1e-3) << c.finger.y;
+  }
+}
+
+// The knob's reach is a fixed 100 units whatever the pad's size: past the pad's radius it is
+// pulled back to 100, inside the radius it stays under the finger.
+TEST_F(RockerPanelTest, KnobReachStaysAHundredUnitsOnALargerPad) {
+  padRect->sizeDelta = {300, 300};
+  rocker->Start();
+  ASSERT_FLOAT_EQ(rocker->radius, 150.0f);
+  rocker->SetRockerBgPos({300, 400});
+  const float scale = padRect->GetTransform().LossyScale().x;
+  const struct {
+    float away;      // layout units from the pad's centre
+    float expected;  // where the knob ends
+  } cases[] = {{300, 100}, {160, 100}, {120, 120}};
+  for (const auto& c : cases) {
+    rocker->SetRockerPos({300 + c.away * scale, 400});
+    EXPECT_NEAR(knobRect->AnchoredPosition().x, c.expected, 1e-3) << c.away;
   }
 }
 

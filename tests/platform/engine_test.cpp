@@ -358,4 +358,17 @@ TEST_F(EngineTest, EngineTeardownDestroysEverythingWithCallbacks) {
   EXPECT_EQ(lp::LiveObjectCount(), liveBefore);
 }
 
+// Shut-down tears down like a scene unload: what a destroy handler leaves behind is destroyed
+// with its callbacks too, not dropped unheard.
+TEST_F(EngineTest, EngineTeardownAlsoDestroysWhatDestroyHandlersMake) {
+  Recorder* r = AddRecorder(engine().CreateObject("Leaver"), "R");
+  // The engine being torn down is still the current one while its handlers run.
+  r->onDestroy = [&] { AddRecorder(lp::Engine::Get().CreateObject("Debris"), "D"); };
+  Step();
+  Take();
+  RestartEngine();
+  EXPECT_EQ(Take(), (Events{"R.OnDisable", "R.OnDestroy", "D.Awake", "D.OnEnable", "D.OnDisable",
+                            "D.OnDestroy"}));
+}
+
 }  // namespace

@@ -468,4 +468,18 @@ TEST_F(PhysicsTest, SweepAlongZFindsTheSamePairsAsBruteForce) {
   EXPECT_EQ(found, expected);
 }
 
+// A collider of a shape the physics does not know takes part in no contact; read as a box it
+// would be a size read from memory that is not there.
+class UnknownShapeCollider final : public lp::Collider {};
+
+TEST_F(PhysicsTest, ColliderOfAnUnknownShapeMeetsNothing) {
+  zone = MakeSphere("Zone", {0, 0, 0}, 1.0f, true, false);
+  SceneObject* odd = engine().CreateObject("Odd");
+  odd->AddComponent<UnknownShapeCollider>();
+  odd->AddComponent<lp::Rigidbody>()->isKinematic = true;
+  AddRecorder(odd, "Odd");
+  StepPhysics(3);
+  EXPECT_TRUE(Contacts().empty());
+}
+
 }  // namespace

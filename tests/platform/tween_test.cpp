@@ -244,6 +244,35 @@ TEST_F(TweenTest, RotationGoesTheShortestWay) {
   }
 }
 
+// A handle outlives its tween: kept past the end (or past the end of the sequence that owns
+// the step) it reads as not alive and killing it touches nothing, not even a newer tween.
+TEST_F(TweenTest, HandleIsSafeAfterTheTweenEndsAndKillsOnlyWhileItRuns) {
+  bool called = false;
+  lp::TweenHandle done = Tweens::MoveX(T(), 1.0f, 0.1f).Handle();
+  lp::TweenHandle running =
+      Tweens::MoveY(T(), 5.0f, 1.0f).OnComplete([&] { called = true; }).Handle();
+  lp::Tween& step = Tweens::MoveZ(T(), 3.0f, 0.2f);
+  const lp::TweenHandle inSequence = step.Handle();
+  Tweens::NewSequence().Append(step).AppendInterval(1.0f);
+  EXPECT_NE(done.Id(), running.Id());
+  EXPECT_TRUE(done.IsAlive() && running.IsAlive() && inSequence.IsAlive());
+  Step(15);  // 0.25 s: the short one and the sequence's first step are over
+  EXPECT_FALSE(done.IsAlive());
+  EXPECT_FALSE(inSequence.IsAlive());
+  EXPECT_TRUE(running.IsAlive());
+  lp::TweenHandle newer = Tweens::MoveX(T(), 0.0f, 1.0f).Handle();
+  done.Kill();  // ended: nothing happens, the newer tween runs on
+  inSequence.Kill();
+  EXPECT_TRUE(newer.IsAlive());
+  const float y = T().Position().y;
+  running.Kill();
+  Step(90);
+  EXPECT_FALSE(running.IsAlive());
+  EXPECT_FALSE(called) << "a killed tween runs no callback";
+  EXPECT_EQ(T().Position().y, y) << "a killed tween stops where it is";
+  EXPECT_FALSE(lp::TweenHandle().IsAlive());
+}
+
 TEST_F(TweenTest, KillTweensOfStopsOnlyThatTargetsTweensWithoutCallbacks) {
   int callbacks = 0;
   Tweens::MoveX(T(), 5.0f, 1.0f).OnComplete([&] { ++callbacks; });

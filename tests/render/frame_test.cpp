@@ -12,10 +12,10 @@
 #include "app/render/headless_context.h"
 #include "app/render/image_io.h"
 #include "app/render/renderer.h"
+#include "app/render/sample_meshes.h"
 #include "platform/log.h"
 #include "platform/material.h"
 #include "platform/resources.h"
-#include "render/test_meshes.h"
 
 namespace lp::render {
 namespace {
@@ -97,9 +97,9 @@ Image Stripes() {
 }
 
 struct FixtureScene {
-  MeshData box = testing::MakeBox({0.5f, 0.5f, 0.5f});
-  MeshData sphere = testing::MakeSphere(0.7f, 16, 24);
-  MeshData road = testing::MakeStrip(3, 40, 20);
+  MeshData box = samples::MakeBox({0.5f, 0.5f, 0.5f});
+  MeshData sphere = samples::MakeSphere(0.7f, 16, 24);
+  MeshData road = samples::MakeStrip(3, 40, 20);
   Material boxMaterial{"box"};
   Material sphereMaterial{"sphere"};
   Material roadMaterial{"road"};
@@ -228,9 +228,9 @@ TEST_F(FrameTest, WorldAxesAndCullingMatchTheScreen) {
     const glm::vec3 a{-0.4f, -0.4f, 0}, b{0.4f, -0.4f, 0}, top{0, 0.4f, 0};
     // Toward the camera (-z) the outward normal of (a, top, b) is (0, 0, -1).
     if (c.facingCamera) {
-      testing::AddTriangle(tri, a, top, b);
+      samples::AddTriangle(tri, a, top, b);
     } else {
-      testing::AddTriangle(tri, a, b, top);
+      samples::AddTriangle(tri, a, b, top);
     }
     FrameDraw frame;
     frame.light = FlatLight();
@@ -244,7 +244,7 @@ TEST_F(FrameTest, WorldAxesAndCullingMatchTheScreen) {
 // Two half-transparent quads give the same colour whichever order the game lists them in.
 TEST_F(FrameTest, BlendedMeshesDrawFarthestFirst) {
   MeshData quad;
-  testing::AddFace(quad, {0, 0, 0}, {-1, 0, 0}, {0, 1, 0});  // faces -z, toward the camera
+  samples::AddFace(quad, {0, 0, 0}, {-1, 0, 0}, {0, 1, 0});  // faces -z, toward the camera
   Material nearRed{"near"};
   nearRed.SetColor("_BaseColor", {1, 0, 0, 0.5f});
   Material farBlue{"far"};
@@ -270,7 +270,7 @@ TEST_F(FrameTest, MissingSpriteDrawsPlaceholderAndLogsOnce) {
   Material missing{"missing"};
   missing.SetTexture("_DiffuseTex", "no_such/sprite");
   MeshData quad;
-  testing::AddFace(quad, {0, 0, 0}, {-1, 0, 0}, {0, 1, 0});
+  samples::AddFace(quad, {0, 0, 0}, {-1, 0, 0}, {0, 1, 0});
   FrameDraw frame;
   frame.light = FlatLight();
   frame.meshes.push_back({&quad, glm::translate(glm::mat4(1), {0, 0, 8}), &missing});
@@ -312,7 +312,7 @@ TEST_F(FrameTest, MissingFontLogsAndDrawsNoText) {
 }
 
 TEST_F(FrameTest, MeshCopiesFollowRevisionsAndAreEvictedWhenIdle) {
-  MeshData box = testing::MakeBox({0.5f, 0.5f, 0.5f});
+  MeshData box = samples::MakeBox({0.5f, 0.5f, 0.5f});
   FrameDraw frame;
   frame.meshes.push_back({&box, glm::translate(glm::mat4(1), {0, 0, 5}), nullptr});
   renderer_->SetMeshIdleFrames(10);
@@ -323,14 +323,14 @@ TEST_F(FrameTest, MeshCopiesFollowRevisionsAndAreEvictedWhenIdle) {
 
   // Rebuilt smaller: the renderer must draw the new triangles, not the old buffer.
   box.Clear();
-  testing::AddFace(box, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+  samples::AddFace(box, {0, 0, 0}, {1, 0, 0}, {0, 1, 0});
   Render(frame);
   EXPECT_EQ(renderer_->LastStats().meshUploads, 2);
   EXPECT_EQ(renderer_->LastStats().triangles, 2);
 
   // A different mesh at the same address and revision, as after a free and a fresh build.
   MeshData other;
-  testing::AddFace(other, {0, 0, 0}, {0, 1, 0}, {1, 0, 0});
+  samples::AddFace(other, {0, 0, 0}, {0, 1, 0}, {1, 0, 0});
   other.revision = box.revision;
   box = other;
   Render(frame);
@@ -343,7 +343,7 @@ TEST_F(FrameTest, MeshCopiesFollowRevisionsAndAreEvictedWhenIdle) {
 
 TEST_F(FrameTest, BrokenMeshIsSkippedWithOneLogLine) {
   LogCapture log;
-  MeshData broken = testing::MakeBox({0.5f, 0.5f, 0.5f});
+  MeshData broken = samples::MakeBox({0.5f, 0.5f, 0.5f});
   broken.indices.back() = 999;
   FrameDraw frame;
   frame.meshes.push_back({&broken, glm::translate(glm::mat4(1), {0, 0, 5}), nullptr});

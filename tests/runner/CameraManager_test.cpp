@@ -3,15 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "chain/Sign.h"
+#include "game/GameManager.h"
 #include "platform/engine.h"
 #include "platform/game_time.h"
+#include "runner/Damping.h"
 #include "support/engine_fixture.h"
 
 namespace {
 
 class CameraManagerTest : public lp::test::EngineFixture {
  protected:
-  CameraManagerTest() {
+  CameraManagerTest() { Build(); }
+  void Build() {
     runner = engine().CreateObject("Runner");
     elastic = engine().CreateObject("Elastic");
     root = engine().CreateObject("Root", &elastic->GetTransform());
@@ -56,6 +62,33 @@ TEST_F(CameraManagerTest, SettlesBehindAStillTargetWithoutOvershoot) {
   EXPECT_FLOAT_EQ(rig->curFollowSpeed.z, 0);
 }
 
+// Each axis is smoothed over followSpeed physics steps: the smoothing time follows both the
+// scene value and the engine's physics step.
+TEST_F(CameraManagerTest, SmoothingTimeIsFollowSpeedPhysicsSteps) {
+  const struct {
+    float fixedDeltaTime;
+    glm::vec3 followSpeed;
+  } cases[] = {{0.02f, {10, 10, 20}}, {0.01f, {10, 10, 20}}, {0.02f, {3, 10, 60}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixedDeltaTime);
+    lp::EngineConfig config;
+    config.fixedDeltaTime = c.fixedDeltaTime;
+    RestartEngine(config);
+    Build();
+    rig->followSpeed = c.followSpeed;
+    runner->GetTransform().SetPosition({3, 0, 20});
+    Step();
+    const glm::vec3 from(0, 9, -11), goal(3, 9, 9);
+    for (int a : {0, 2}) {
+      float velocity = 0;
+      const float expected =
+          Damping::SmoothDamp(from[a], goal[a], velocity, c.fixedDeltaTime * c.followSpeed[a],
+                              Damping::kNoSpeedLimit, lp::test::kFrame);
+      EXPECT_NEAR(RootPos()[a], expected, 1e-5) << "axis " << a;
+    }
+  }
+}
+
 TEST_F(CameraManagerTest, ParentEasesTowardThePullPointByTheFrameTime) {
   rig->SetPull(2);
   EXPECT_FLOAT_EQ(rig->pullPos.z, -2);
@@ -97,6 +130,37 @@ TEST_F(CameraManagerTest, ShakeEndsWhereItStarted) {
   EXPECT_NE(rig->GetTransform().LocalPosition(), start);
   Step(30);
   EXPECT_EQ(rig->GetTransform().LocalPosition(), start);
+}
+
+// The vibrato is the whole number of jumps: 7.9 gives seven, so with no randomness the first
+// jump is reached exactly one eighth of the way through.
+TEST_F(CameraManagerTest, ShakeVibratoDropsTheFraction) {
+  rig->shake = {8, 1, 7.9f, 0};
+  const glm::vec3 start = rig->GetTransform().LocalPosition();
+  rig->ShakeCamera();
+  Step(60);  // 1 s of 8
+  EXPECT_NEAR(glm::length(rig->GetTransform().LocalPosition() - start), 1.0f, 0.02f);
+}
+
+// At the finish the camera root hangs on the heart counter, 5 up and 10 back, looking down 20°.
+TEST_F(CameraManagerTest, FinishHangsTheCameraOnTheHeartCounter) {
+  lp::SceneObject* gmObject = engine().CreateObject("GameManager");
+  GameManager* gm = gmObject->AddComponent<GameManager>();
+  gm->SetEnabled(false);
+  lp::SceneObject* counter = engine().CreateObject("HeartCounter");
+  counter->GetTransform().SetPosition({1, 2, 50});
+  gm->sign = counter->AddComponent<Sign>();
+  rig->StartRoutine(rig->CameraendElastic(), "CameraendElastic");
+  Step(40);
+  EXPECT_FALSE(rig->isFollowTaget);
+  EXPECT_EQ(root->GetTransform().Parent(), &counter->GetTransform());
+  const glm::vec3 p = root->GetTransform().LocalPosition();
+  EXPECT_NEAR(p.x, 0, 1e-4);
+  EXPECT_NEAR(p.y, 5, 1e-4);
+  EXPECT_NEAR(p.z, -10, 1e-4);
+  const glm::vec3 e = root->GetTransform().LocalEulerAngles();
+  EXPECT_NEAR(e.x, 20, 1e-3);
+  EXPECT_NEAR(std::fmod(e.y + 360.0f, 360.0f), 0, 1e-3);
 }
 
 }  // namespace

@@ -39,6 +39,21 @@ TEST_F(GameSceneManagerTest, TwoPathsAddUpAndTheFirstIsNearestTheRoot) {
       << "a path without a road builder gets no mesh";
 }
 
+// The runner follows the first path; the others count in the order of a depth-first walk, a
+// child's paths before its next sibling's.
+TEST_F(GameSceneManagerTest, PathsAreCollectedDepthFirst) {
+  UseScratchAssets();
+  WriteAsset("level/tree.json", R"({"name": "Track", "children": [
+      {"name": "Branch", "children": [
+        {"name": "Deep", "components": [{"type": "BezierPath", "anchors": [[0,0,0],[0,0,10]]}]}]},
+      {"name": "Near", "components": [{"type": "BezierPath", "anchors": [[2,0,0],[2,0,20]]}]}]})");
+  GameSceneManager& loader = MakeLoader();
+  loader.InitSceneModel("level/tree");
+  ASSERT_EQ(loader.trackPaths.size(), 2u);
+  EXPECT_EQ(loader.trackPaths[0]->Name(), "Deep");
+  EXPECT_EQ(loader.trackPaths[1]->Name(), "Near");
+}
+
 TEST_F(GameSceneManagerTest, MissingTrackIsLoggedAndLeavesNoPaths) {
   UseScratchAssets();
   GameSceneManager& loader = MakeLoader();

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
 #include "chain/ChainFixture.h"
 #include "platform/spline.h"
 #include "platform/ui_widgets.h"
@@ -93,15 +97,73 @@ TEST_F(PlayerTest, PushBackOfTwoSecondsCostsTenUnits) {
   EXPECT_NEAR(before, 5, 1e-3);
   const float z0 = runner->GetTransform().Position().z;
   runner->GoBack();
-  RunFrames(60);
+  RunFrames(16);  // a quarter of the way back, out-quint: three of the four units already
+  EXPECT_NEAR(z0 - runner->GetTransform().Position().z, 4 * (1 - std::pow(0.75f, 5.0f)), 0.15f);
+  RunFrames(44);
   EXPECT_FALSE(runner->isForward);
   EXPECT_FLOAT_EQ(follower->distanceTravelled, before);  // no progress while pushed
   EXPECT_NEAR(runner->GetTransform().Position().z, z0 - 4, 0.05f);
-  RunFrames(180);  // 4 s after the push in all
+  RunFrames(30);  // the way forward again is linear: half of it after half its time
+  EXPECT_NEAR(z0 - runner->GetTransform().Position().z, 2, 0.1f);
+  RunFrames(150);  // 4 s after the push in all
   EXPECT_TRUE(runner->isForward);
   // An unpushed runner would stand at 5 + 20 = 25; the push-back took 2 s (plus a frame).
   EXPECT_NEAR(25 - follower->distanceTravelled, 10, 0.2f);
   EXPECT_NEAR(runner->GetTransform().Position().z, follower->distanceTravelled, 1e-3);
+}
+
+// A second hit while the first push-back runs (one member re-entering a board, a hand's hold
+// ending mid-push) must neither restart the advance under the tweens nor make the runner leap.
+TEST_F(PlayerTest, OverlappingHoldsGiveOnePushBackWithoutALeap) {
+  const struct {
+    const char* name;
+    std::function<void(Player&)> second;  // acts 1.5 s into the first push-back
+  } cases[] = {
+      {"second push-back", [](Player& p) { p.GoBack(); }},
+      {"hand hold", [](Player& p) { p.handwait(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    MakeTrack();
+    RunFrames(60);
+    const float before = follower->distanceTravelled;
+    runner->GoBack();
+    RunFrames(90);
+    c.second(*runner);
+    float lastZ = runner->GetTransform().Position().z;
+    float biggestStep = 0;
+    for (int frame = 0; frame < 240; ++frame) {
+      RunFrames(1);
+      const float z = runner->GetTransform().Position().z;
+      biggestStep = std::max(biggestStep, std::abs(z - lastZ));
+      lastZ = z;
+      if (!runner->isForward) {
+        EXPECT_FLOAT_EQ(follower->distanceTravelled, before);
+      }
+    }
+    EXPECT_TRUE(runner->isForward);
+    EXPECT_LT(biggestStep, 0.35f) << "the runner leapt";
+    EXPECT_NEAR(runner->GetTransform().Position().z, follower->distanceTravelled, 1e-3);
+  }
+}
+
+// The model turns toward the look-at point only while advancing: pushed back or held, it is
+// steered sideways without turning.
+TEST_F(PlayerTest, ModelTurnsTowardTheLookAtPointOnlyWhileAdvancing) {
+  for (bool forward : {true, false}) {
+    SCOPED_TRACE(forward);
+    Reset();
+    MakeTrack();
+    runner->maxSpeed = 1000;
+    runner->isForward = forward;
+    runner->ControlStart({0, 0});
+    runner->ControlMove({540, 0});
+    RunFrames(10);
+    const glm::quat turn = model->GetTransform().LocalRotation();
+    const bool turned = std::abs(std::abs(turn.w) - 1) > 1e-4f;
+    EXPECT_EQ(turned, forward);
+  }
 }
 
 TEST_F(PlayerTest, LookAtPointRidesAheadOnThePath) {

@@ -1,6 +1,6 @@
-// The fixture level played end to end with a scripted finger, as the headless entry point
-// plays it: the finish must be reached with the same chain, hearts and losses every time. The
-// fixture track (tests/runner/data/level/path1.json) stands in for the game's first level.
+// Levels played end to end with a scripted finger, as the headless entry point plays them: the
+// finish must be reached, with the same chain, hearts and losses every time. Level 1 here is the
+// fixture track tests/runner/data/level/path1.json; the other levels are the game's own.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -11,7 +11,7 @@
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "core/G.h"
-#include "core/GameManager.h"
+#include "game/GameManager.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/resources.h"
@@ -38,8 +38,9 @@ class FixtureAssets {
     if (!mkdtemp(pattern)) return;
     root_ = pattern;
     fs::copy(LIPCHAIN_ASSET_DIR, root_, fs::copy_options::recursive);
-    fs::copy_file(fs::path(LIPCHAIN_TEST_DATA_DIR) / ".." / "runner" / "data" / "level" / "path1.json",
-                  fs::path(root_) / "level" / "path1.json", fs::copy_options::overwrite_existing);
+    fs::copy_file(
+        fs::path(LIPCHAIN_TEST_DATA_DIR) / ".." / "runner" / "data" / "level" / "path1.json",
+        fs::path(root_) / "level" / "path1.json", fs::copy_options::overwrite_existing);
   }
   ~FixtureAssets() {
     std::error_code ec;
@@ -53,11 +54,14 @@ class FixtureAssets {
 
 class RunFixtureTest : public lp::test::EngineFixture {
  protected:
-  RunFixtureTest() {
+  static lp::EngineConfig Config() {
     lp::EngineConfig config;
     config.screenWidth = 540;  // the headless window
     config.screenHeight = 960;
-    RestartEngine(config);
+    return config;
+  }
+  RunFixtureTest() {
+    RestartEngine(Config());
     lp::Resources::SetAssetRoot(assets_.Root());
     lp::ClearTemplateCache();
     lp::Random::InitState(1);
@@ -103,13 +107,63 @@ TEST_F(RunFixtureTest, ScriptedDragReachesTheFinishWithTheKnownChain) {
       else if (chain->GetRembernum(lip) == 0)
         ++taken;
     }
-  EXPECT_EQ(chain->Count(), 10);
-  EXPECT_EQ(gm->sign->toendnumber, 55);
+  EXPECT_EQ(chain->Count(), 9);
+  EXPECT_EQ(gm->sign->toendnumber, 54);
   EXPECT_EQ(taken, 2u);  // one by the hand, one by the pit
-  EXPECT_EQ(loose, 0u);  // every knocked-off lip was picked up again
+  EXPECT_EQ(loose, 1u);  // knocked off by the board and not met again
   EXPECT_EQ(static_cast<size_t>(chain->Count()) + taken + loose, lipsInLevel);
   for (const auto& member : chain->liplist) EXPECT_FALSE(member->isfail) << member->Name();
   EXPECT_TRUE(log().Errors().empty()) << log().Errors().front();
+}
+
+// Runs that could never end: the chain kept following a member a hand held or a pit took, or
+// overlapping push-backs made the chain leap over the finish line between two physics steps.
+// Whatever the finger does, the run reaches its finish, and nothing cuts the chain after it.
+TEST_F(RunFixtureTest, EveryRunReachesItsFinishAndKeepsItsChainThere) {
+  const struct {
+    int level;
+    const char* drag;
+  } cases[] = {
+      {1, "0.2:270,400;1:0,400;80:0,400"},      // hard left: the pit takes the head
+      {1, "0.2:270,400;1:100,400;80:100,400"},  // held into the pit and the knife
+      {1, "0.2:270,400;1:540,400;80:540,400"},  // hard right, into the board and the hand
+      {1, "0.2:270,400;80:270,400"},           {6, "0.2:270,400;1:0,400;80:0,400"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.level) + " " + c.drag);
+    RestartEngine(Config());
+    lp::Random::InitState(1);
+    lp::Prefs::SetInt(G::LEVEL, c.level);
+    std::string error;
+    std::optional<lipchain::DragScript> drag = lipchain::DragScript::Parse(c.drag, error);
+    ASSERT_TRUE(drag) << error;
+    ASSERT_TRUE(engine().LoadSceneNow("PlayScene"));
+    Step();
+    GameManager* gm = GameManager::instance.Get();
+    ASSERT_NE(gm, nullptr);
+    gm->GameStart();
+    int frame = 0;
+    // Push-backs make a run that meets every hazard far longer than the level's 30 to 60 s.
+    for (; frame < 6000 && gm->gp == GamePhase::Play; ++frame) {
+      drag->Feed(engine().Now(), engine().Input());
+      Step();
+    }
+    ASSERT_EQ(gm->gp, GamePhase::GameOver) << "the run never reached the finish";
+    // The finish boxes take members off the chain one by one; a hazard would knock them loose.
+    auto loose = [&] {
+      size_t n = 0;
+      for (lp::SceneObject* root : engine().Roots())
+        for (Lip* lip : root->GetComponentsInChildren<Lip>(true))
+          n += lip->Owner().CompareTag(G::Tag::LIPELSE) ? 1 : 0;
+      return n;
+    };
+    const size_t looseAtFinish = loose();
+    for (int i = 0; i < 120; ++i) {
+      drag->Feed(engine().Now(), engine().Input());
+      Step();
+    }
+    EXPECT_EQ(loose(), looseAtFinish) << "a hazard cut the chain after the finish";
+  }
 }
 
 }  // namespace

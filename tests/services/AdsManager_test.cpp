@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "core/G.h"
-#include "core/GameManager.h"
 #include "core/Messages.h"
+#include "game/GameManager.h"
 #include "platform/analytics.h"
 #include "platform/engine.h"
 #include "platform/resources.h"

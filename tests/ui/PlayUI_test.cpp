@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/G.h"
-#include "core/GameManager.h"
-#include "core/Scenes.h"
+#include "game/GameManager.h"
 #include "platform/resources.h"
 #include "support/engine_fixture.h"
 #include "ui/PlayUI.h"
+#include "vocab/Scenes.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include "platform/log.h"
 
+namespace lp {
+
 namespace {
 
 std::string EnvOrEmpty(const char* name) {
@@ -23,3 +25,5 @@ std::string DefaultDataDir() {
   lp::Debug::LogWarning("neither XDG_DATA_HOME nor HOME is set; saving under ./lipchain_data");
   return "lipchain_data";
 }
+
+}  // namespace lp

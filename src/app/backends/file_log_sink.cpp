@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+namespace lp {
+
 FileLogSink::FileLogSink(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -21,3 +23,5 @@ void FileLogSink::Write(lp::LogLevel level, std::string_view line) {
                line.data());
   std::fflush(file_);
 }
+
+}  // namespace lp

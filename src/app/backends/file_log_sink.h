@@ -9,6 +9,8 @@
 
 #include "platform/log.h"
 
+namespace lp {
+
 class FileLogSink final : public lp::LogSink {
  public:
   // Opens (creating folders and the file as needed) for appending; logs one error on failure.
@@ -25,3 +27,5 @@ class FileLogSink final : public lp::LogSink {
  private:
   std::FILE* file_ = nullptr;
 };
+
+}  // namespace lp

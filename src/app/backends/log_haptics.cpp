@@ -3,6 +3,8 @@
 
 #include "platform/log.h"
 
+namespace lp {
+
 namespace {
 const char* NameOf(lp::HapticType type) {
   switch (type) {
@@ -24,3 +26,5 @@ void LogHaptics::Play(lp::HapticType type) {
 }
 void LogHaptics::Vibrate() { lp::Debug::LogDebug("haptic: vibrate"); }
 void LogHaptics::DeviceVibrate() { lp::Debug::LogDebug("haptic: device vibrate"); }
+
+}  // namespace lp

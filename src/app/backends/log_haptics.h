@@ -3,9 +3,13 @@
 
 #include "platform/haptics.h"
 
+namespace lp {
+
 class LogHaptics final : public lp::HapticsBackend {
  public:
   void Play(lp::HapticType type) override;
   void Vibrate() override;
   void DeviceVibrate() override;
 };
+
+}  // namespace lp

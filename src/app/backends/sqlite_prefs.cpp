@@ -9,6 +9,8 @@
 
 #include "platform/log.h"
 
+namespace lp {
+
 namespace {
 
 constexpr int kKindInt = 0;
@@ -220,3 +222,5 @@ bool SqlitePrefs::Exec(sqlite3_stmt* statement) {
 void SqlitePrefs::LogFailure(const std::string& what) const {
   lp::Debug::LogError("prefs '" + path_ + "': " + what + ": " + ErrorText(db_));
 }
+
+}  // namespace lp

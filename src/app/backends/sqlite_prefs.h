@@ -14,6 +14,8 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+namespace lp {
+
 class SqlitePrefs final : public lp::PrefsBackend {
  public:
   // Opens or creates the store at path (and its folders); null and one error line on failure.
@@ -62,3 +64,5 @@ class SqlitePrefs final : public lp::PrefsBackend {
   sqlite3_stmt* remove_ = nullptr;
   sqlite3_stmt* clear_ = nullptr;
 };
+
+}  // namespace lp

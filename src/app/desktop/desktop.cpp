@@ -10,9 +10,9 @@
 
 #include "app/ads/ad_overlay.h"
 #include "app/ads/test_ad_service.h"
+#include "app/bot.h"
 #include "app/desktop/mixer_audio.h"
 #include "app/desktop/rumble_haptics.h"
-#include "app/bot.h"
 #include "app/drag_script.h"
 #include "app/render/gl.h"
 #include "app/render/headless_context.h"
@@ -23,13 +23,11 @@
 #include "app/session.h"
 #include "app/window/input_sink.h"
 #include "app/window/sdl_window.h"
-#include "core/G.h"
-#include "core/GameManager.h"
-#include "core/Scenes.h"
+#include "game/GameManager.h"
 #include "platform/audio.h"
 #include "platform/haptics.h"
 #include "platform/log.h"
-#include "platform/prefs.h"
+#include "vocab/Scenes.h"
 
 namespace lipchain {
 
@@ -193,13 +191,10 @@ int RunWindow(const Options& options) {
 
 int RunScreenshot(const Options& options) {
   std::optional<DragScript> drag;
-  if (!options.drag.empty()) {
-    std::string error;
-    drag = DragScript::Parse(options.drag, error);
-    if (!drag) {
-      std::cerr << "lipchain: " << error << "\n";
-      return 2;
-    }
+  std::string error;
+  if (!DragScript::FromOption(options.drag, drag, error)) {
+    std::cerr << "lipchain: " << error << "\n";
+    return 2;
   }
   lp::render::HeadlessContext gl;
   if (!gl.Create(options.width, options.height)) {
@@ -211,26 +206,32 @@ int RunScreenshot(const Options& options) {
   Session session(options);
   lp::Engine& engine = session.Engine();
   engine.SetScreenSize(options.width, options.height);
-  if (options.level) lp::Prefs::SetInt(G::LEVEL, *options.level);
   if (!engine.LoadSceneNow(Scenes::LAUNCH_SCENE)) return 1;
   constexpr float kFrame = 1.0f / 60.0f;
   lp::render::FrameDraw frame;
   TestAdService* ads = session.Ads();
   RewardedPress press(std::cout);
-  const int frames = std::max(1, options.frames);
+  const ScreenshotPlan plan = PlanScreenshot(options);
   bool started = false;
   std::optional<Bot> bot;
   if (const auto style = Bot::StyleNamed(options.autoplay)) bot.emplace(*style);
-  for (int i = 0; i < frames; ++i) {
+  int shownFor = 0;  // frames since the play scene's controller started
+  int frames = 0;
+  for (; frames < plan.frames; ++frames) {
+    const int i = frames;
     if (drag) drag->Feed(engine.Now(), engine.Input());
     if (bot) bot->Steer(engine);
     if (ads) ads->Tick(kFrame);
     engine.Frame(ads && ads->CoversGame() ? 0.0f : kFrame);
     if (i + 1 == options.pressRewardedAt) press.Press(i + 1);
-    // The screenshot shows the start screen unless asked for a later frame of a run; start is
-    // pressed once the level is set up (the controller has started).
+    // Start is pressed once the level is set up (the controller has started).
     GameManager* game = GameManager::instance.Get();
-    if (!started && frames > 2 && game && game->userInput) {
+    if (!game || !game->userInput) continue;
+    if (plan.untilStartScreen && ++shownFor > 1) {
+      ++frames;
+      break;
+    }
+    if (plan.startRun && !started) {
       started = true;
       game->GameStart();
     }

@@ -26,7 +26,7 @@ class RumbleHaptics final : public lp::HapticsBackend {
  private:
   void Rumble(float low, float high, unsigned milliseconds);
 
-  LogHaptics log_;
+  lp::LogHaptics log_;
   _SDL_GameController* controller_ = nullptr;
   bool subsystem_ = false;
   unsigned nextScan_ = 0;  // SDL ticks

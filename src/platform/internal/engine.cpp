@@ -20,9 +20,8 @@ Engine::Engine(EngineConfig config)
 }
 
 Engine::~Engine() {
-  // Tear the scene down with the usual callbacks so components can release what they hold.
-  for (SceneObject* root : std::vector<SceneObject*>(roots_)) Destroy(root);
-  FlushDestroyed();
+  // Tear everything down with the usual callbacks so components can release what they hold.
+  DestroyRoots(true);
   internals_.reset();
   owned_.clear();
   g_current = previous_;
@@ -386,14 +385,16 @@ void Engine::LoadScene(std::string name) {
   scenePending_ = true;
 }
 
-void Engine::UnloadSceneObjects() {
-  // Objects made by the old scene's destroy handlers belong to it as well; a few passes catch
-  // them, and a handler that makes new objects on every pass is cut off after the last.
+void Engine::UnloadSceneObjects() { DestroyRoots(false); }
+
+void Engine::DestroyRoots(bool persistentToo) {
+  // Objects made by destroy handlers belong to what is being torn down as well; a few passes
+  // catch them, and a handler that makes new objects on every pass is cut off after the last.
   constexpr int kPasses = 4;
   for (int pass = 0; pass < kPasses; ++pass) {
     bool destroyed = false;
     for (SceneObject* root : std::vector<SceneObject*>(roots_)) {
-      if (root->persistent_) continue;
+      if (root->persistent_ && !persistentToo) continue;
       Destroy(root);
       destroyed = true;
     }
@@ -401,7 +402,7 @@ void Engine::UnloadSceneObjects() {
     if (!destroyed) return;
   }
   for (SceneObject* root : roots_) {
-    if (!root->persistent_) {
+    if (!root->persistent_ || persistentToo) {
       Debug::LogWarning("scene unload: '" + root->Name() +
                         "' was made while the old scene was destroyed and outlives it");
     }

@@ -56,6 +56,10 @@ class TweenManager {
   void KillLinkedTo(ObjectId link);
   size_t Count() const;  // not finished or killed
   TweenId NextId() { return nextId_++; }
+  TweenId PeekNextId() const { return nextId_; }
+  // Runs `callback`; every tween it starts gets `leftover` seconds of head start this frame.
+  void RunHandingOn(float leftover, const std::function<void()>& callback);
+  Tween* Find(TweenId id);  // a live tween or sequence step
 
  private:
   std::vector<std::unique_ptr<Tween>> tweens_;

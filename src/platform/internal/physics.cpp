@@ -32,9 +32,11 @@ bool HasBodyAbove(const SceneObject& object) {
   return false;
 }
 
-WorldShape ShapeOf(Collider& c) {
+// False for a collider of a shape the physics does not know (only spheres and boxes exist
+// today); such a collider takes part in no contact rather than being read as the wrong shape.
+bool ShapeOf(Collider& c, WorldShape& s) {
   Transform& t = c.GetTransform();
-  WorldShape s{};
+  s = WorldShape{};
   s.collider = &c;
   s.center = t.TransformPoint(c.center);
   const glm::vec3 scale = glm::abs(t.LossyScale());
@@ -43,19 +45,20 @@ WorldShape ShapeOf(Collider& c) {
     s.radius = sphere->radius * std::max({scale.x, scale.y, scale.z});
     s.min = s.center - glm::vec3(s.radius);
     s.max = s.center + glm::vec3(s.radius);
-  } else {
-    const auto& box = static_cast<BoxCollider&>(c);
+  } else if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
     s.sphere = false;
-    s.halfExtents = box.size * 0.5f * scale;
+    s.halfExtents = box->size * 0.5f * scale;
     s.axes = glm::mat3_cast(t.Rotation());
     const glm::vec3 reach = glm::abs(s.axes[0]) * s.halfExtents.x +
                             glm::abs(s.axes[1]) * s.halfExtents.y +
                             glm::abs(s.axes[2]) * s.halfExtents.z;
     s.min = s.center - reach;
     s.max = s.center + reach;
+  } else {
+    return false;
   }
   s.hasBody = HasBodyAbove(c.Owner());
-  return s;
+  return true;
 }
 
 glm::vec3 ClosestPointInBox(const WorldShape& box, const glm::vec3& p) {
@@ -169,8 +172,10 @@ void PhysicsWorld::Step(Engine& /*engine*/, float dt) {
 
   std::vector<WorldShape> shapes;
   shapes.reserve(colliders_.size());
-  for (Collider* c : colliders_)
-    if (c->IsActiveAndEnabled()) shapes.push_back(ShapeOf(*c));
+  for (Collider* c : colliders_) {
+    WorldShape shape;
+    if (c->IsActiveAndEnabled() && ShapeOf(*c, shape)) shapes.push_back(shape);
+  }
   std::sort(shapes.begin(), shapes.end(),
             [](const WorldShape& a, const WorldShape& b) { return a.min.z < b.min.z; });
 

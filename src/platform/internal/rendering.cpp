@@ -24,9 +24,14 @@ void MeshFilter::Awake() {
   for (glm::vec3& n : mesh->normals) n = glm::normalize(n / size);
 }
 
+MaterialPtr CopyMaterialOf(const MeshRenderer* renderer) {
+  if (renderer && renderer->material) return std::make_shared<Material>(*renderer->material);
+  return std::make_shared<Material>();
+}
+
 MaterialPtr MeshRenderer::OwnMaterial() {
   if (!ownsMaterial_) {
-    material = material ? std::make_shared<Material>(*material) : std::make_shared<Material>();
+    material = CopyMaterialOf(this);
     ownsMaterial_ = true;
   }
   return material;

@@ -16,10 +16,6 @@ constexpr float kPi = 3.14159265358979f;
 
 TweenManager& Manager() { return Engine::Get().Internal().tweens; }
 
-// Leftover time of the tween whose completion callback is running; tweens created inside the
-// callback start with it, so callback chains keep exact timing.
-float g_leftoverForNew = 0;
-
 // Float frame times do not add up exactly (60 x 1/60 s is a hair under 1 s); a tween this close
 // to its end finishes now rather than one frame late.
 constexpr float kEndSlack = 1e-5f;
@@ -76,12 +72,23 @@ Tween& Tween::SetLink(Weak<Object> link) {
 
 bool Tween::LinkAlive() const { return !hasLink_ || link_.Get() != nullptr; }
 
-void Tween::Complete() {
+void Tween::Complete(float leftover) {
   killed_ = true;  // finished: the manager drops it
   if (onComplete_ && LinkAlive()) {
     auto callback = std::move(onComplete_);
-    callback();
+    Manager().RunHandingOn(leftover, callback);
   }
+}
+
+Tween* Tween::Find(TweenId id) { return id != 0 && id == id_ && !killed_ ? this : nullptr; }
+
+bool TweenHandle::IsAlive() const {
+  return id_ != 0 && Engine::Current() && Manager().Find(id_) != nullptr;
+}
+
+void TweenHandle::Kill() const {
+  if (id_ == 0 || !Engine::Current()) return;
+  if (Tween* tween = Manager().Find(id_)) tween->Kill();
 }
 
 bool Tween::Step(float& dt) {
@@ -95,10 +102,7 @@ bool Tween::Step(float& dt) {
     const float leftover = std::max(0.0f, elapsed_ - duration_);
     elapsed_ = duration_;
     Apply(1.0f);
-    const float saved = g_leftoverForNew;
-    g_leftoverForNew = leftover;
-    Complete();
-    g_leftoverForNew = saved;
+    Complete(leftover);
     dt = leftover;
     return false;
   }
@@ -157,6 +161,15 @@ bool Sequence::LinkAlive() const {
   return true;
 }
 
+Tween* Sequence::Find(TweenId id) {
+  if (Tween* self = Tween::Find(id)) return self;
+  if (killed_) return nullptr;
+  for (Item& item : items_)
+    if (item.tween && !item.done)
+      if (Tween* step = item.tween->Find(id)) return step;
+  return nullptr;
+}
+
 bool Sequence::Step(float& dt) {
   if (killed_) return false;
   begun_ = true;
@@ -165,10 +178,7 @@ bool Sequence::Step(float& dt) {
     if (item.done || item.start > target + kEndSlack) continue;
     if (item.callback) {
       item.done = true;
-      const float saved = g_leftoverForNew;
-      g_leftoverForNew = target - item.start;
-      item.callback();
-      g_leftoverForNew = saved;
+      Manager().RunHandingOn(target - item.start, item.callback);
       continue;
     }
     float step = std::max(0.0f, (target - item.start) - item.tween->Elapsed());
@@ -179,10 +189,7 @@ bool Sequence::Step(float& dt) {
       std::all_of(items_.begin(), items_.end(), [](const Item& i) { return i.done; });
   if (target + kEndSlack >= duration_ && allDone) {
     const float leftover = std::max(0.0f, target - duration_);
-    const float saved = g_leftoverForNew;
-    g_leftoverForNew = leftover;
-    Complete();
-    g_leftoverForNew = saved;
+    Complete(leftover);
     dt = leftover;
     return false;
   }
@@ -195,8 +202,29 @@ bool Sequence::Step(float& dt) {
 Tween& TweenManager::Adopt(std::unique_ptr<Tween> tween) {
   Tween& t = *tween;
   tweens_.push_back(std::move(tween));
-  if (g_leftoverForNew > 0) headStarts_.push_back({&t, g_leftoverForNew});
   return t;
+}
+
+void TweenManager::RunHandingOn(float leftover, const std::function<void()>& callback) {
+  const TweenId firstNew = nextId_;
+  callback();
+  if (leftover <= 0) return;
+  // Tweens started by the callback are the ones with newer ids still in the list (those it put
+  // into a sequence belong to the sequence, which has a newer id itself). A callback that ran
+  // inside an inner one's has already given its own tweens their (smaller) head start.
+  for (const auto& t : tweens_) {
+    if (!t || t->Id() < firstNew || t->Killed()) continue;
+    const bool given = std::any_of(headStarts_.begin(), headStarts_.end(),
+                                   [&](const auto& h) { return h.first == t.get(); });
+    if (!given) headStarts_.push_back({t.get(), leftover});
+  }
+}
+
+Tween* TweenManager::Find(TweenId id) {
+  for (const auto& t : tweens_)
+    if (t && !t->Killed())
+      if (Tween* found = t->Find(id)) return found;
+  return nullptr;
 }
 
 std::unique_ptr<Tween> TweenManager::Release(Tween& tween) {

@@ -1,5 +1,5 @@
 // Level set-up, the phase machine and the hub of the play scene.
-#include "core/GameManager.h"
+#include "game/GameManager.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -11,7 +11,6 @@
 #include "chain/Sign.h"
 #include "core/G.h"
 #include "core/Messages.h"
-#include "core/Scenes.h"
 #include "platform/engine.h"
 #include "platform/haptics.h"
 #include "platform/log.h"
@@ -23,6 +22,7 @@
 #include "services/AdsManager.h"
 #include "services/AudioManager.h"
 #include "ui/PlayUI.h"
+#include "vocab/Scenes.h"
 
 lp::Weak<GameManager> GameManager::instance;
 
@@ -146,6 +146,8 @@ void GameManager::GameStart() {
 void GameManager::GameEnd(lp::SceneObject* tagobj) {
   lp::Haptics::Play(lp::HapticType::Success);
   gp = GamePhase::GameOver;
+  // Input is read only during the run, so the lift that would hide the joystick is never seen.
+  if (RockerPanel* rocker = Rocker()) rocker->HideRocker();
   if (Sign* counter = sign.Get()) counter->RecordLipNum();
   if (ModelList* chain = model.Get()) {
     chain->End_Perform(tagobj);

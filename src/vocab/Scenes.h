@@ -1,4 +1,4 @@
-// Names of the scenes the game loads.
+// Names of the scenes the game loads. A leaf: every room may include it.
 #pragma once
 
 class Scenes {

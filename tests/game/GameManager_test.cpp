@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "chain/BOXhead.h"
+#include "chain/Lip.h"
+#include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "core/G.h"
-#include "core/GameManager.h"
-#include "core/Scenes.h"
+#include "game/GameManager.h"
 #include "platform/haptics.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
@@ -17,6 +18,7 @@
 #include "runner/Player.h"
 #include "support/engine_fixture.h"
 #include "ui/PlayUI.h"
+#include "vocab/Scenes.h"
 
 namespace {
 
@@ -106,7 +108,7 @@ TEST_F(GameManagerTest, SecondControllerInTheSceneRemovesItself) {
   EXPECT_EQ(manager.gameSceneManager->trackPaths.size(), 1u) << "no second track was loaded";
 }
 
-TEST_F(GameManagerTest, FinishEndsTheRunAndStopsPollingInput) {
+TEST_F(GameManagerTest, FinishEndsTheRunStopsPollingInputAndHidesTheJoystick) {
   lp::RecordingHaptics haptics;
   lp::Haptics::SetBackend(&haptics);
   GameManager& manager = LoadPlayScene();
@@ -118,6 +120,9 @@ TEST_F(GameManagerTest, FinishEndsTheRunAndStopsPollingInput) {
   Step(10);
   ASSERT_TRUE(rocker.panel->ActiveSelf());
   manager.sign->heartnum = 17;
+  ASSERT_TRUE(manager.model && manager.model->Count() > 0);
+  for (const auto& member : manager.model->liplist)
+    member->GetTransform().SetPosition(member->GetTransform().Position() + glm::vec3(1.5f, 0, 0));
 
   manager.GameEnd(nullptr);
   EXPECT_EQ(manager.gp, GamePhase::GameOver);
@@ -132,8 +137,11 @@ TEST_F(GameManagerTest, FinishEndsTheRunAndStopsPollingInput) {
   Step(5);
   lp::Haptics::SetBackend(nullptr);
   EXPECT_EQ(manager.player->GetTransform().Position(), runnerAt) << "the runner stops";
+  for (const auto& member : manager.model->liplist)
+    EXPECT_NEAR(member->GetTransform().Position().x, 0, 1e-4) << "the chain slides to the middle";
   EXPECT_EQ(rocker.rocker->GetTransform().Position(), knobAt) << "the knob no longer follows";
-  EXPECT_TRUE(rocker.panel->ActiveSelf()) << "a finger lifted after the finish hides nothing";
+  // Input is no longer read, so the finish itself puts the joystick away.
+  EXPECT_FALSE(rocker.panel->ActiveSelf()) << "the joystick stays on screen after the finish";
 }
 
 TEST_F(GameManagerTest, StoredLevelPicksItsTrackAndKeepsCounting) {

@@ -1,5 +1,6 @@
-// Small meshes for render tests: a box, a UV sphere, a flat strip and a single triangle. Front
-// faces follow the game's rule: (b - a) x (c - a) points out of the surface.
+// Small meshes for the renderer's frame tests and benchmarks: a box, a UV sphere, a flat strip
+// and a single triangle. Front faces follow the game's rule: (b - a) x (c - a) points out of the
+// surface.
 #pragma once
 
 #include <cmath>
@@ -7,7 +8,7 @@
 
 #include "platform/mesh.h"
 
-namespace lp::render::testing {
+namespace lp::render::samples {
 
 inline void AddTriangle(MeshData& mesh, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
   const glm::vec3 n = glm::normalize(glm::cross(b - a, c - a));
@@ -90,4 +91,4 @@ inline MeshData MakeStrip(float width, float length, int pieces) {
   return mesh;
 }
 
-}  // namespace lp::render::testing
+}  // namespace lp::render::samples

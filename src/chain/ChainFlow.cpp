@@ -1,0 +1,66 @@
+// The only file of the chain room that knows the flow controller.
+#include "chain/ChainFlow.h"
+
+#include "chain/BOXhead.h"
+#include "chain/ModelList.h"
+#include "chain/Sign.h"
+#include "game/GameManager.h"
+#include "runner/CameraManager.h"
+#include "runner/Player.h"
+#include "runner/SmallPlayer.h"
+
+bool ChainFlow::Live() { return GameManager::instance.Get() != nullptr; }
+
+BOXhead* ChainFlow::BoxHead() {
+  const GameManager* gm = GameManager::instance.Get();
+  return gm ? gm->boxhand.Get() : nullptr;
+}
+
+bool ChainFlow::InPhase(GamePhase phase) {
+  const GameManager* gm = GameManager::instance.Get();
+  return gm && gm->gp == phase;
+}
+
+ModelList* ChainFlow::Chain() {
+  const GameManager* gm = GameManager::instance.Get();
+  return gm ? gm->model.Get() : nullptr;
+}
+
+Sign* ChainFlow::Counter() {
+  const GameManager* gm = GameManager::instance.Get();
+  return gm ? gm->sign.Get() : nullptr;
+}
+
+Player* ChainFlow::Runner() {
+  const GameManager* gm = GameManager::instance.Get();
+  return gm ? gm->player.Get() : nullptr;
+}
+
+SmallPlayer* ChainFlow::Companion() {
+  const GameManager* gm = GameManager::instance.Get();
+  return gm ? gm->smallplayer.Get() : nullptr;
+}
+
+CameraManager* ChainFlow::Rig() {
+  const GameManager* gm = GameManager::instance.Get();
+  return gm ? gm->cameramanager.Get() : nullptr;
+}
+
+std::string ChainFlow::BadTexture() {
+  const GameManager* gm = GameManager::instance.Get();
+  return gm ? gm->badTexture : std::string();
+}
+
+const lp::Template* ChainFlow::FoodTemplate(size_t index) {
+  const GameManager* gm = GameManager::instance.Get();
+  if (!gm || index >= gm->foodObjs.size()) return nullptr;
+  return &gm->foodObjs[index];
+}
+
+void ChainFlow::GameEnd(lp::SceneObject* tagobj) {
+  if (GameManager* gm = GameManager::instance.Get()) gm->GameEnd(tagobj);
+}
+
+void ChainFlow::GameOver() {
+  if (GameManager* gm = GameManager::instance.Get()) gm->GameOver();
+}
