@@ -323,6 +323,9 @@ def build(number):
         {"name": "Hazards", "children": hazards},
     ]}
     finish_z = road.place(spec["length"], 0)[2]
+    # The progress bar measures against the first "EndPos" found; the track's own comes before
+    # the play scene's, so the bar fills at this track's finish.
+    data["children"].append({"name": "EndPos", "position": [0, 0, finish_z]})
     if spec["finish"] == "end0":
         data["children"] += finishes.end0(track, finish_z, spec.get("boxes", 12))
     else:
