@@ -20,9 +20,9 @@ struct Played {
 };
 
 Played Play(int level, const std::string& style) {
-  const std::string dir = (std::filesystem::temp_directory_path() /
-                           ("lipchain_bot_" + style + std::to_string(level)))
-                              .string();
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("lipchain_bot_" + style + std::to_string(level)))
+          .string();
   std::filesystem::remove_all(dir);
   lipchain::Options options;
   options.headless = true;
