@@ -44,17 +44,13 @@ void BM_SqlitePrefsSaveRecord(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SqlitePrefsSaveRecord)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_MemoryPrefsSaveRecord(benchmark::State& state) {
   lp::MemoryPrefs prefs;
   SetAndSave(prefs, state);
 }
 BENCHMARK(BM_MemoryPrefsSaveRecord)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,9 +1,13 @@
-// One frame of a run: the play scene with a 40-member chain following the runner, 30 floating
-// hearts alive and the camera rig following. The runner is moved onto a long straight road of
-// its own so that the frame stays the same however many iterations run.
+// One frame of a run: the play scene with a chain of the given length following the runner, 30
+// floating hearts alive and the camera rig following. The runner is moved onto a long straight
+// road of its own so that the frame stays the same however many iterations run. And whole runs
+// of the real levels, gates, hazards, joins and cuts included, with the per-frame median and
+// 99th percentile.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,7 +70,8 @@ void BM_RunFrame(benchmark::State& state) {
     path->MarkChanged();
     auto* follower = runner->GetComponent<lp::PathFollower>();
     follower->pathCreator = path;
-    for (int i = chain->Count(); i < 40; ++i) AddMember(*chain, i);
+    const auto members = static_cast<int>(state.range(0));
+    for (int i = chain->Count(); i < members; ++i) AddMember(*chain, i);
     // Everyone starts lined up on the bench road, clear of the level's track objects.
     runner->GetTransform().SetPosition(follower->GetPosition(0));
     for (int i = 0; i < chain->Count(); ++i)
@@ -100,6 +105,72 @@ void BM_RunFrame(benchmark::State& state) {
   }
   lp::Prefs::SetBackend(nullptr);
 }
-BENCHMARK(BM_RunFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RunFrame)->Arg(10)->Arg(40)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  const auto at = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1));
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+  return values[at];
+}
+
+// A whole run of a real level (the first argument) with a chain of the given length (the
+// second), steered by nobody: from the start button until the finish or a lost chain ends the
+// run. Each iteration is one run; the counters give the per-frame median and 99th percentile.
+void BM_RealLevelRun(benchmark::State& state) {
+  const auto level = static_cast<int>(state.range(0));
+  const auto members = static_cast<int>(state.range(1));
+  lp::Debug::SetStderrEnabled(false);
+  lp::MemoryPrefs prefs;
+  lp::Prefs::SetBackend(&prefs);
+  lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
+  std::vector<double> frameMicros;
+  size_t frames = 0;
+  int lastCount = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    lp::Prefs::SetInt(G::LEVEL, level);
+    auto engine = std::make_unique<lp::Engine>(lp::EngineConfig{});
+    if (!engine->LoadSceneNow("PlayScene")) {
+      state.SkipWithError("PlayScene did not load");
+      break;
+    }
+    engine->Frame(kFrame);
+    GameManager* gm = GameManager::instance.Get();
+    ModelList* chain = gm->model.Get();
+    // The extra members start lined up behind the runner, as a grown chain trails it.
+    const lp::Transform& runner = gm->player->GetTransform();
+    for (int i = chain->Count(); i < members; ++i) {
+      AddMember(*chain, i);
+      chain->liplist.back()->GetTransform().SetPosition(
+          runner.Position() - runner.Forward() * (1.1f * static_cast<float>(i + 1)));
+    }
+    gm->GameStart();
+    state.ResumeTiming();
+    constexpr int kMaxFrames = 60 * 120;
+    for (int i = 0; i < kMaxFrames && gm->gp == GamePhase::Play; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      engine->Frame(kFrame);
+      frameMicros.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+              .count());
+      ++frames;
+    }
+    state.PauseTiming();
+    lastCount = chain->Count();
+    engine.reset();
+    state.ResumeTiming();
+  }
+  lp::Prefs::SetBackend(nullptr);
+  if (frames == 0) return;
+  state.counters["frames_per_run"] =
+      static_cast<double>(frames) / static_cast<double>(state.iterations());
+  state.counters["frame_p50_us"] = Percentile(frameMicros, 0.5);
+  state.counters["frame_p99_us"] = Percentile(frameMicros, 0.99);
+  state.counters["members_at_end"] = lastCount;
+}
+BENCHMARK(BM_RealLevelRun)
+    ->ArgsProduct({{1, 2, 3, 4, 5, 6}, {40}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,16 @@
-// A frame of the real game, drawn headless: the play scene five seconds into a run of the first
+// Frames of the real game, drawn headless: the play scene five seconds into a run of the first
 // level (road, track objects, the chain, floating hearts, the HUD), at the default window size and
-// at phone resolution. It shows what the synthetic frame cannot: the game's own scene.
+// at phone resolution. A game frame is the draw list built from the scene and then drawn; the
+// list building is also timed alone, the renderer is set against a bare renderer drawing the
+// same triangles, and a level change is timed from NextLevel to the next level's first frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "app/render/draw_check.h"
 #include "app/render/gl.h"
 #include "app/render/headless_context.h"
 #include "app/render/renderer.h"
@@ -13,59 +21,172 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
+#include "render/bare_renderer.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+using Clock = std::chrono::steady_clock;
 
-void BM_GameFrame(benchmark::State& state) {
-  const int width = static_cast<int>(state.range(0));
-  const int height = width * 16 / 9;
-  lp::Debug::SetStderrEnabled(false);
+// A GL context of its own (current from here on), a renderer and the play scene of a level.
+struct Game {
   lp::MemoryPrefs prefs;
-  lp::Prefs::SetBackend(&prefs);
-  lp::Prefs::SetInt(G::LEVEL, 1);
-  lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
   lp::render::HeadlessContext context;
   lp::render::Renderer renderer;
-  if (!context.Create(width, height) || !renderer.Init()) {
-    state.SkipWithError("no headless GL context");
-    return;
+  std::unique_ptr<lp::Engine> engine;
+  lp::render::FrameDraw frame;
+  int width = 0, height = 0;
+
+  ~Game() {
+    engine.reset();
+    lp::Prefs::SetBackend(nullptr);
   }
-  {
+
+  // Empty on success, else why the game could not be set up.
+  const char* Start(int widthPx, int level, int runFrames) {
+    width = widthPx;
+    height = widthPx * 16 / 9;
+    lp::Debug::SetStderrEnabled(false);
+    lp::Prefs::SetBackend(&prefs);
+    lp::Prefs::SetInt(G::LEVEL, level);
+    lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
+    if (!context.Create(width, height) || !renderer.Init()) return "no headless GL context";
     lp::EngineConfig config;
     config.screenWidth = width;
     config.screenHeight = height;
-    lp::Engine engine(config);
-    if (!engine.LoadSceneNow("PlayScene")) {
-      state.SkipWithError("PlayScene did not load");
-      return;
-    }
-    engine.Frame(kFrame);
+    engine = std::make_unique<lp::Engine>(config);
+    if (!engine->LoadSceneNow("PlayScene")) return "PlayScene did not load";
+    engine->Frame(kFrame);
     if (GameManager* gm = GameManager::instance.Get()) gm->GameStart();
-    for (int i = 0; i < 300; ++i) engine.Frame(kFrame);
-    lp::render::FrameDraw frame;
-    lipchain::BuildFrameDraw(engine, frame);
-    for (int i = 0; i < 3; ++i) {  // shaders and textures settle first
-      renderer.Draw(frame, width, height);
-      glFinish();
-    }
-    for (auto _ : state) {
-      renderer.Draw(frame, width, height);
-      glFinish();
-    }
-    const lp::render::RenderStats stats = renderer.LastStats();
-    state.counters["meshes"] = stats.meshDraws;
-    state.counters["triangles"] = stats.triangles;
-    state.counters["sprite_batches"] = stats.spriteBatches;
+    for (int i = 0; i < runFrames; ++i) engine->Frame(kFrame);
+    DrawFrame();
+    DrawFrame();  // shaders and textures settle first
+    return nullptr;
   }
-  lp::Prefs::SetBackend(nullptr);
+
+  void DrawFrame() {
+    lipchain::BuildFrameDraw(*engine, frame);
+    renderer.Draw(frame, width, height);
+    glFinish();
+  }
+
+  void RequireDrawn(benchmark::State& state) {
+    const std::string fault =
+        lp::render::CheckDrawn(context, renderer, frame, width, height);
+    if (!fault.empty()) state.SkipWithError(fault.c_str());
+  }
+};
+
+double Percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0;
+  const auto at = static_cast<size_t>(fraction * static_cast<double>(values.size() - 1));
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+  return values[at];
 }
-BENCHMARK(BM_GameFrame)
-    ->Arg(540)
-    ->Arg(1080)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void BM_GameFrame(benchmark::State& state) {
+  Game game;
+  if (const char* fault = game.Start(static_cast<int>(state.range(0)), 1, 300)) {
+    state.SkipWithError(fault);
+    return;
+  }
+  for (auto _ : state) game.DrawFrame();
+  game.RequireDrawn(state);
+  const lp::render::RenderStats stats = game.renderer.LastStats();
+  state.counters["meshes"] = stats.meshDraws;
+  state.counters["triangles"] = stats.triangles;
+  state.counters["sprite_batches"] = stats.spriteBatches;
+}
+BENCHMARK(BM_GameFrame)->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond);
+
+// Turning the scene into the renderer's draw list, alone.
+void BM_BuildFrameDraw(benchmark::State& state) {
+  Game game;
+  if (const char* fault = game.Start(1080, 1, 300)) {
+    state.SkipWithError(fault);
+    return;
+  }
+  for (auto _ : state) {
+    lipchain::BuildFrameDraw(*game.engine, game.frame);
+    benchmark::DoNotOptimize(game.frame.meshes.data());
+  }
+  if (game.frame.meshes.empty()) state.SkipWithError("the draw list holds no meshes");
+  state.counters["meshes"] = static_cast<double>(game.frame.meshes.size());
+  state.counters["ui_items"] = static_cast<double>(game.frame.ui.size());
+}
+BENCHMARK(BM_BuildFrameDraw)->Unit(benchmark::kMicrosecond);
+
+// The renderer against a bare renderer drawing the same triangles, alternated frame by frame so
+// that both see the same machine; the ratio of their medians is the renderer's overhead.
+void BM_RendererVsBare(benchmark::State& state) {
+  Game game;
+  if (const char* fault = game.Start(1080, 1, 300)) {
+    state.SkipWithError(fault);
+    return;
+  }
+  lp::render::bench::BareRenderer bare;
+  if (!bare.Init()) {
+    state.SkipWithError("the bare renderer's shader does not build");
+    return;
+  }
+  bare.Prepare(game.frame, game.renderer.GatherSprites(game.frame, game.width, game.height));
+  for (int i = 0; i < 3; ++i) {
+    bare.Draw(game.frame, game.width, game.height);
+    glFinish();
+  }
+  std::vector<double> ours, floor, ratios;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    game.renderer.Draw(game.frame, game.width, game.height);
+    glFinish();
+    const Clock::time_point middle = Clock::now();
+    bare.Draw(game.frame, game.width, game.height);
+    glFinish();
+    const Clock::time_point end = Clock::now();
+    ours.push_back(Ms(middle - start));
+    floor.push_back(Ms(end - middle));
+    ratios.push_back(ours.back() / std::max(floor.back(), 1e-6));
+  }
+  game.renderer.Draw(game.frame, game.width, game.height);
+  game.RequireDrawn(state);
+  state.counters["renderer_ms"] = Percentile(ours, 0.5);
+  state.counters["bare_ms"] = Percentile(floor, 0.5);
+  state.counters["ratio"] = Percentile(ratios, 0.5);
+  state.counters["ratio_p10"] = Percentile(ratios, 0.1);
+  state.counters["ratio_p90"] = Percentile(ratios, 0.9);
+}
+BENCHMARK(BM_RendererVsBare)->Unit(benchmark::kMillisecond);
+
+// From GameManager::NextLevel to the first drawn frame of the level given as the argument: the
+// scene reload at the end of the frame, the new scene's first frame, its draw list and its draw.
+void BM_NextLevel(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  Game game;
+  if (const char* fault = game.Start(540, level - 1, 10)) {
+    state.SkipWithError(fault);
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    GameManager* gm = GameManager::instance.Get();
+    if (gm == nullptr) {
+      state.SkipWithError("no GameManager");
+      break;
+    }
+    gm->curLevel = level - 1;
+    state.ResumeTiming();
+    gm->NextLevel();
+    game.engine->Frame(kFrame);  // the reload happens at the end of this frame
+    game.engine->Frame(kFrame);  // the new level's first frame
+    game.DrawFrame();
+  }
+  game.RequireDrawn(state);
+  if (GameManager* gm = GameManager::instance.Get(); gm != nullptr && gm->curLevel != level) {
+    state.SkipWithError("the next level is not the one asked for");
+  }
+}
+BENCHMARK(BM_NextLevel)->DenseRange(2, 6)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,15 +1,16 @@
 // Render cost at phone resolution (1080x1920): a frame of 2,000 mesh triangles and 20 UI labels,
 // drawn headless. Full frame = Draw plus glFinish (llvmpipe's rasterising included); renderer CPU
 // = Draw alone, the GPU wait kept outside the timing (it includes llvmpipe's vertex work on this
-// thread); UI geometry = our own CPU work alone. Warmed up first: shaders compile on first use.
+// thread); UI gathering = the renderer's own layout and batching of the labels, without GL.
+// Warmed up first: shaders compile on first use. Each benchmark makes the shared context current
+// itself (another benchmark may have made and destroyed its own) and fails when nothing is drawn.
 #include <benchmark/benchmark.h>
 
 #include <ctime>
-#include <fstream>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
 
-#include "app/render/font_atlas.h"
+#include "app/render/draw_check.h"
 #include "app/render/gl.h"
 #include "app/render/headless_context.h"
 #include "app/render/renderer.h"
@@ -98,22 +99,37 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-Gl& Shared() {
+// The shared context, current on this thread; null (and the benchmark failed) when there is none.
+Gl* Use(benchmark::State& state) {
   static Gl gl;
-  return gl;
+  if (!gl.ok) {
+    state.SkipWithError("no headless GL context");
+    return nullptr;
+  }
+  gl.context.MakeCurrent();
+  if (!gl.context.IsCurrent()) {
+    state.SkipWithError("the headless GL context cannot be made current");
+    return nullptr;
+  }
+  return &gl;
+}
+
+void RequireDrawn(benchmark::State& state, Gl& gl, const FrameDraw& frame) {
+  if (frame.meshes.empty() && frame.ui.empty()) return;  // the clear alone
+  const std::string fault = CheckDrawn(gl.context, gl.renderer, frame, kWidth, kHeight);
+  if (!fault.empty()) state.SkipWithError(fault.c_str());
 }
 
 void BM_HeadlessFrame(benchmark::State& state) {
-  Gl& gl = Shared();
-  if (!gl.ok) {
-    state.SkipWithError("no headless GL context");
-    return;
-  }
+  Gl* use = Use(state);
+  if (use == nullptr) return;
+  Gl& gl = *use;
   const FrameDraw frame = PartOf(gl.scene.frame, state.range(0));
   for (auto _ : state) {
     gl.renderer.Draw(frame, kWidth, kHeight);
     glFinish();
   }
+  RequireDrawn(state, gl, frame);
   const RenderStats stats = gl.renderer.LastStats();
   state.counters["triangles"] = stats.triangles;
   state.counters["sprite_batches"] = stats.spriteBatches;
@@ -123,16 +139,12 @@ BENCHMARK(BM_HeadlessFrame)
     ->Arg(1)
     ->Arg(2)
     ->Arg(3)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMillisecond);
 
 void BM_RendererCpu(benchmark::State& state) {
-  Gl& gl = Shared();
-  if (!gl.ok) {
-    state.SkipWithError("no headless GL context");
-    return;
-  }
+  Gl* use = Use(state);
+  if (use == nullptr) return;
+  Gl& gl = *use;
   const FrameDraw frame = PartOf(gl.scene.frame, state.range(0));
   double threadCpuSeconds = 0;
   for (auto _ : state) {
@@ -143,6 +155,7 @@ void BM_RendererCpu(benchmark::State& state) {
     glFinish();
     state.ResumeTiming();
   }
+  RequireDrawn(state, gl, frame);
   // CPU this thread spent inside Draw, without the time it sat waiting on the driver.
   state.counters["thread_cpu_us"] =
       benchmark::Counter(threadCpuSeconds * 1e6 / static_cast<double>(state.iterations()));
@@ -154,47 +167,23 @@ BENCHMARK(BM_RendererCpu)
     ->Arg(1)
     ->Arg(2)
     ->Arg(3)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Unit(benchmark::kMicrosecond);
 
-// The renderer's own CPU work for the UI, without the driver: layout and batching of the 20
-// labels and their panels. (Under llvmpipe most of Draw's time is the driver shading vertices on
-// the calling thread, work a phone's GPU does itself.)
-void BM_UiGeometryCpu(benchmark::State& state) {
-  std::ifstream in(std::string(LIPCHAIN_ASSET_DIR) + "/fonts/DejaVuSans.ttf", std::ios::binary);
-  const std::string ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  FontAtlas atlas;
-  if (!atlas.Build(ttf)) {
-    state.SkipWithError("font missing");
-    return;
-  }
-  BenchScene scene;
-  SpriteBatcher batcher;
-  std::vector<GlyphQuad> glyphs;
+// The renderer's own CPU work for the UI and world sprites, without the driver: its layout and
+// batching of the 20 labels and their panels. (Under llvmpipe most of Draw's time is the driver
+// shading vertices on the calling thread, work a phone's GPU does itself.)
+void BM_RendererUiGather(benchmark::State& state) {
+  Gl* use = Use(state);
+  if (use == nullptr) return;
+  Gl& gl = *use;
+  size_t vertices = 0;
   for (auto _ : state) {
-    batcher.Clear();
-    for (const UiItem& item : scene.frame.ui) {
-      if (const auto* image = std::get_if<UiImage>(&item)) {
-        batcher.Use(1, SpriteSpace::Screen);
-        AppendUiImage(batcher, *image, UvRect{});
-        continue;
-      }
-      const UiText& text = std::get<UiText>(item);
-      glyphs.clear();
-      atlas.Layout(text.text, text.fontSize, TextAlign::Left, glyphs);
-      batcher.Use(2, SpriteSpace::Screen);
-      AppendGlyphs(batcher, glyphs, {text.x, text.y + text.height * 0.5f, 0}, {1, 0, 0}, {0, 1, 0},
-                   text.color);
-    }
-    benchmark::DoNotOptimize(batcher.Vertices().data());
+    vertices = gl.renderer.GatherSprites(gl.scene.frame, kWidth, kHeight).size();
+    benchmark::DoNotOptimize(vertices);
   }
+  if (vertices == 0) state.SkipWithError("the UI gathered no vertices");
+  state.counters["vertices"] = static_cast<double>(vertices);
 }
-BENCHMARK(BM_UiGeometryCpu)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RendererUiGather)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

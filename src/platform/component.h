@@ -5,6 +5,7 @@
 // OnDestroy.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,13 +43,15 @@ class Component : public Object {
   void StopRoutine(std::string_view name);  // every running routine started with this name
   void StopAllRoutines();
 
-  // hooks
+  // hooks. The engine stops calling Update, LateUpdate and FixedUpdate on a component whose
+  // class does not override them (the defaults note that they ran), so an idle component costs
+  // nothing per frame.
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
-  virtual void FixedUpdate() {}
+  virtual void Update() { ticks_ &= ~kUpdateTick; }
+  virtual void LateUpdate() { ticks_ &= ~kLateUpdateTick; }
+  virtual void FixedUpdate() { ticks_ &= ~kFixedUpdateTick; }
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnTriggerExit(Collider& /*other*/) {}
   virtual void OnDisable() {}
@@ -58,7 +61,9 @@ class Component : public Object {
   friend class Engine;
   friend class SceneObject;
   friend class SceneBuilder;
+  enum : uint8_t { kUpdateTick = 1, kLateUpdateTick = 2, kFixedUpdateTick = 4 };
   SceneObject* owner_ = nullptr;
+  uint8_t ticks_ = kUpdateTick | kLateUpdateTick | kFixedUpdateTick;  // hooks that do something
   bool enabled_ = true;
   bool awoken_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet

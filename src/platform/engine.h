@@ -85,6 +85,7 @@ class Engine {
   void RunStarts();
   void RunUpdates();
   void RunLateUpdates();
+  void RunTick(int tick, void (Component::*hook)());
   void EndFrame();
   void FlushDestroyed();
   void DestroyNow(SceneObject* object);
@@ -109,6 +110,10 @@ class Engine {
   std::vector<SceneObject*> roots_;
   std::vector<std::unique_ptr<SceneObject>> owned_;  // every object, by creation
   std::vector<Component*> components_;               // update order: creation order
+  // Per tick hook (fixed, frame, late): the components that may do something in it, in update
+  // order. One whose hook turns out to be the empty default drops out.
+  std::vector<Component*> ticking_[3];
+  static const uint8_t kTickBits[3];
   std::vector<Component*> startQueue_;
   std::vector<SceneObject*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/component.h"
@@ -46,12 +47,19 @@ class SceneObject final : public Object {
     Attach(std::move(component));
     return raw;
   }
-  // The first component of type T (or derived from it), or null.
+  // The first component of type T (or derived from it), or null. Answers are kept until the
+  // object's component list changes, so asking every frame costs no casts.
   template <class T>
   T* GetComponent() const {
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+    const std::type_info* type = &typeid(T);
+    for (const Lookup& lookup : lookups_)
+      if (lookup.type == type) return static_cast<T*>(lookup.found);
+    T* found = nullptr;
+    for (const auto& c : components_) {
+      if ((found = dynamic_cast<T*>(c.get())) != nullptr) break;
+    }
+    lookups_.push_back({type, found});
+    return found;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
@@ -101,6 +109,11 @@ class SceneObject final : public Object {
   std::string tag_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  struct Lookup {
+    const std::type_info* type;
+    void* found;  // a T*, or null
+  };
+  mutable std::vector<Lookup> lookups_;  // GetComponent answers; cleared when components_ changes
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyQueued_ = false;

@@ -80,8 +80,14 @@ class Transform {
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
+  // World values derived from the local pose and the parents', recomputed only after a change
+  // above: a chain member moved every frame asks for its parent's inverse dozens of times.
   mutable glm::mat4 localToWorld_{1.0f};
+  mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable glm::vec3 worldScale_{1.0f};
+  mutable glm::mat4 worldToLocal_{1.0f};
   mutable bool worldDirty_ = true;
+  mutable bool inverseDirty_ = true;  // worldToLocal_ lags localToWorld_
 };
 
 }  // namespace lp

@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 
+#include "app/render/draw_check.h"
 #include "app/render/headless_context.h"
 #include "app/render/image_io.h"
 #include "app/render/renderer.h"
@@ -205,6 +206,30 @@ TEST_F(FrameTest, FixtureMatchesGolden) {
 }
 
 // Where things land: +x right, +y up, and only front faces drawn.
+// The check benchmarks rely on: a real frame passes it; once another context has come and gone
+// (as a benchmark's own does), nothing is current, draws go nowhere and the check says so.
+TEST_F(FrameTest, DrawCheckTellsADrawnFrameFromADeadContext) {
+  FixtureScene scene;
+  const FrameDraw frame = scene.Frame();
+  renderer_->Draw(frame, kWidth, kHeight);
+  EXPECT_EQ(CheckDrawn(*context_, *renderer_, frame, kWidth, kHeight), "");
+
+  FrameDraw empty;
+  renderer_->Draw(empty, kWidth, kHeight);
+  EXPECT_NE(CheckDrawn(*context_, *renderer_, empty, kWidth, kHeight), "");
+
+  {
+    HeadlessContext other;
+    ASSERT_TRUE(other.Create(16, 16));
+  }
+  renderer_->Draw(frame, kWidth, kHeight);
+  EXPECT_EQ(CheckDrawn(*context_, *renderer_, frame, kWidth, kHeight),
+            "no GL context is current");
+  context_->MakeCurrent();
+  renderer_->Draw(frame, kWidth, kHeight);
+  EXPECT_EQ(CheckDrawn(*context_, *renderer_, frame, kWidth, kHeight), "");
+}
+
 TEST_F(FrameTest, WorldAxesAndCullingMatchTheScreen) {
   struct Case {
     const char* name;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 #include "app/ads/ad_overlay.h"
 #include "app/ads/test_ad_service.h"
@@ -121,6 +122,19 @@ void WaitForNextFrame(std::chrono::steady_clock::time_point frameStart) {
 
 int RunWindow(const Options& options) {
   StartupTrace trace;
+  Session session(options);
+  lp::Engine& engine = session.Engine();
+  trace.Mark("session");
+  // Opening the window takes the driver a good while; the fonts bake meanwhile, off the first
+  // frame's path.
+  lp::render::FontBake fonts = lp::render::FontBake::Read();
+  std::thread fontBaker([&fonts] { fonts.Bake(); });
+  struct JoinBaker {
+    std::thread& thread;
+    ~JoinBaker() {
+      if (thread.joinable()) thread.join();
+    }
+  } joinBaker{fontBaker};
   lp::window::SdlWindow window;
   if (!window.Open("lipchain", options.width, options.height, true)) {
     std::cerr << "lipchain: no window could be opened (try --headless)\n";
@@ -132,16 +146,15 @@ int RunWindow(const Options& options) {
   glClear(GL_COLOR_BUFFER_BIT);
   window.Swap();
   trace.Mark("window and launch frame");
-  Session session(options);
-  lp::Engine& engine = session.Engine();
   engine.SetScreenSize(window.Width(), window.Height());
-  trace.Mark("session");
   lp::render::Renderer renderer;
   if (!renderer.Init()) {
     std::cerr << "lipchain: the renderer could not start\n";
     return 1;
   }
-  trace.Mark("renderer");
+  fontBaker.join();
+  renderer.UseBakedFonts(std::move(fonts));
+  trace.Mark("renderer and fonts");
   MixerAudio audio;
   lp::Audio::SetBackend(&audio);
   RumbleHaptics haptics;  // logs like the headless one, and rumbles a game controller

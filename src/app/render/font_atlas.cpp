@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <string>
 #include <utility>
 
+#include "app/render/font_check.h"
 #include "app/render/stb_headers.h"
 
 namespace lp::render {
@@ -47,6 +49,7 @@ namespace {
 
 // One face's glyph ranges while it is being packed.
 struct FaceSource {
+  std::string bytes;  // stb_truetype reads these through `info` until the source is gone
   stbtt_fontinfo info{};
   bool ok = false;
   std::array<stbtt_packedchar, 95> ascii{};
@@ -64,6 +67,15 @@ struct FaceSource {
   }
   static constexpr size_t kGlyphCount = 95 + 96 + kExtraCodepoints.size();
 };
+
+// Every code point a face bakes, for the check that runs before stb_truetype reads it.
+std::vector<int> BakedCodepoints() {
+  std::vector<int> all;
+  for (int cp = 32; cp < 32 + 95; ++cp) all.push_back(cp);
+  for (int cp = 160; cp < 160 + 96; ++cp) all.push_back(cp);
+  all.insert(all.end(), kExtraCodepoints.begin(), kExtraCodepoints.end());
+  return all;
+}
 
 constexpr int kSolidSize = 16;  // solid for a few mip levels, so small panels stay exact too
 
@@ -91,6 +103,13 @@ bool PackFaces(std::vector<FaceSource>& sources, int width, int height, PackedAt
                                                          3, rects.data() + source.firstRect);
     rects.resize(source.firstRect + static_cast<size_t>(gathered));
   }
+  // stb_rect_pack loses its footing on a rectangle wider or taller than the atlas.
+  for (const stbrp_rect& rect : rects) {
+    if (rect.w < 0 || rect.h < 0 || rect.w > width || rect.h > height) {
+      stbtt_PackEnd(&pack);
+      return false;
+    }
+  }
   stbrp_rect solid{};
   solid.w = solid.h = kSolidSize + kPadding;
   rects.push_back(solid);
@@ -115,36 +134,6 @@ bool PackFaces(std::vector<FaceSource>& sources, int width, int height, PackedAt
   return true;
 }
 
-// stb_truetype trusts the table directory it is given, so garbage or a cut-off file would make
-// it read past the buffer. Checks that the directory lies inside the bytes and names the tables
-// the baker reads.
-bool LooksLikeFont(std::string_view bytes) {
-  const auto u8 = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at])); };
-  const auto be16 = [&](size_t at) { return (u8(at) << 8) | u8(at + 1); };
-  const auto be32 = [&](size_t at) { return (be16(at) << 16) | be16(at + 2); };
-  if (bytes.size() < 12) return false;
-  const uint32_t version = be32(0);
-  if (version != 0x00010000u && version != 0x74727565u /* true */ &&
-      version != 0x4F54544Fu /* OTTO */) {
-    return false;
-  }
-  const size_t tables = be16(4);
-  if (12 + tables * 16 > bytes.size()) return false;
-  int required = 0;
-  bool outlines = false;
-  for (size_t i = 0; i < tables; ++i) {
-    const size_t record = 12 + i * 16;
-    const std::string_view tag = bytes.substr(record, 4);
-    const uint64_t offset = be32(record + 8), length = be32(record + 12);
-    if (offset + length > bytes.size()) return false;
-    for (std::string_view needed : {"cmap", "head", "hhea", "hmtx", "maxp"}) {
-      if (tag == needed) ++required;
-    }
-    outlines = outlines || tag == "glyf" || tag == "CFF ";
-  }
-  return required == 5 && outlines;
-}
-
 }  // namespace
 
 bool FontAtlas::Build(const std::vector<std::string_view>& fontBytes, float bakePixelHeight) {
@@ -152,15 +141,23 @@ bool FontAtlas::Build(const std::vector<std::string_view>& fontBytes, float bake
   coverage_.clear();
   width_ = height_ = 0;
   bakeHeight_ = bakePixelHeight;
+  faults_.assign(fontBytes.size(), std::string());
   std::vector<FaceSource> sources(fontBytes.size());
+  const std::vector<int> codepoints = BakedCodepoints();
+  FontCheckLimits limits;
+  limits.bakePixelHeight = bakePixelHeight;
+  limits.maxGlyphPixels = static_cast<int>(bakePixelHeight * 4);
   bool any = false;
   for (size_t i = 0; i < fontBytes.size(); ++i) {
-    const auto* data = reinterpret_cast<const unsigned char*>(fontBytes[i].data());
-    sources[i].ok =
-        LooksLikeFont(fontBytes[i]) &&
-        stbtt_InitFont(&sources[i].info, data, stbtt_GetFontOffsetForIndex(data, 0)) != 0;
-    sources[i].Prepare(bakePixelHeight);
-    any = any || sources[i].ok;
+    FaceSource& source = sources[i];
+    faults_[i] = CheckFontForBaking(fontBytes[i], codepoints, limits);
+    source.Prepare(bakePixelHeight);
+    if (!faults_[i].empty()) continue;
+    source.bytes.assign(fontBytes[i]);
+    const auto* data = reinterpret_cast<const unsigned char*>(source.bytes.data());
+    source.ok = stbtt_InitFont(&source.info, data, 0) != 0;
+    if (!source.ok) faults_[i] = "stb_truetype cannot read it";
+    any = any || source.ok;
   }
   if (!any) return false;
 
@@ -173,7 +170,13 @@ bool FontAtlas::Build(const std::vector<std::string_view>& fontBytes, float bake
       break;
     }
   }
-  if (width_ == 0) return false;
+  if (width_ == 0) {
+    for (size_t i = 0; i < sources.size(); ++i) {
+      if (sources[i].ok) faults_[i] = "its glyphs do not fit the largest atlas";
+    }
+    faces_.clear();
+    return false;
+  }
   coverage_ = std::move(packed.coverage);
   solidU_ = packed.solidU;
   solidV_ = packed.solidV;
@@ -207,6 +210,12 @@ bool FontAtlas::Build(const std::vector<std::string_view>& fontBytes, float bake
 
 bool FontAtlas::HasFace(int face) const {
   return face >= 0 && static_cast<size_t>(face) < faces_.size() && faces_[face].own;
+}
+
+const std::string& FontAtlas::FaceFault(int face) const {
+  static const std::string kNone;
+  return face >= 0 && static_cast<size_t>(face) < faults_.size() ? faults_[static_cast<size_t>(face)]
+                                                                 : kNone;
 }
 
 const FontAtlas::Face* FontAtlas::FaceOf(int face) const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -23,13 +24,17 @@ enum class TextAlign { Left, Center, Right };
 class FontAtlas {
  public:
   // Bakes every face that reads as a font; a face that does not is skipped and its text falls
-  // back to the first good face. False when no face could be baked.
+  // back to the first good face. False when no face could be baked. Each face is checked before
+  // stb_truetype reads it, and read from a copy of its bytes, so the caller's bytes are needed
+  // only for the call.
   bool Build(const std::vector<std::string_view>& faces, float bakePixelHeight = 64);
   bool Build(std::string_view ttfBytes, float bakePixelHeight = 64) {
     return Build(std::vector<std::string_view>{ttfBytes}, bakePixelHeight);
   }
   bool Valid() const { return !faces_.empty(); }
   bool HasFace(int face) const;  // baked from its own bytes, not falling back
+  // Why the face given to the last Build was not baked; empty when it was.
+  const std::string& FaceFault(int face) const;
 
   int Width() const { return width_; }
   int Height() const { return height_; }
@@ -61,6 +66,7 @@ class FontAtlas {
   static float LineWidth(const Face& face, std::string_view utf8Line, float scale);
 
   std::vector<Face> faces_;
+  std::vector<std::string> faults_;
   std::vector<uint8_t> coverage_;
   int width_ = 0;
   int height_ = 0;

@@ -140,6 +140,10 @@ void HeadlessContext::Destroy() {
   s.width = s.height = 0;
 }
 
+bool HeadlessContext::IsCurrent() const {
+  return state_->context != EGL_NO_CONTEXT && eglGetCurrentContext() == state_->context;
+}
+
 bool HeadlessContext::Valid() const {
   return state_->context != EGL_NO_CONTEXT && state_->framebuffer != 0;
 }

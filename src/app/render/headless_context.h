@@ -24,6 +24,9 @@ class HeadlessContext {
   void Destroy();
 
   bool Valid() const;
+  // True while this context is the calling thread's current one: GL calls made without a current
+  // context do nothing, silently.
+  bool IsCurrent() const;
   int Width() const;
   int Height() const;
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -111,6 +112,7 @@ struct Renderer::State {
   MeshCache meshes;
   Font font;  // regular and bold faces in one atlas, baked the first time text needs it
   bool fontTried = false;
+  std::optional<FontBake> bakedFonts;  // handed over by the caller, not yet uploaded
   const Font& UseFont() {
     if (!fontTried) {
       fontTried = true;
@@ -146,21 +148,34 @@ struct Renderer::State {
   void Release();
 };
 
+FontBake FontBake::Read() {
+  FontBake fonts;
+  for (const char* path : kFaces) fonts.bytes.push_back(Resources::LoadBytes(path).value_or(""));
+  return fonts;
+}
+
+void FontBake::Bake() {
+  built = atlas.Build(std::vector<std::string_view>(bytes.begin(), bytes.end()));
+  baked = true;
+}
+
 void Renderer::State::LoadFont() {
-  constexpr const char* kFaces[] = {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"};
-  std::vector<std::string> bytes;
-  for (const char* path : kFaces) bytes.push_back(Resources::LoadBytes(path).value_or(""));
-  if (!font.atlas.Build(std::vector<std::string_view>(bytes.begin(), bytes.end()))) {
+  FontBake fonts = bakedFonts ? std::move(*bakedFonts) : FontBake::Read();
+  bakedFonts.reset();
+  if (!fonts.baked) fonts.Bake();
+  for (int face = 0; face < 2; ++face) {
+    // An empty file has already been reported by LoadBytes.
+    if (!fonts.atlas.HasFace(face) && !fonts.bytes[static_cast<size_t>(face)].empty()) {
+      Debug::LogError(std::string("renderer: font '") + FontBake::kFaces[face] +
+                      "' cannot be read (" + fonts.atlas.FaceFault(face) + ")" +
+                      (fonts.built ? "; its text uses the regular face" : ""));
+    }
+  }
+  if (!fonts.built) {
     Debug::LogError("renderer: no font could be read; text is not drawn");
     return;
   }
-  for (int face = 0; face < 2; ++face) {
-    // An empty file has already been reported by LoadBytes.
-    if (!font.atlas.HasFace(face) && !bytes[static_cast<size_t>(face)].empty()) {
-      Debug::LogError(std::string("renderer: font '") + kFaces[face] +
-                      "' cannot be read; its text uses the regular face");
-    }
-  }
+  font.atlas = std::move(fonts.atlas);
   font.texture = UploadCoverage(font.atlas);
 }
 
@@ -497,6 +512,17 @@ void Renderer::Draw(const FrameDraw& frame, int widthPx, int heightPx) {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+const std::vector<SpriteVertex>& Renderer::GatherSprites(const FrameDraw& frame, int widthPx,
+                                                         int heightPx) {
+  State& s = *state_;
+  s.batcher.Clear();
+  if (s.ready && widthPx > 0 && heightPx > 0) {
+    s.SetCamera(frame.camera, widthPx, heightPx);
+    s.GatherSprites(frame);
+  }
+  return s.batcher.Vertices();
+}
+
 std::vector<uint8_t> Renderer::ReadPixels(int widthPx, int heightPx) const {
   if (widthPx <= 0 || heightPx <= 0) return {};
   const size_t rowBytes = static_cast<size_t>(widthPx) * 4;
@@ -519,6 +545,14 @@ void Renderer::PutTexture(const std::string& name, const Image& image) {
 
 void Renderer::ForgetMesh(const lp::MeshData* mesh) {
   if (state_->ready) state_->meshes.Forget(mesh);
+}
+
+void Renderer::UseBakedFonts(FontBake fonts) {
+  State& s = *state_;
+  if (s.font.texture != 0) glDeleteTextures(1, &s.font.texture);
+  s.font = Font{};
+  s.fontTried = false;
+  s.bakedFonts = std::move(fonts);
 }
 
 void Renderer::SetMeshIdleFrames(uint64_t frames) { state_->meshIdleFrames = frames; }

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "app/render/draw_list.h"
+#include "app/render/font_atlas.h"
 #include "app/render/image_io.h"
+#include "app/render/sprite_batch.h"
 
 namespace lp::render {
 
@@ -26,6 +28,20 @@ struct RenderStats {
   double cpuMilliseconds = 0;  // time spent inside Draw, without waiting for the GPU
 };
 
+// The UI font faces (regular, bold) baked into one atlas. Baking is CPU work without GL or
+// logging, so a caller may run it on another thread while the window opens and hand the result
+// to the renderer; otherwise the renderer bakes them the first time text needs them.
+struct FontBake {
+  static constexpr const char* kFaces[2] = {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"};
+  std::vector<std::string> bytes;  // per face; empty when the file could not be read
+  FontAtlas atlas;
+  bool built = false;
+  bool baked = false;
+
+  static FontBake Read();  // reads the faces through Resources (logs a missing file)
+  void Bake();             // safe on any thread
+};
+
 class Renderer {
  public:
   Renderer();
@@ -37,10 +53,15 @@ class Renderer {
   // fail (a missing font only logs, and its text is not drawn).
   bool Init();
   void Draw(const FrameDraw& frame, int widthPx, int heightPx);
+  // Lays out the frame's particles, world text and UI as Draw does, without drawing, and returns
+  // the vertices Draw would send (valid until the next call). For measuring that work alone.
+  const std::vector<SpriteVertex>& GatherSprites(const FrameDraw& frame, int widthPx, int heightPx);
   // RGBA of the bound framebuffer, top row first.
   std::vector<uint8_t> ReadPixels(int widthPx, int heightPx) const;
   RenderStats LastStats() const;
 
+  // Uses fonts baked elsewhere instead of baking them when text first needs them.
+  void UseBakedFonts(FontBake fonts);
   // Registers pixels made in code as a sprite name.
   void PutTexture(const std::string& name, const Image& image);
   // Frees the GPU copy of a mesh now, e.g. just before the MeshData is destroyed.

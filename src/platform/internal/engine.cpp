@@ -12,7 +12,12 @@ namespace lp {
 
 namespace {
 Engine* g_current = nullptr;
-}
+
+enum Tick { kFixedTick = 0, kFrameTick = 1, kLateTick = 2 };
+}  // namespace
+
+const uint8_t Engine::kTickBits[3] = {Component::kFixedUpdateTick, Component::kUpdateTick,
+                                      Component::kLateUpdateTick};
 
 Engine::Engine(EngineConfig config)
     : config_(config), internals_(std::make_unique<Internals>()), previous_(g_current) {
@@ -71,11 +76,7 @@ void Engine::RunFixedSteps() {
   fixedAccumulator_ += deltaTime_;
   int steps = 0;
   while (fixedAccumulator_ + 1e-6f >= step && steps < config_.maxFixedStepsPerFrame) {
-    const size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-      Component* c = components_[i];
-      if (c && c->started_ && c->IsActiveAndEnabled()) c->FixedUpdate();
-    }
+    RunTick(kFixedTick, &Component::FixedUpdate);
     internals_->physics.Step(*this, step);
     fixedAccumulator_ -= step;
     ++steps;
@@ -94,19 +95,27 @@ void Engine::RunStarts() {
   }
 }
 
-void Engine::RunUpdates() {
-  const size_t count = components_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->IsActiveAndEnabled()) c->Update();
-  }
-}
+void Engine::RunUpdates() { RunTick(kFrameTick, &Component::Update); }
 
-void Engine::RunLateUpdates() {
-  const size_t count = components_.size();
+void Engine::RunLateUpdates() { RunTick(kLateTick, &Component::LateUpdate); }
+
+// Components added by a hook wait for the next pass; the component is not touched after its
+// hook returns (the hook may have loaded a scene and freed it).
+void Engine::RunTick(int tick, void (Component::*hook)()) {
+  std::vector<Component*>& list = ticking_[tick];
+  const uint8_t bit = kTickBits[tick];
+  const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->IsActiveAndEnabled()) c->LateUpdate();
+    Component* c = list[i];
+    if (c == nullptr) continue;
+    if ((c->ticks_ & bit) == 0) {  // its class leaves this hook empty
+      list[i] = nullptr;
+      compactComponents_ = true;
+      continue;
+    }
+    if (c->started_ && c->enabled_ && c->owner_->activeInHierarchy_ && !c->owner_->building_) {
+      (c->*hook)();
+    }
   }
 }
 
@@ -124,6 +133,8 @@ void Engine::EndFrame() {
   if (compactComponents_) {
     components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
                       components_.end());
+    for (std::vector<Component*>& list : ticking_)
+      list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
     compactComponents_ = false;
   }
 }
@@ -154,6 +165,8 @@ void Engine::OnComponentAttached(SceneObject& owner, Component& component) {
   // A component added to a doomed object goes with it and never starts.
   component.destroyQueued_ = owner.destroyQueued_;
   components_.push_back(&component);
+  for (std::vector<Component*>& list : ticking_) list.push_back(&component);
+  owner.lookups_.clear();
   if (auto* collider = dynamic_cast<Collider*>(&component))
     internals_->physics.Register(*collider);
   else if (auto* body = dynamic_cast<Rigidbody*>(&component))
@@ -305,6 +318,7 @@ void Engine::DestroyComponentNow(Component* c) {
   if (auto* body = dynamic_cast<Rigidbody*>(c)) internals_->physics.Unregister(*body);
   Unlist(c);
   auto& list = owner.components_;
+  owner.lookups_.clear();
   list.erase(std::remove_if(list.begin(), list.end(),
                             [c](const std::unique_ptr<Component>& p) { return p.get() == c; }),
              list.end());
@@ -314,6 +328,10 @@ void Engine::DestroyComponentNow(Component* c) {
 void Engine::Unlist(Component* c) {
   auto it = std::find(components_.begin(), components_.end(), c);
   if (it != components_.end()) *it = nullptr;
+  for (std::vector<Component*>& list : ticking_) {
+    auto at = std::find(list.begin(), list.end(), c);
+    if (at != list.end()) *at = nullptr;
+  }
   compactComponents_ = true;
   if (c->startQueued_) {
     startQueue_.erase(std::remove(startQueue_.begin(), startQueue_.end(), c), startQueue_.end());

@@ -69,17 +69,56 @@ void Transform::SetLocalScale(const glm::vec3& s) {
   MarkWorldDirty();
 }
 
+namespace {
+
+// translate(p) * rotate(q) * scale(s), written out: the products with the zeros and ones of
+// those matrices are exact, so this gives the same bits as multiplying them.
+glm::mat4 LocalMatrix(const glm::vec3& p, const glm::quat& q, const glm::vec3& s) {
+  const glm::mat3 r = glm::mat3_cast(q);
+  return glm::mat4(glm::vec4(r[0] * s.x, 0.0f), glm::vec4(r[1] * s.y, 0.0f),
+                   glm::vec4(r[2] * s.z, 0.0f), glm::vec4(p, 1.0f));
+}
+
+// parent * local for two matrices whose last rows are (0, 0, 0, 1): the terms a full product
+// would add for that row are exact zeros, so the result has the same bits.
+glm::mat4 AffineProduct(const glm::mat4& parent, const glm::mat4& local) {
+  glm::mat4 result;
+  for (int i = 0; i < 3; ++i) {
+    result[i] = parent[0] * local[i][0] + parent[1] * local[i][1] + parent[2] * local[i][2];
+  }
+  result[3] = parent[0] * local[3][0] + parent[1] * local[3][1] + parent[2] * local[3][2] +
+              parent[3];
+  return result;
+}
+
+}  // namespace
+
 const glm::mat4& Transform::LocalToWorldMatrix() const {
   if (worldDirty_) {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
-                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
-    localToWorld_ = parent_ ? parent_->LocalToWorldMatrix() * local : local;
+    const glm::mat4 local = LocalMatrix(localPosition_, localRotation_, localScale_);
+    if (parent_) {
+      localToWorld_ = AffineProduct(parent_->LocalToWorldMatrix(), local);
+      worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+      worldScale_ = parent_->worldScale_ * localScale_;
+    } else {
+      localToWorld_ = local;
+      worldRotation_ = localRotation_;
+      worldScale_ = localScale_;
+    }
     worldDirty_ = false;
+    inverseDirty_ = true;
   }
   return localToWorld_;
 }
 
-glm::mat4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+glm::mat4 Transform::WorldToLocalMatrix() const {
+  const glm::mat4& localToWorld = LocalToWorldMatrix();
+  if (inverseDirty_) {
+    worldToLocal_ = glm::inverse(localToWorld);
+    inverseDirty_ = false;
+  }
+  return worldToLocal_;
+}
 
 glm::vec3 Transform::Position() const { return glm::vec3(LocalToWorldMatrix()[3]); }
 
@@ -88,7 +127,8 @@ void Transform::SetPosition(const glm::vec3& p) {
 }
 
 glm::quat Transform::Rotation() const {
-  return parent_ ? glm::normalize(parent_->Rotation() * localRotation_) : localRotation_;
+  LocalToWorldMatrix();
+  return worldRotation_;
 }
 
 void Transform::SetRotation(const glm::quat& q) {
@@ -96,7 +136,8 @@ void Transform::SetRotation(const glm::quat& q) {
 }
 
 glm::vec3 Transform::LossyScale() const {
-  return parent_ ? parent_->LossyScale() * localScale_ : localScale_;
+  LocalToWorldMatrix();
+  return worldScale_;
 }
 
 glm::vec3 Transform::Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
