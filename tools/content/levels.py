@@ -316,16 +316,15 @@ def build(number):
         {"name": "Road", "components": [
             {"type": "BezierPath", "anchors": road.anchors},
             {"type": "RoadMeshCreator", "roadWidth": ROAD_WIDTH, "thickness": 0.3, "textureTiling": 1,
-             "roadMaterial": {"name": "road", "colors": {"_BaseColor": [0.93, 0.86, 0.8, 1]}}}]},
+             "roadMaterial": {"name": "road", "colors": {"_BaseColor": [0.95, 0.89, 0.84, 1],
+                                                      "_EdgeColor": [1.0, 0.55, 0.45, 1]},
+                              "floats": {"_EdgeWidth": 0.035}}}]},
         {"name": "Lips", "children": lips},
         {"name": "Waters", "children": waters},
         {"name": "Gates", "children": gates},
         {"name": "Hazards", "children": hazards},
     ]}
     finish_z = road.place(spec["length"], 0)[2]
-    # The progress bar measures against the first "EndPos" found; the track's own comes before
-    # the play scene's, so the bar fills at this track's finish.
-    data["children"].append({"name": "EndPos", "position": [0, 0, finish_z]})
     if spec["finish"] == "end0":
         data["children"] += finishes.end0(track, finish_z, spec.get("boxes", 12))
     else:
@@ -338,5 +337,9 @@ def build(number):
 
 
 if __name__ == "__main__":
-    for n in [int(a) for a in sys.argv[1:]] or sorted(LEVELS):
-        print(build(n))
+    import subprocess
+    written = [build(n) for n in [int(a) for a in sys.argv[1:]] or sorted(LEVELS)]
+    # the track objects become instances of the assets/track templates
+    subprocess.run([sys.executable, os.path.join(ROOT, "tools", "assets", "use_track_templates.py"),
+                    *written], check=True)
+    print("\n".join(written))

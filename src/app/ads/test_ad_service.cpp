@@ -1,6 +1,7 @@
 #include "app/ads/test_ad_service.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 
 #include "platform/log.h"
@@ -73,18 +74,35 @@ bool TestAdService::TakeDue(std::function<void()>& event) {
   return true;
 }
 
+bool TestAdService::AnyDue() const {
+  for (const Scheduled& s : queue_)
+    if (s.due <= frameClock_) return true;
+  return false;
+}
+
 void TestAdService::RunThread() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
     std::function<void()> event;
     if (!TakeDue(event)) {
+      settled_.notify_all();
       wake_.wait(lock);  // a post or a tick wakes it
       continue;
     }
+    delivering_ = true;
     lock.unlock();
     event();  // on the service's thread, with no lock of ours held
     lock.lock();
+    delivering_ = false;
   }
+  settled_.notify_all();
+}
+
+void TestAdService::WaitForDueEvents(double limitSeconds) {
+  if (!config_.ownThread) return;  // frame mode delivers inside Tick
+  std::unique_lock<std::mutex> lock(mutex_);
+  settled_.wait_for(lock, std::chrono::duration<double>(limitSeconds),
+                    [this] { return stopping_ || (!delivering_ && !AnyDue()); });
 }
 
 void TestAdService::RunDue() {

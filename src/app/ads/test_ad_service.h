@@ -92,6 +92,10 @@ class TestAdService final : public lp::AdService {
 
   // Frame thread: advances the screen on top and, without a thread, delivers due events.
   void Tick(float dt);
+  // Headless runs step frames far faster than real time, so the service's thread could fall
+  // frames behind the clock it was ticked. Waits (at most `limitSeconds` of wall time) until
+  // every event due by now has been delivered; a window never calls it.
+  void WaitForDueEvents(double limitSeconds = 2.0);
   // A screen is up: the game underneath gets no input and no time.
   bool CoversGame() const;
   std::optional<AdScreen> CurrentScreen() const;
@@ -125,6 +129,7 @@ class TestAdService final : public lp::AdService {
   void StoreConsent(int level);
   double Clock() const;                        // mutex_ held
   bool TakeDue(std::function<void()>& event);  // mutex_ held; the earliest due event
+  bool AnyDue() const;                          // mutex_ held
   void RunThread();
   void RunDue();  // frame mode
   lp::AdInfo InfoFor(const std::string& placementId) const;
@@ -142,6 +147,8 @@ class TestAdService final : public lp::AdService {
   uint64_t nextOrder_ = 0;
   double frameClock_ = 0;  // seconds ticked: the service's clock
   bool stopping_ = false;
+  bool delivering_ = false;  // the thread is running an event
+  std::condition_variable settled_;
 
   std::mutex handlerMutex_;  // held while a handler runs, so replacing them waits for it
   lp::RewardedAdHandlers rewardedHandlers_;
