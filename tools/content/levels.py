@@ -23,7 +23,8 @@ import finishes  # noqa: E402
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 ROAD_WIDTH = 12
 SEGMENT = 30.0
-RUN_OUT = 8.0  # road past the finish, under the finale
+RUN_OUT = 6.0  # road past the finish, under the finale
+FINISH_X = 0.539
 FOOD = ["BreadBottom", "BreadTop", "Bacon", "Egg", "Meat", "Onion", "Tomatoes", "Vegetables"]
 
 # ------------------------------------------------------------------------------------------
@@ -62,11 +63,15 @@ def _bezier(seg, t):
 
 class Road:
     def __init__(self, length, bends):
-        count = int(math.ceil((length + RUN_OUT) / SEGMENT))
+        # bends every SEGMENT units, then a straight run through the finish, whose trigger
+        # stands FINISH_X off the middle line (finishes.py)
         self.anchors = [[0.0, 0.0, 0.0]]
-        for i in range(1, count + 1):
-            x = 0.0 if i == count else bends[(i - 1) % len(bends)]
-            self.anchors.append([x, 0.0, SEGMENT * i])
+        i = 1
+        while SEGMENT * i < length - 12:
+            self.anchors.append([bends[(i - 1) % len(bends)], 0.0, SEGMENT * i])
+            i += 1
+        self.anchors.append([FINISH_X, 0.0, length - 6.0])
+        self.anchors.append([FINISH_X, 0.0, length + RUN_OUT])
         self.samples = [(0.0, self.anchors[0])]
         s = 0.0
         last = self.anchors[0]
