@@ -102,7 +102,7 @@ void Bot::Steer(lp::Engine& engine) {
     down_ = false;
     return;
   }
-  if (surveyed_ != manager) Survey(*manager);
+  if (surveyed_.Get() != manager) Survey(*manager);
   const float offset = model->GetTransform().LocalPosition().x;
   if (!down_) {
     pressX_ = 0.5f * width;

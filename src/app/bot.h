@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "game/GameManager.h"
 #include "platform/object.h"
 #include "platform/scene_object.h"
 
 namespace lp {
 class Engine;
 }
-class GameManager;
 
 namespace lipchain {
 
@@ -40,7 +40,7 @@ class Bot {
   float Value(Kind kind, bool chainInfected) const;
 
   Style style_;
-  const GameManager* surveyed_ = nullptr;
+  lp::Weak<GameManager> surveyed_;  // a weak handle: the next level's may reuse the address
   std::vector<Thing> things_;
   bool down_ = false;
   float pressX_ = 0;       // screen x of the press

@@ -71,6 +71,29 @@ TEST(BotLevels, GoodSteeringWinsEachLevelAndCarelessSteeringLosesAtLeastThree) {
   EXPECT_GE(carelessLosses, 3);
 }
 
+// Level after level in one process: each new play scene's objects are looked at afresh (a new
+// controller may sit where the last one was), and the win panel's reward is taken.
+TEST(BotLevels, GoodBotPlaysTheSixLevelsInARowTakingEachReward) {
+  const std::string dir = (std::filesystem::temp_directory_path() / "lipchain_bot_row").string();
+  std::filesystem::remove_all(dir);
+  std::string error;
+  const std::optional<lipchain::Options> options = lipchain::ParseOptions(
+      {"--headless", "--level", "1", "--levels", "6", "--frames", "40000", "--autoplay", "good",
+       "--ads", "off", "--seed", "1", "--data-dir", dir, "--assets", LIPCHAIN_ASSET_DIR},
+      error);
+  ASSERT_TRUE(options) << error;
+  std::ostringstream out;
+  lp::Debug::SetStderrEnabled(false);
+  EXPECT_EQ(lipchain::RunHeadless(*options, out), 0);
+  lp::Debug::SetStderrEnabled(true);
+  std::filesystem::remove_all(dir);
+  for (int level = 1; level <= 6; ++level) {
+    const std::string line = "level " + std::to_string(level) + ": result win, chain ";
+    EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+  }
+  EXPECT_EQ(out.str().find("result fail"), std::string::npos) << out.str();
+}
+
 TEST(BotLevels, AutoplayOptionTakesOnlyItsTwoStyles) {
   std::string error;
   EXPECT_TRUE(lipchain::ParseOptions({"--autoplay", "good"}, error));
