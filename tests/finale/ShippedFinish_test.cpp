@@ -37,7 +37,9 @@ std::string Play(int level, const Finger& finger, const std::string& dataDir) {
   lipchain::Options options;
   options.headless = true;
   options.level = level;
-  options.frames = 3600;  // 60 s: the longest shipped run, its finale and a wide margin
+  // The levels run 30 to 60 s; push-backs make a run into every hazard far longer, and the
+  // finale follows.
+  options.frames = 60 * 110;
   options.assetDir = LIPCHAIN_ASSET_DIR;
   options.dataDir = dataDir;
   options.drag = finger.drag;
