@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/backends/sqlite_prefs.h"
+#include "data/TransformDictionary.h"
 #include "platform/prefs.h"
 
 namespace {
@@ -52,5 +53,23 @@ void BM_MemoryPrefsSaveRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_MemoryPrefsSaveRecord)
     ->Unit(benchmark::kMicrosecond);
+
+// Loading a stored record of n keys, as every scene start does: linear in n.
+void BM_LoadRecordOfManyKeys(benchmark::State& state) {
+  TransformDictionary record;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    record.keys.push_back("item" + std::to_string(i));
+    record.values.push_back(static_cast<int32_t>(i));
+  }
+  const std::string text = record.ToJson();
+  for (auto _ : state) {
+    std::string error;
+    auto parsed = TransformDictionary::FromJson(text, error);
+    ItemDictionary items = parsed->ToDictionary();
+    benchmark::DoNotOptimize(items.Size());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LoadRecordOfManyKeys)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
 
 }  // namespace

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what lipchain needs on Debian 12 (run as root). `setup.sh play` installs only what
-# building and playing the game needs; plain `setup.sh` adds what the tests, the benchmarks and
-# the web-toolchain compile need. Packages already present are skipped, so this is quick on a
-# prepared machine.
+# building and playing the game needs; `setup.sh web` what building the web version needs;
+# plain `setup.sh` adds what the tests, the benchmarks, the web build and its browser test need.
+# Packages already present are skipped, so this is quick on a prepared machine.
 set -euo pipefail
 
 play=(
@@ -10,16 +10,20 @@ play=(
   nlohmann-json3-dev libglm-dev libsqlite3-dev libstb-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 # The release preset builds the benchmarks and the debug preset the tests, so both need these.
 build=(libgtest-dev libgmock-dev libbenchmark-dev)
-tests=(emscripten)
+# The web build: emscripten, fonttools to cut the fonts down, flac for the sounds.
+web=(emscripten python3-fonttools flac)
+tests=("${web[@]}" chromium)
 
 case "${1:-all}" in
   play) packages=("${play[@]}" "${build[@]}") ;;
+  web) packages=("${play[@]}" "${web[@]}") ;;
   all) packages=("${play[@]}" "${build[@]}" "${tests[@]}") ;;
   *)
-    echo "usage: setup.sh [play|all]" >&2
+    echo "usage: setup.sh [play|web|all]" >&2
     exit 2
     ;;
 esac

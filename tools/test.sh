@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the debug build, the
-# address+undefined sanitizer build, the thread sanitizer build, and a compile of the engine
-# and game code with the web toolchain.
+# address+undefined sanitizer build, the thread sanitizer build, a compile of the engine and game
+# code with the web toolchain, a short run of each fuzz target, and the web build played in a
+# headless phone browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -17,4 +18,15 @@ done
 
 echo "== web toolchain compile"
 bash tools/web_compile.sh
+
+echo "== fuzz targets, ${LIPCHAIN_FUZZ_SECONDS:-30} s each"
+# LIPCHAIN_FUZZ_TARGETS may name fewer targets (all four by default).
+# shellcheck disable=SC2086
+FUZZ_BUILD_JOBS=$jobs bash tools/fuzz.sh "${LIPCHAIN_FUZZ_SECONDS:-30}" ${LIPCHAIN_FUZZ_TARGETS:-}
+
+echo "== web build in the browser"
+bash tools/web.sh --build-only
+# playwright-core only drives a browser (Debian's chromium); it never downloads one.
+npm ci --prefix tests/web --no-audit --no-fund --loglevel=error >/dev/null
+node tests/web/play.test.mjs build/web/site build/web/test-output
 echo "all tests passed"

@@ -6,31 +6,65 @@
 
 namespace lipchain {
 
-std::optional<DragScript> DragScript::Parse(const std::string& text, std::string& error) {
-  DragScript script;
+std::optional<std::vector<TimedPoint>> ParseTimedPoints(const std::string& text, const char* what,
+                                                        std::string& error) {
+  std::vector<TimedPoint> points;
   std::stringstream items(text);
   std::string item;
   while (std::getline(items, item, ';')) {
     if (item.empty()) continue;
-    Point p{};
+    TimedPoint p{};
     char colon = 0, comma = 0;
     std::stringstream in(item);
     if (!(in >> p.time >> colon >> p.position.x >> comma >> p.position.y) || colon != ':' ||
         comma != ',' || !in.eof()) {
-      error = "drag script: cannot read '" + item + "' (expected t:x,y)";
+      error = std::string(what) + ": cannot read '" + item + "' (expected t:x,y)";
       return std::nullopt;
     }
-    if (!script.points_.empty() && p.time < script.points_.back().time) {
-      error = "drag script: times must not go backwards at '" + item + "'";
+    if (!points.empty() && p.time < points.back().time) {
+      error = std::string(what) + ": times must not go backwards at '" + item + "'";
       return std::nullopt;
     }
-    script.points_.push_back(p);
+    points.push_back(p);
   }
-  if (script.points_.empty()) {
-    error = "drag script: no points";
+  if (points.empty()) {
+    error = std::string(what) + ": no points";
     return std::nullopt;
   }
+  return points;
+}
+
+std::optional<DragScript> DragScript::Parse(const std::string& text, std::string& error) {
+  std::optional<std::vector<TimedPoint>> points = ParseTimedPoints(text, "drag script", error);
+  if (!points) return std::nullopt;
+  DragScript script;
+  script.points_ = std::move(*points);
   return script;
+}
+
+std::optional<TapScript> TapScript::Parse(const std::string& text, std::string& error) {
+  std::optional<std::vector<TimedPoint>> points = ParseTimedPoints(text, "tap script", error);
+  if (!points) return std::nullopt;
+  TapScript script;
+  script.taps_ = std::move(*points);
+  return script;
+}
+
+void TapScript::Feed(double time, lp::InputState& input) {
+  // Its own finger, so a tap never ends a scripted drag.
+  constexpr int kFinger = 9;
+  if (down_) {
+    input.FingerUp(kFinger, *down_);
+    down_.reset();
+    return;
+  }
+  if (!queued_.empty()) {
+    down_ = queued_.front();
+    queued_.pop_front();
+  } else if (next_ < taps_.size() && time >= taps_[next_].time) {
+    down_ = taps_[next_++].position;
+  }
+  if (down_) input.FingerDown(kFinger, *down_);
 }
 
 bool DragScript::FromOption(const std::string& text, std::optional<DragScript>& out,

@@ -1,7 +1,10 @@
-// The headless run prints one line per phase change and a summary at the end, so scripts and
-// CI can check a level end to end without a window.
+// The headless run prints one line per phase change, one line per level played (result, reward
+// paid, money after it) and a summary at the end, so scripts and CI can check levels end to end
+// without a window. Each level's start button is pressed as soon as the level is set up; with
+// --take a result panel's button is pressed too, so the run goes on level after level.
 #include "app/headless.h"
 
+#include <cstdint>
 #include <iomanip>
 #include <ostream>
 
@@ -12,14 +15,21 @@
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "finale/FinaleReport.h"
+#include "core/G.h"
 #include "game/GameManager.h"
+#include "platform/prefs.h"
+#include "platform/scene_loader.h"
+#include "platform/ui_rect.h"
+#include "platform/ui_widgets.h"
 #include "runner/GameSceneManager.h"
+#include "ui/PlayUI.h"
 #include "vocab/Scenes.h"
 
 namespace lipchain {
 
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kSettleFrames = 30;  // half a second, longer than a panel's pop-in
 
 const char* PhaseName(GamePhase phase) {
   switch (phase) {
@@ -36,6 +46,58 @@ const char* PhaseName(GamePhase phase) {
   }
   return "?";
 }
+
+// One level as the run saw it, from its scene's start to the next scene.
+struct LevelRecord {
+  int32_t level = 0;
+  int32_t moneyAtStart = 0;
+  const char* result = "unfinished";
+};
+
+void PrintLevel(const LevelRecord& record, std::ostream& out) {
+  const int32_t money = G::dc.GetMoney();
+  const int64_t paid = int64_t{money} - record.moneyAtStart;
+  out << "level " << record.level << ": result " << record.result << ", reward paid " << paid
+      << ", money after " << money << "\n";
+}
+
+const char* ResultShown(const PlayUI& ui) {
+  if (ui.winUI && ui.winUI->ActiveInHierarchy()) return "win";
+  if (ui.failUI && ui.failUI->ActiveInHierarchy()) return "fail";
+  return nullptr;
+}
+
+// The button of a panel that calls `method`, whatever the panel's layout.
+lp::Button* ButtonCalling(lp::SceneObject* panel, std::string_view method) {
+  if (!panel) return nullptr;
+  for (lp::Button* button : panel->GetComponentsInChildren<lp::Button>())
+    for (const lp::SceneAction& action : button->onClickActions)
+      if (action.method == method) return button;
+  return nullptr;
+}
+
+bool Pressable(const lp::Button& button) {
+  return button.Owner().ActiveInHierarchy() && button.Enabled() && button.interactable &&
+         lp::CanvasGroup::AllowsInteraction(button);
+}
+
+glm::vec2 CentreOf(const lp::Button& button) {
+  const lp::RectTransform* rect = button.GetComponent<lp::RectTransform>();
+  if (!rect) return glm::vec2(button.GetTransform().Position());
+  const lp::UiRect r = rect->Rect();
+  return glm::vec2(
+      button.GetTransform().TransformPoint({r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f}));
+}
+
+// The button that --take presses, once its panel shows it pressable.
+lp::Button* ChosenButton(const PlayUI& ui, const std::string& take) {
+  if (take == "reward") return ButtonCalling(ui.winUI.Get(), "NoThank");
+  if (take == "triple") return ButtonCalling(ui.winUI.Get(), "TripleAdButton");
+  if (take == "retry") return ButtonCalling(ui.failUI.Get(), "FailRetry");
+  if (take == "skip") return ButtonCalling(ui.failUI.Get(), "FailNextButton");
+  return nullptr;
+}
+
 }  // namespace
 
 int RunHeadless(const Options& options, std::ostream& out) {
@@ -45,6 +107,16 @@ int RunHeadless(const Options& options, std::ostream& out) {
     out << error << "\n";
     return 2;
   }
+  std::optional<TapScript> taps;
+  if (!options.taps.empty()) {
+    taps = TapScript::Parse(options.taps, error);
+    if (!taps) {
+      out << error << "\n";
+      return 2;
+    }
+  }
+  // --take taps through the same finger as the script, so it needs one even without a script.
+  if (!taps && !options.take.empty()) taps = TapScript();
   Session session(options);
   lp::Engine& engine = session.Engine();
   if (!engine.LoadSceneNow(Scenes::LAUNCH_SCENE)) {
@@ -52,12 +124,18 @@ int RunHeadless(const Options& options, std::ostream& out) {
     return 1;
   }
   RewardedPress press(out);
-  bool pressedStart = false;
+  lp::Weak<GameManager> levelManager;  // the controller of the level being played
+  std::optional<LevelRecord> record;
+  bool tookThisLevel = false;
+  int pressableFrames = 0;  // how long the chosen button has been pressable
+  int levelsEnded = 0;
   std::optional<GamePhase> lastPhase;
   FinaleReport::Reset();
   uint64_t reportedFinale = FinaleReport::Revision();
-  for (int frame = 1; frame <= options.frames; ++frame) {
+  // 64 bits: `frame <= frames` stays false past the last frame even when frames is INT_MAX.
+  for (int64_t frame = 1; frame <= options.frames; ++frame) {
     if (drag) drag->Feed(engine.Now(), engine.Input());
+    if (taps) taps->Feed(engine.Now(), engine.Input());
     TestAdService* ads = session.Ads();
     if (ads) ads->Tick(kFrame);
     // A full-screen ad stops the game's clock, as the ad's own screen does on a phone.
@@ -69,16 +147,36 @@ int RunHeadless(const Options& options, std::ostream& out) {
       out << "frame " << frame << ": " << FinaleReport::Line(FinaleReport::Current()) << "\n";
     }
     GameManager* manager = GameManager::instance.Get();
-    // The level is set up once the controller has started (it then has its input translator).
+    // A level is set up once its controller has started (it then has its input translator).
     if (!manager || !manager->userInput) continue;
-    if (!pressedStart) {  // the start button, pressed as soon as the level is set up
-      pressedStart = true;
-      if (lastPhase != manager->gp)
-        out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
-      manager->GameStart();
+    if (manager != levelManager.Get()) {  // a new scene: the last level is over, a new one set up
+      if (record) {
+        PrintLevel(*record, out);
+        if (options.levels && ++levelsEnded >= *options.levels) break;
+      }
+      levelManager = manager;
+      record = LevelRecord{manager->curLevel, G::dc.GetMoney()};
+      tookThisLevel = false;
+      pressableFrames = 0;
+      lastPhase.reset();
+      out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
+      manager->GameStart();  // the start button, pressed as soon as the level is set up
       lastPhase = manager->gp;
       out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
       continue;
+    }
+    if (const PlayUI* ui = manager->playUI.Get()) {
+      if (const char* shown = ResultShown(*ui)) record->result = shown;
+      if (!options.take.empty() && !tookThisLevel && !taps->Busy()) {
+        const lp::Button* button = ChosenButton(*ui, options.take);
+        pressableFrames = button && Pressable(*button) ? pressableFrames + 1 : 0;
+        // A panel pops in: a finger aims once it has come to rest, as a player's would.
+        if (pressableFrames > kSettleFrames) {
+          taps->TapNow(CentreOf(*button));
+          tookThisLevel = true;
+          out << "frame " << frame << ": take " << options.take << "\n";
+        }
+      }
     }
     if (manager->gp != lastPhase) {
       lastPhase = manager->gp;
@@ -93,6 +191,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
     out << "no GameManager in the play scene\n";
     return 1;
   }
+  if (record && manager == levelManager.Get()) PrintLevel(*record, out);
   press.Summary();
   out << "level " << manager->curLevel << "\n";
   out << "track " << manager->TrackName() << "\n";

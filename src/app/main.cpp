@@ -6,8 +6,10 @@
 #include "app/analytics/funnel_report.h"
 #include "app/backends/data_dir.h"
 #include "app/headless.h"
+#include "app/level_check.h"
 #include "app/options.h"
 #include "app/session.h"
+#include "platform/resources.h"
 #ifdef LIPCHAIN_HAS_WINDOW
 #include "app/desktop/desktop.h"
 #endif
@@ -24,6 +26,10 @@ int main(int argc, char** argv) {
   if (options->help) {
     std::cout << HelpText();
     return 0;
+  }
+  if (options->checkLevels) {
+    lp::Resources::SetAssetRoot(FindAssetDir(options->assetDir));
+    return RunLevelCheck(std::cout);
   }
   if (options->report)
     return RunReport(

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "app/panel_preview.h"
+
 namespace lipchain {
 
 namespace {
@@ -21,6 +23,10 @@ ScreenshotPlan PlanScreenshot(const Options& options) {
     plan.startRun = options.frames > 2;
     plan.untilStartScreen = false;
   }
+  if (!options.panel.empty()) {  // the panel opens where a run would start
+    plan.startRun = true;
+    plan.untilStartScreen = false;
+  }
   return plan;
 }
 
@@ -28,6 +34,8 @@ const char* HelpText() {
   return "usage: lipchain [options]\n"
          "  (no options)          play in a window\n"
          "  --headless            run without a window: load PlayScene, press start, run frames\n"
+         "  --check-levels        check every level's track and report each fault by file and\n"
+         "                        JSON path; exit status 1 when there is any\n"
          "  --level N             store N as the level to play first\n"
          "  --frames F            headless: frames to run (default 600); screenshot: start the\n"
          "                        run and draw frame F (without it: the start screen);\n"
@@ -37,7 +45,18 @@ const char* HelpText() {
          "                        (at time t seconds the finger is at x,y pixels; down at the "
          "first\n"
          "                        point, up after the last)\n"
+         "  --take CHOICE         headless: press a result panel's button as soon as it can be\n"
+         "                        pressed, then play on: reward (win panel, no thanks), triple\n"
+         "                        (win panel, rewarded ad), retry or skip (fail panel, skip after\n"
+         "                        a rewarded ad). Each new level is started; one line per level\n"
+         "                        played gives its result, the reward paid and the money after it\n"
+         "  --taps SCRIPT         headless: timed taps, e.g. \"4.5:540,400;9:540,700\" (at time t\n"
+         "                        seconds a tap at x,y pixels, origin bottom-left)\n"
+         "  --levels N            headless: stop once N levels have ended\n"
          "  --screenshot FILE     render headless and write the last frame as a PNG\n"
+         "  --panel NAME          screenshot: open a panel after the first frame: win, unlock,\n"
+         "                        fail (shown 2 s later), settings, debug, toast, or flight\n"
+         "                        (the win panel's reward taken at once: coins in the air)\n"
          "  --width W --height H  window or screenshot size in pixels (default 540x960)\n"
          "  --data-dir DIR        where saved progress lives (default $XDG_DATA_HOME/lipchain)\n"
          "  --assets DIR          where the game's assets are (default: found next to the "
@@ -87,6 +106,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.verbose = true;
     } else if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--check-levels") {
+      o.checkLevels = true;
     } else if (a == "--level") {
       if (!number(n, 1)) return std::nullopt;
       o.level = n;
@@ -107,6 +128,23 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!value(o.assetDir)) return std::nullopt;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return std::nullopt;
+    } else if (a == "--take") {
+      if (!value(o.take)) return std::nullopt;
+      if (o.take != "reward" && o.take != "triple" && o.take != "retry" && o.take != "skip") {
+        error = "--take: not a choice: " + o.take + " (reward, triple, retry or skip)";
+        return std::nullopt;
+      }
+    } else if (a == "--taps") {
+      if (!value(o.taps)) return std::nullopt;
+    } else if (a == "--levels") {
+      if (!number(n, 1)) return std::nullopt;
+      o.levels = n;
+    } else if (a == "--panel") {
+      if (!value(o.panel)) return std::nullopt;
+      if (!IsPreviewPanel(o.panel)) {
+        error = "--panel: not a panel: " + o.panel;
+        return std::nullopt;
+      }
     } else if (a == "--drag") {
       if (!value(o.drag)) return std::nullopt;
     } else if (a == "--ads") {

@@ -10,6 +10,7 @@ namespace lipchain {
 struct Options {
   bool help = false;
   bool headless = false;
+  bool checkLevels = false;  // check every track against what the game expects, then exit
   std::optional<int> level;  // stored as the level to play before the scene loads
   int frames = 600;          // headless / screenshot: frames to run at a fixed 1/60 s
   bool framesGiven = false;  // window: quit after `frames` presented frames (for timing)
@@ -26,6 +27,10 @@ struct Options {
   std::string consent;           // "", "accept" or "decline": answered before the start
   bool report = false;           // print the analytics funnel and quit
   int pressRewardedAt = 0;       // headless/screenshot: press a rewarded-ad button at this frame
+  std::string take;  // headless: the panel button pressed once it can be: reward, triple, ...
+  std::string taps;  // headless: timed taps, "t:x,y;t:x,y;..." (see --help)
+  std::optional<int> levels;  // headless: stop once this many levels have ended
+  std::string panel;          // screenshot: a panel opened after the first frame (see --help)
 };
 
 // What --screenshot draws: without --frames the start screen, as a player first sees it (the
@@ -33,7 +38,7 @@ struct Options {
 // frame F, the run started once the level is set up (from F = 3 on).
 struct ScreenshotPlan {
   int frames = 600;              // at most this many frames
-  bool startRun = false;         // press start once the level is set up
+  bool startRun = false;         // press start (or open --panel) once the level is set up
   bool untilStartScreen = true;  // stop as soon as the start screen shows
 };
 ScreenshotPlan PlanScreenshot(const Options& options);

@@ -15,7 +15,7 @@ void RewardedPress::Write(lp::LogLevel, std::string_view line) {
   if (line == Messages::NO_ADS) ++toasts_;
 }
 
-void RewardedPress::Press(int frame) {
+void RewardedPress::Press(int64_t frame) {
   AdsManager* ads = AdsManager::Instance.Get();
   if (!ads) {
     out_ << "frame " << frame << ": rewarded-ad button pressed, but there is no AdsManager\n";
@@ -28,7 +28,7 @@ void RewardedPress::Press(int frame) {
   ads->showRewardedVideo("AdTriple_Reward");
 }
 
-void RewardedPress::Report(int frame) {
+void RewardedPress::Report(int64_t frame) {
   const int toasts = toasts_.load();
   for (; toastsReported_ < toasts; ++toastsReported_)
     out_ << "frame " << frame << ": toast \"" << Messages::NO_ADS << "\"\n";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <iosfwd>
 
 #include "platform/log.h"
@@ -18,9 +19,9 @@ class RewardedPress final : public lp::LogSink {
   RewardedPress& operator=(const RewardedPress&) = delete;
 
   // Clears the pending reward, installs one callback and asks for "AdTriple_Reward".
-  void Press(int frame);
+  void Press(int64_t frame);
   // Prints the toasts shown and rewards paid since the last call.
-  void Report(int frame);
+  void Report(int64_t frame);
   void Summary();
 
   void Write(lp::LogLevel level, std::string_view line) override;

@@ -28,6 +28,8 @@ void AddCamera(FrameDraw& frame) {
   frame.camera.nearPlane = camera->nearClipPlane;
   frame.camera.farPlane = camera->farClipPlane;
   frame.camera.clearColor = camera->backgroundColor;
+  frame.camera.skyGradient = true;
+  frame.camera.groundColor = camera->groundColor;
 }
 
 void AddLight(lp::Engine& engine, FrameDraw& frame) {

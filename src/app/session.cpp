@@ -71,7 +71,7 @@ Session::Session(const Options& options) {
   // Every mode plays the level asked for: stored before the play scene reads it.
   if (options.level) {
     lp::Prefs::SetInt(GameKeys::LEVEL, *options.level);
-    lp::Prefs::Save();
+    lp::Prefs::SaveOrLog("the level given on the command line");
   }
   haptics_ = std::make_unique<lp::LogHaptics>();
   lp::Haptics::SetBackend(haptics_.get());
@@ -104,7 +104,7 @@ Session::~Session() {
   lp::Analytics::SetService(nullptr);
   analytics_.reset();
   lp::Debug::SetStderrMinimumLevel(lp::LogLevel::Info);
-  lp::Prefs::Save();
+  if (prefs_) prefs_->SaveAtExit();
   lp::Prefs::SetBackend(nullptr);
   lp::Haptics::SetBackend(nullptr);
   if (logFile_) lp::Debug::RemoveSink(logFile_.get());

@@ -19,6 +19,24 @@ int32_t WrappingSub(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
+// Copies an unreadable stored record under a backup key of its own, unless an earlier start kept
+// the same text already; the key it is under.
+std::string KeepUnreadable(const std::string& key) {
+  const lp::PrefsBackend& store = lp::Prefs::Backend();
+  const std::optional<std::string> text = store.GetString(key);
+  const std::string kept = text ? *text : std::to_string(store.GetInt(key).value_or(0));
+  for (int n = 1;; ++n) {
+    const std::string backup =
+        std::string(DataCenter::kUnreadableKey) + (n == 1 ? "" : "_" + std::to_string(n));
+    if (!store.HasKey(backup)) {
+      lp::Prefs::SetString(backup, kept);
+      lp::Prefs::SaveOrLog("the copy of the unreadable save record");
+      return backup;
+    }
+    if (store.GetString(backup) == kept) return backup;
+  }
+}
+
 }  // namespace
 
 int32_t DataCenter::GetItemAmount(std::string_view itemKey) const {
@@ -48,9 +66,9 @@ bool DataCenter::HasEnoughMoney(int32_t amount) const {
 void DataCenter::AddMoney(int32_t amount) { AddItem(GameKeys::MONEY, amount); }
 void DataCenter::UseMoney(int32_t amount) { UseItem(GameKeys::MONEY, amount); }
 
-void DataCenter::Save() {
+bool DataCenter::Save() {
   lp::Prefs::SetString(GameKeys::DATA_CENTER, TransformDictionary(items).ToJson());
-  lp::Prefs::Save();
+  return lp::Prefs::SaveOrLog("the money");
 }
 
 void DataCenter::Load() {
@@ -59,8 +77,9 @@ void DataCenter::Load() {
 
   const std::string key = GameKeys::DATA_CENTER;
   if (lp::Prefs::HasKey(key) && !lp::Prefs::Backend().GetString(key)) {
+    const std::string backup = KeepUnreadable(key);
     lp::Debug::LogError("prefs key '" + key + "': holds an integer, not a save record; " +
-                        "items kept as they are");
+                        "items kept as they are and the stored value copied to '" + backup + "'");
     return;
   }
   const std::string text = lp::Prefs::GetString(key);
@@ -68,8 +87,11 @@ void DataCenter::Load() {
   std::string error;
   const std::optional<TransformDictionary> record = TransformDictionary::FromJson(text, error);
   if (!record) {
-    // Leave the stored text alone so nothing is lost; it can still be recovered by hand.
-    lp::Debug::LogError("prefs key '" + key + "': " + error + "; items kept as they are");
+    // The next save overwrites the record with the items in memory; the copy keeps the
+    // player's old amounts recoverable by hand.
+    const std::string backup = KeepUnreadable(key);
+    lp::Debug::LogError("prefs key '" + key + "': " + error +
+                        "; items kept as they are and the stored text copied to '" + backup + "'");
     return;
   }
   items = record->ToDictionary();

@@ -28,9 +28,13 @@ class DataCenter {
   void AddMoney(int32_t amount);
   void UseMoney(int32_t amount);
 
-  // Writes the save record under "data_center" and flushes the store to disk.
-  void Save();
+  // Writes the save record under "data_center" and flushes the store to disk; false (and one
+  // log line) when the store could not be written, in which case the next Save() tries again.
+  bool Save();
   // Reloads the configuration table and replaces the items by the stored record, if any.
-  // A malformed record is logged and the items in memory are kept; the record is left as stored.
+  // A malformed record is logged and the items in memory are kept; the stored text is copied
+  // under "data_center_unreadable" (then "..._2", ...) before any save can overwrite it.
   void Load();
+
+  static constexpr const char* kUnreadableKey = "data_center_unreadable";
 };

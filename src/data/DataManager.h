@@ -1,6 +1,7 @@
 // Reads JSON text resources into plain records. Each readable type has a FromJson overload that
-// matches members by field name; a missing or malformed resource logs one line naming it and
-// yields a default-constructed record, so a broken file never stops a scene from starting.
+// reads members through the record's field table (GameData.h), with the field readers scenes
+// use; a missing or malformed resource logs one line naming it and yields a default-constructed
+// record, so a broken file never stops a scene from starting.
 //   GameData table = DataManager::GetInstance().ReadObject<GameData>("game_data");
 #pragma once
 

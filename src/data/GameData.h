@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+#include "platform/scene_fields.h"
+
 struct LevelData {
   int32_t id = 0;
   int32_t showAd = 0;
@@ -35,3 +37,9 @@ class GameData {
   // A fresh record of zeros; the level is not used.
   LevelData FakeLevelData(int32_t curLevel) const;
 };
+
+// The records' fields, for the field readers: names match the resource exactly; an absent
+// integer keeps its 0, while "levels", "adsConfig" and "retryAdSeq" must be there.
+const lp::FieldTable<LevelData>& FieldsOf(const LevelData*);
+const lp::FieldTable<AdsConfig>& FieldsOf(const AdsConfig*);
+const lp::FieldTable<GameData>& FieldsOf(const GameData*);

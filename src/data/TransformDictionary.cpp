@@ -1,48 +1,27 @@
 // Item dictionary and its saved keys/values form.
 #include "data/TransformDictionary.h"
 
-#include <algorithm>
-#include <limits>
 #include <nlohmann/json.hpp>
-#include <set>
-
-namespace {
-
-using nlohmann::json;
-
-std::optional<int32_t> AsInt32(const json& value) {
-  if (value.is_number_unsigned()) {
-    const auto number = value.get<uint64_t>();
-    if (number > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return std::nullopt;
-    return static_cast<int32_t>(number);
-  }
-  if (value.is_number_integer()) {
-    const auto number = value.get<int64_t>();
-    if (number < std::numeric_limits<int32_t>::min() ||
-        number > std::numeric_limits<int32_t>::max()) {
-      return std::nullopt;
-    }
-    return static_cast<int32_t>(number);
-  }
-  return std::nullopt;
-}
-
-}  // namespace
+#include <unordered_set>
 
 const int32_t* ItemDictionary::Find(std::string_view key) const {
-  auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [&](const Entry& entry) { return entry.first == key; });
-  return it != entries_.end() ? &it->second : nullptr;
+  auto it = index_.find(std::string(key));
+  return it != index_.end() ? &entries_[it->second].second : nullptr;
 }
 
 void ItemDictionary::Set(std::string_view key, int32_t amount) {
-  auto it = std::find_if(entries_.begin(), entries_.end(),
-                         [&](const Entry& entry) { return entry.first == key; });
-  if (it != entries_.end()) {
-    it->second = amount;
-  } else {
+  auto [it, added] = index_.try_emplace(std::string(key), entries_.size());
+  if (added) {
     entries_.emplace_back(std::string(key), amount);
+  } else {
+    entries_[it->second].second = amount;
   }
+}
+
+const lp::FieldTable<TransformDictionary>& FieldsOf(const TransformDictionary*) {
+  static const lp::FieldTable<TransformDictionary> fields{
+      LP_REQUIRED_FIELD(TransformDictionary, keys), LP_REQUIRED_FIELD(TransformDictionary, values)};
+  return fields;
 }
 
 TransformDictionary::TransformDictionary(const ItemDictionary& dictionary) {
@@ -65,57 +44,26 @@ std::string TransformDictionary::ToJson() const {
   record["keys"] = keys;
   record["values"] = values;
   // Replace rather than throw on a key that is not valid UTF-8.
-  return record.dump(-1, ' ', false, json::error_handler_t::replace);
+  return record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::optional<TransformDictionary> TransformDictionary::FromJson(std::string_view text,
                                                                  std::string& error) {
-  const json record = json::parse(text.begin(), text.end(), nullptr, false);
-  if (record.is_discarded()) {
-    error = "not valid JSON";
-    return std::nullopt;
-  }
-  if (!record.is_object()) {
-    error = "not a JSON object";
-    return std::nullopt;
-  }
-  auto keysIt = record.find("keys");
-  auto valuesIt = record.find("values");
-  if (keysIt == record.end() || !keysIt->is_array()) {
-    error = "\"keys\" is missing or not an array";
-    return std::nullopt;
-  }
-  if (valuesIt == record.end() || !valuesIt->is_array()) {
-    error = "\"values\" is missing or not an array";
-    return std::nullopt;
-  }
-  if (valuesIt->size() < keysIt->size()) {
-    error = std::to_string(keysIt->size()) + " keys but only " + std::to_string(valuesIt->size()) +
-            " values";
-    return std::nullopt;
-  }
-
   TransformDictionary result;
-  std::set<std::string, std::less<>> seen;
-  for (size_t i = 0; i < keysIt->size(); ++i) {
-    const json& key = (*keysIt)[i];
-    if (!key.is_string()) {
-      error = "keys[" + std::to_string(i) + "] is not a string";
-      return std::nullopt;
-    }
-    const auto& name = key.get_ref<const std::string&>();
-    if (!seen.insert(name).second) {
-      error = "key '" + name + "' is listed twice";
-      return std::nullopt;
-    }
-    const std::optional<int32_t> amount = AsInt32((*valuesIt)[i]);
-    if (!amount) {
-      error = "values[" + std::to_string(i) + "] is not a 32-bit integer";
-      return std::nullopt;
-    }
-    result.keys.push_back(name);
-    result.values.push_back(*amount);
+  if (!lp::ReadRecordText(text, result, error)) return std::nullopt;
+  if (result.values.size() < result.keys.size()) {
+    error = std::to_string(result.keys.size()) + " keys but only " +
+            std::to_string(result.values.size()) + " values";
+    return std::nullopt;
   }
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(result.keys.size());
+  for (const std::string& key : result.keys)
+    if (!seen.insert(key).second) {
+      error = "key '" + key + "' is listed twice";
+      return std::nullopt;
+    }
   // Values past the last key belong to nothing; like ToDictionary, they are left out.
+  result.values.resize(result.keys.size());
   return result;
 }

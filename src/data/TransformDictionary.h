@@ -6,11 +6,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
-// Item key -> amount, enumerated in the order keys were first added. Players hold one or two
-// items, so a flat vector beats any map here and keeps the order for free.
+#include "platform/scene_fields.h"
+
+// Item key -> amount, enumerated in the order keys were first added. The entries keep the order;
+// an index by key keeps every lookup constant-time, so a stored record of many keys loads in
+// linear time.
 class ItemDictionary {
  public:
   using Entry = std::pair<std::string, int32_t>;
@@ -22,13 +26,19 @@ class ItemDictionary {
   void Set(std::string_view key, int32_t amount);
   size_t Size() const { return entries_.size(); }
   bool Empty() const { return entries_.empty(); }
-  void Clear() { entries_.clear(); }
+  void Clear() {
+    entries_.clear();
+    index_.clear();
+  }
   std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
   std::vector<Entry>::const_iterator end() const { return entries_.end(); }
-  friend bool operator==(const ItemDictionary&, const ItemDictionary&) = default;
+  friend bool operator==(const ItemDictionary& a, const ItemDictionary& b) {
+    return a.entries_ == b.entries_;
+  }
 
  private:
   std::vector<Entry> entries_;
+  std::unordered_map<std::string, size_t> index_;  // key -> position in entries_
 };
 
 class TransformDictionary {
@@ -48,3 +58,6 @@ class TransformDictionary {
   // Parses a save record; nothing when it is malformed, with the reason in `error`.
   static std::optional<TransformDictionary> FromJson(std::string_view text, std::string& error);
 };
+
+// The record's fields, for the field readers.
+const lp::FieldTable<TransformDictionary>& FieldsOf(const TransformDictionary*);

@@ -30,12 +30,24 @@ bool OneLipLeft(lp::SceneObject& chain) {
   });
   return found == 1;
 }
+
+// The row's shared state. Lips ride with the chain once the run is over, so a lip only reaches
+// a box when a catch pushes the chain on; if the chain's lips are spread wider than the row's
+// push, the last lips never reach a box. The box that caught last then closes the run itself.
+lp::Weak<EndBox> latestCatch;
+lp::Weak<EndBox> closingBox;
+
+// The chain's push after a catch takes 0.8 s; a lip it carries into the next box is caught by
+// then, plus a few physics steps for the trigger to report.
+constexpr float kStallSeconds = 1.1f;
 }  // namespace
 
 void EndBox::Start() { cameraspace = lp::FindObject("CameraSpace"); }
 
 void EndBox::OnTriggerEnter(lp::Collider& other) {
   if (!other.Owner().CompareTag(G::Tag::LIP)) return;
+  // The lips left when the run closes ride with the chain to its end point, past the boxes.
+  if (closingBox.Get()) return;
   // Off before anything else: a box never catches a second lip.
   if (auto* own = GetComponent<lp::Collider>()) own->SetEnabled(false);
   lipPerform(&other.Owner());
@@ -68,7 +80,22 @@ void EndBox::lipPerform(lp::SceneObject* other) {
       .SetEase(lp::Ease::Linear);
   PlayWin();
   if (Sign* sign = ChainFlow::Counter()) sign->Settlement(heartnum);
-  if (finish) showcase();
+  latestCatch = this;
+  if (finish) {
+    closingBox = this;
+    showcase();
+  } else {
+    StartRoutine(closeIfStalled(), "closeIfStalled");
+  }
+}
+
+lp::Routine EndBox::closeIfStalled() {
+  co_await lp::WaitForSeconds(kStallSeconds);
+  if (latestCatch.Get() != this || closingBox.Get()) co_return;
+  lp::Debug::Log("finish box '" + Owner().Name() + "' caught the last lip that reached a box");
+  finish = true;
+  closingBox = this;
+  showcase();
 }
 
 void EndBox::PlayWin() {

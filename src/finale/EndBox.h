@@ -1,7 +1,8 @@
 // One finish box of an "end0" finish. It catches exactly one lip, the first member that enters
 // it: the lip leaves the chain, drops into the box and vanishes, the box cheers, adds its heart
 // bonus and pushes the chain on to the next box. The box that catches the chain's last lip
-// closes the run and, 2.5 s later, starts the heart finale and carries the camera view into it.
+// closes the run (as does the box that caught last when the chain's remaining lips can reach
+// no box) and, 2.5 s later, starts the heart finale and carries the camera view into it.
 #pragma once
 
 #include <cstdint>
@@ -34,5 +35,7 @@ class EndBox : public lp::Component {
   void showcase();
   void FinishPerform();
   lp::Routine wait();
+  // Closes the run when no lip reached a box after this box's catch.
+  lp::Routine closeIfStalled();
   void cameramove();
 };

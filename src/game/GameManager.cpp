@@ -9,12 +9,15 @@
 #include "chain/BOXhead.h"
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
+#include "core/FlyCoin.h"
 #include "core/G.h"
 #include "core/Messages.h"
 #include "platform/engine.h"
+#include "platform/game_time.h"
 #include "platform/haptics.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/random.h"
 #include "runner/CameraManager.h"
 #include "runner/GameSceneManager.h"
 #include "runner/Player.h"
@@ -22,6 +25,8 @@
 #include "services/AdsManager.h"
 #include "services/AudioManager.h"
 #include "ui/PlayUI.h"
+#include "ui/SettingsUI.h"
+#include "ui/ToastManager.h"
 #include "vocab/Scenes.h"
 
 lp::Weak<GameManager> GameManager::instance;
@@ -172,7 +177,7 @@ void GameManager::AddLevel() {
   // reads as below 1 and plays level 1.
   lp::Prefs::SetInt(G::LEVEL, static_cast<int32_t>(static_cast<uint32_t>(curLevel) + uint32_t{1}));
   // The level must survive a crash right after the win, like the money.
-  lp::Prefs::Save();
+  lp::Prefs::SaveOrLog("the level");
 }
 
 void GameManager::NextLevel() {
@@ -193,14 +198,22 @@ void GameManager::GoToShopScene() {
 
 void GameManager::ShowResult() { PlayTap(); }
 
+void GameManager::ShowSettings() {
+  PlayTap();
+  if (SettingsUI* settings = settingsUI.Get()) settings->InitSettingUI();
+}
+
 void GameManager::PlayTap() { PlayTapSound(); }
 
 void GameManager::ShowInterstitialVideo(const std::string& placement) {
   if (AdsManager* ads = AdsManager::Instance.Get()) ads->showInterstitialVideo(placement);
 }
 
-// Until the toasts are in, the message goes to the log only.
-void GameManager::ShowNoAdTip() { lp::Debug::Log(Messages::NO_ADS); }
+// The same words go to the log, where runs without a screen see them.
+void GameManager::ShowNoAdTip() {
+  lp::Debug::Log(Messages::NO_ADS);
+  ToastManager::Show(Messages::NO_ADS, 1);
+}
 
 void GameManager::DelayAction(float time, std::function<void()> action) {
   StartRoutine(DelayAction_(time, std::move(action)), "DelayAction_");
@@ -211,12 +224,81 @@ lp::Routine GameManager::DelayAction_(float time, std::function<void()> action) 
   if (action) action();
 }
 
+void GameManager::FlyCoins(int32_t amount, int32_t count, glm::vec3 startPos) {
+  StartRoutine(FLyCoins_(amount, count, startPos), "FLyCoins_");
+}
+
+namespace {
+
+// The money a coin flight has promised. A flight cut short by a scene change (its routine is
+// destroyed at a wait, before the coins land) pays on the way out, so a reward the player took
+// is never lost; a flight that lands settles it and pays through AddMoney instead.
+class OwedPayment {
+ public:
+  explicit OwedPayment(int32_t amount) : amount_(amount) {}
+  OwedPayment(const OwedPayment&) = delete;
+  OwedPayment& operator=(const OwedPayment&) = delete;
+  ~OwedPayment() {
+    if (settled_) return;
+    G::dc.AddMoney(amount_);
+    G::dc.Save();
+    lp::Debug::Log("coin flight cut short; " + std::to_string(amount_) + " paid");
+  }
+  void Settle() { settled_ = true; }
+
+ private:
+  int32_t amount_;
+  bool settled_ = false;
+};
+
+}  // namespace
+
+lp::Routine GameManager::FLyCoins_(int32_t amount, int32_t count, glm::vec3 startPos) {
+  OwedPayment owed(amount);
+  float timer = 0;
+  const float duration = G::FLY_COINS_DURATION;
+  const glm::vec3 target = playUI ? playUI->CollectMoneyPosition() : startPos;
+  std::vector<lp::Weak<FlyCoin>> coins;
+  lp::SceneObject* canvas = lp::FindObject("Canvas");
+  if (!canvas && count > 0) lp::Debug::LogError("coin flight: no scene object named 'Canvas'");
+  for (int32_t i = 0; canvas && i < count; ++i) {
+    lp::SceneObject* made = lp::Instantiate(flyCoinTemplate, &canvas->GetTransform());
+    if (!made) break;  // the loader said why; one line is enough
+    FlyCoin* coin = made->GetComponent<FlyCoin>();
+    if (!coin) {
+      lp::Debug::LogError("coin flight: template '" + flyCoinTemplate.name +
+                          "' carries no FlyCoin");
+      lp::Destroy(made);
+      break;
+    }
+    const float a = lp::Random::Range(-coin->range, coin->range);
+    const float b = lp::Random::Range(-coin->range, coin->range);
+    coin->startPos = {startPos.x + a, startPos.y + b, startPos.z};
+    coins.push_back(coin);
+  }
+  while (timer < duration) {
+    timer += lp::Time::DeltaTime();
+    co_await lp::EndOfFrame();
+    const float fraction = std::min(timer / duration, 1.0f);
+    for (const lp::Weak<FlyCoin>& weak : coins)
+      if (FlyCoin* coin = weak.Get())
+        coin->GetTransform().SetPosition(SlerpPosition(coin->startPos, target, fraction));
+  }
+  if (PlayUI* ui = playUI.Get()) ui->BlowCoinText();
+  co_await lp::WaitForSeconds(0.1f);
+  owed.Settle();
+  AddMoney(amount);
+  for (const lp::Weak<FlyCoin>& weak : coins)
+    if (FlyCoin* coin = weak.Get()) lp::Destroy(&coin->Owner());
+}
+
 LP_REGISTER_COMPONENT(GameManager, LP_FIELD(GameManager, player), LP_FIELD(GameManager, playUI),
-                      LP_FIELD(GameManager, model), LP_FIELD(GameManager, sign),
-                      LP_FIELD(GameManager, cameramanager), LP_FIELD(GameManager, smallplayer),
-                      LP_FIELD(GameManager, gameSceneManager),
+                      LP_FIELD(GameManager, settingsUI), LP_FIELD(GameManager, model),
+                      LP_FIELD(GameManager, sign), LP_FIELD(GameManager, cameramanager),
+                      LP_FIELD(GameManager, smallplayer), LP_FIELD(GameManager, gameSceneManager),
                       LP_FIELD(GameManager, flyCoinTemplate), LP_FIELD(GameManager, badTexture),
                       LP_FIELD(GameManager, foodObjs));
 LP_REGISTER_METHODS(GameManager, LP_METHOD(GameManager, GameStart),
                     LP_METHOD(GameManager, NextLevel), LP_METHOD(GameManager, ReloadLevel),
-                    LP_METHOD(GameManager, GoToShopScene), LP_METHOD(GameManager, ShowResult));
+                    LP_METHOD(GameManager, GoToShopScene), LP_METHOD(GameManager, ShowResult),
+                    LP_METHOD(GameManager, ShowSettings));

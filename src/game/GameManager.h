@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "core/GamePhase.h"
 #include "core/UserInput.h"
 #include "data/GameData.h"
@@ -24,6 +26,7 @@ class ModelList;
 class PlayUI;
 class Player;
 class RockerPanel;
+class SettingsUI;
 class Sign;
 class SmallPlayer;
 
@@ -32,6 +35,7 @@ class GameManager : public lp::Component {
   static lp::Weak<GameManager> instance;  // the live controller; null once its scene is gone
 
   lp::Weak<Player> player;                      // the runner
+  lp::Weak<SettingsUI> settingsUI;              // the settings panel
   lp::Weak<PlayUI> playUI;                      // the HUD and result screens
   lp::Weak<ModelList> model;                    // the lip chain
   lp::Weak<Sign> sign;                          // the heart counter
@@ -61,6 +65,10 @@ class GameManager : public lp::Component {
   void ReloadLevel();
   void GoToShopScene();
   void ShowResult();
+  void ShowSettings();
+  // Starts the coin flight: `count` coins from around `startPos` to the money icon, then
+  // `amount` is added and saved. Returns at once.
+  void FlyCoins(int32_t amount, int32_t count, glm::vec3 startPos);
   void DelayAction(float time, std::function<void()> action);
   // The door for interstitial requests: forwards to the ad manager, which paces them.
   static void ShowInterstitialVideo(const std::string& placement);
@@ -83,4 +91,5 @@ class GameManager : public lp::Component {
   void PlayTap();
   RockerPanel* Rocker() const;
   lp::Routine DelayAction_(float time, std::function<void()> action);
+  lp::Routine FLyCoins_(int32_t amount, int32_t count, glm::vec3 startPos);
 };

@@ -5,6 +5,8 @@
 //   Debug::LogError("scene 'PlayScene': object 'Root/Box': unknown component 'Foo'");
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +35,24 @@ void RemoveSink(LogSink* sink);
 void SetStderrEnabled(bool enabled);         // on by default; tests turn it off while capturing
 void SetStderrMinimumLevel(LogLevel level);  // quieter lines still reach the other sinks
 }  // namespace Debug
+
+// Folds a run of one repeated line, so a fault that logs the same line every frame cannot fill
+// a disk: the first line is written, the repeats are counted, and the count is written as one
+// line when a different line comes, on Flush(), and every kCountEvery repeats in between.
+class RepeatFolder {
+ public:
+  using Output = std::function<void(LogLevel, std::string_view)>;
+  static constexpr size_t kCountEvery = 100000;
+
+  void Write(LogLevel level, std::string_view line, const Output& out);
+  void Flush(const Output& out);
+
+ private:
+  std::string last_;
+  LogLevel lastLevel_ = LogLevel::Info;
+  bool any_ = false;
+  size_t repeats_ = 0;  // not yet reported
+};
 
 // Collects log lines for as long as it lives; for tests.
 class LogCapture final : public LogSink {

@@ -62,6 +62,9 @@ void SetString(std::string_view key, std::string_view value);
 void DeleteKey(std::string_view key);
 void DeleteAll();
 bool Save();  // writes pending changes to permanent storage before returning
+// Save(), and on failure one error line saying that `what` ("the level") is not saved yet and
+// that the next save tries again. The result of Save().
+bool SaveOrLog(std::string_view what);
 // Installs the backend (not owned; null restores the built-in memory store).
 void SetBackend(PrefsBackend* backend);
 PrefsBackend& Backend();

@@ -14,8 +14,9 @@
 
 namespace lp {
 
-// The mesh of an object: a built-in primitive by name ("box", "sphere", "cylinder", "capsule",
-// "quad") or a mesh built by code (the road).
+// The mesh of an object: a built-in primitive or shape by name ("box", "sphere", "cylinder",
+// "capsule", "quad", or one of platform/shapes.h) or a mesh built by code (the road). Filters
+// naming the same mesh at the same size share one copy, which nobody may change.
 class MeshFilter final : public Component {
  public:
   std::string primitive;  // empty when the mesh is built by code
@@ -50,7 +51,10 @@ class Camera final : public Component {
   float fieldOfView = 60;  // vertical, degrees
   float nearClipPlane = 0.3f;
   float farClipPlane = 1000;
-  Color backgroundColor{0.55f, 0.78f, 0.95f, 1};
+  Color backgroundColor{0.55f, 0.78f, 0.95f, 1};  // the sky
+  // What the camera sees below the horizon where nothing is drawn: a ground reaching to the
+  // horizon for the price of clearing the screen. Alpha 0: the sky's colour all the way down.
+  Color groundColor{0, 0, 0, 0};
   DepthTextureMode depthTextureMode = DepthTextureMode::None;
 
   static Camera* Main();  // the first enabled camera on an active object

@@ -64,6 +64,8 @@ class Transform {
   Transform* GetChild(int index) const;  // null when out of range
   const std::vector<Transform*>& Children() const { return children_; }
   int SiblingIndex() const;
+  // Moves it after its siblings, so that it draws above them; a root stays where it is.
+  void SetAsLastSibling();
   bool IsChildOf(const Transform& ancestor) const;  // true for itself too
   // A descendant by a "/"-separated path of names relative to this transform; null if none.
   Transform* Find(std::string_view path) const;

@@ -1,8 +1,35 @@
 // Track loading.
 #include "runner/GameSceneManager.h"
 
+#include "core/G.h"
+#include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
+
+namespace {
+
+// How far before the finish's middle the chain's front is when it enters: half the finish
+// trigger's depth and a member's radius.
+constexpr float kFinishApproach = 1.0f;
+
+lp::SceneObject* FindTagged(lp::SceneObject& root, std::string_view tag) {
+  if (root.CompareTag(tag)) return &root;
+  for (lp::Transform* child : root.GetTransform().Children())
+    if (lp::SceneObject* found = FindTagged(child->Owner(), tag)) return found;
+  return nullptr;
+}
+
+// The progress bar measures the way to "EndPos"; put there, where the chain's front enters the
+// finish, the bar is full at the finish on a track of any length.
+void PlaceEndAtFinish(lp::SceneObject& track) {
+  lp::SceneObject* end = lp::FindObject("EndPos");
+  lp::SceneObject* finish = FindTagged(track, G::Tag::FINISH);
+  if (!end || !finish) return;
+  const lp::Transform& f = finish->GetTransform();
+  end->GetTransform().SetPosition(f.Position() - f.Forward() * kFinishApproach);
+}
+
+}  // namespace
 
 void GameSceneManager::InitSceneModel(std::string_view pathName) {
   lp::Transform* parent = plane ? &plane->GetTransform() : nullptr;
@@ -18,6 +45,7 @@ void GameSceneManager::InitSceneModel(std::string_view pathName) {
     pathTotalLength += path->Length();
     if (auto* road = path->GetComponent<lp::RoadMeshCreator>()) road->TriggerUpdate();
   }
+  PlaceEndAtFinish(*track);
 }
 
 LP_REGISTER_COMPONENT(GameSceneManager, LP_FIELD(GameSceneManager, plane));

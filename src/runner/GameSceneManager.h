@@ -1,5 +1,6 @@
 // Loads the level's track template under the play scene's plane, collects its spline paths
-// (the runner follows the first) and rebuilds their road meshes.
+// (the runner follows the first), rebuilds their road meshes and marks the finish for the
+// progress bar.
 #pragma once
 
 #include <string_view>
@@ -16,6 +17,7 @@ class GameSceneManager : public lp::Component {
   std::vector<lp::Weak<lp::BezierPath>> trackPaths;  // active paths, depth-first from the root
   float pathTotalLength = 0;                         // sum of their lengths, world units
 
-  // Places the track named `pathName`; a missing track is logged and leaves no paths.
+  // Places the track named `pathName` and moves "EndPos" to where the chain enters its finish;
+  // a missing track is logged and leaves no paths.
   void InitSceneModel(std::string_view pathName);
 };

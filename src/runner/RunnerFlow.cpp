@@ -31,3 +31,8 @@ void RunnerFlow::ShowProgress(float value) {
   const GameManager* gm = GameManager::instance.Get();
   if (PlayUI* ui = gm ? gm->playUI.Get() : nullptr) ui->SetProgressUI(value);
 }
+
+bool RunnerFlow::InPhase(GamePhase phase) {
+  const GameManager* gm = GameManager::instance.Get();
+  return gm != nullptr && gm->gp == phase;
+}

@@ -3,6 +3,7 @@
 // live.
 #pragma once
 
+#include "core/GamePhase.h"
 #include "platform/scene_object.h"
 #include "platform/transform.h"
 
@@ -16,4 +17,5 @@ class RunnerFlow {
   static lp::SceneObject* ChainFront();   // the chain's front member, for the progress bar
   static lp::Transform* Counter();        // the heart counter the finale hangs things on
   static void ShowProgress(float value);  // the HUD's progress bar
+  static bool InPhase(GamePhase phase);   // false while no controller is live
 };

@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -198,6 +204,154 @@ TEST_F(SqlitePrefsTest, BadRowsAreSkippedWithALineEach) {
   EXPECT_EQ(capture.Errors().size(), 2u);
   EXPECT_EQ(capture.Count("key 'huge'"), 1u);
   EXPECT_EQ(capture.Count("key 'odd'"), 1u);
+}
+
+TEST_F(SqlitePrefsTest, SecondCopyOnTheSameFolderPlaysTheStoredProgressWithoutSaving) {
+  auto first = OpenStore();
+  first->SetInt("Level", 7);
+  ASSERT_TRUE(first->Save());
+
+  lp::LogCapture capture;
+  auto second = OpenStore();
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->IsReadOnly());
+  EXPECT_EQ(second->GetInt("Level"), 7) << "the stored level is played";
+  ASSERT_EQ(capture.Errors().size(), 1u) << testing::PrintToString(capture.Lines());
+  EXPECT_NE(capture.Errors()[0].find("another copy of the game"), std::string::npos);
+  EXPECT_NE(capture.Errors()[0].find("will not be saved"), std::string::npos);
+
+  second->SetInt("Level", 99);
+  EXPECT_FALSE(second->Save()) << "only the first copy writes";
+  first->SetInt("Money", 5);
+  EXPECT_TRUE(first->Save());
+  EXPECT_EQ(second->PendingCount(), 1u);
+
+  // Once the first copy ends, the next save point of the second one writes what it kept.
+  first.reset();
+  EXPECT_TRUE(second->Save());
+  EXPECT_FALSE(second->IsReadOnly());
+  second.reset();
+  auto last = OpenStore();
+  EXPECT_EQ(last->GetInt("Level"), 99);
+  EXPECT_EQ(last->GetInt("Money"), 5);
+}
+
+// A copy of the game in another process holds the write lock for `holdMs`, then lets go.
+pid_t HoldWriteLock(const std::string& path, int holdMs) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    const char byte = 1;
+    (void)!write(ready[1], &byte, 1);
+    usleep(static_cast<useconds_t>(holdMs) * 1000);
+    _exit(0);
+  }
+  char byte = 0;
+  (void)!read(ready[0], &byte, 1);
+  close(ready[0]);
+  close(ready[1]);
+  return child;
+}
+
+TEST_F(SqlitePrefsTest, TheLastSaveWaitsForABusyStoreAndSaysPlainlyWhenItGivesUp) {
+  auto prefs = OpenStore();
+  prefs->SetInt("Level", 4);
+  const pid_t briefly = HoldWriteLock(path_, 800);
+  ASSERT_GT(briefly, 0);
+  {
+    lp::LogCapture capture;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(prefs->SaveAtExit()) << testing::PrintToString(capture.Lines());
+    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+  }
+  waitpid(briefly, nullptr, 0);
+  EXPECT_EQ(OpenStore()->GetInt("Level"), 4);
+
+  prefs->SetInt("Level", 5);
+  const pid_t tooLong = HoldWriteLock(path_, SqlitePrefs::kExitPatienceMs + 2000);
+  ASSERT_GT(tooLong, 0);
+  lp::LogCapture capture;
+  EXPECT_FALSE(prefs->SaveAtExit());
+  kill(tooLong, SIGKILL);
+  waitpid(tooLong, nullptr, 0);
+  ASSERT_EQ(capture.Errors().size(), 1u) << testing::PrintToString(capture.Lines());
+  EXPECT_NE(capture.Errors()[0].find("progress was not saved"), std::string::npos);
+  EXPECT_EQ(capture.Count("kept for the next save"), 0u) << "no next save comes after the exit";
+}
+
+// A small file system of its own (root only): read-only or full on demand.
+class SqlitePrefsMountTest : public SqlitePrefsTest {
+ protected:
+  void SetUp() override {
+    SqlitePrefsTest::SetUp();
+    mount_ = dir_ + "/mnt";
+    fs::create_directories(mount_);
+    if (mount("tmpfs", mount_.c_str(), "tmpfs", 0, "size=256k") != 0)
+      GTEST_SKIP() << "cannot mount a file system here: " << std::strerror(errno);
+    mounted_ = true;
+    path_ = mount_ + "/prefs.db";
+  }
+  void TearDown() override {
+    if (mounted_) umount2(mount_.c_str(), MNT_DETACH);
+    SqlitePrefsTest::TearDown();
+  }
+  void StoreLevel(int level) {
+    auto prefs = OpenStore();
+    prefs->SetInt("Level", level);
+    prefs->SetString("data_center", R"({"keys":["Money"],"values":[250]})");
+    ASSERT_TRUE(prefs->Save());
+  }
+  bool RemountReadOnly() {
+    return mount(nullptr, mount_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+  }
+
+  std::string mount_;
+  bool mounted_ = false;
+};
+
+TEST_F(SqlitePrefsMountTest, ReadOnlyFolderPlaysTheStoredLevelAndSaysProgressIsNotSaved) {
+  StoreLevel(9);
+  ASSERT_TRUE(RemountReadOnly()) << std::strerror(errno);
+  lp::LogCapture capture;
+  auto prefs = SqlitePrefs::Open(path_);
+  ASSERT_NE(prefs, nullptr) << testing::PrintToString(capture.Lines());
+  EXPECT_TRUE(prefs->IsReadOnly());
+  EXPECT_EQ(prefs->GetInt("Level"), 9);
+  EXPECT_EQ(prefs->GetString("data_center"), R"({"keys":["Money"],"values":[250]})");
+  ASSERT_EQ(capture.Errors().size(), 1u) << testing::PrintToString(capture.Lines());
+  EXPECT_NE(capture.Errors()[0].find("will not be saved"), std::string::npos);
+
+  prefs->SetInt("Level", 10);
+  EXPECT_FALSE(prefs->Save());
+  capture.Clear();
+  EXPECT_FALSE(prefs->SaveAtExit());
+  EXPECT_TRUE(capture.Contains("progress was not saved"));
+}
+
+TEST_F(SqlitePrefsMountTest, FullDiskKeepsTheChangesUntilASaveGoesThrough) {
+  StoreLevel(3);
+  auto prefs = OpenStore();
+  ASSERT_NE(prefs, nullptr);
+  {
+    std::ofstream filler(mount_ + "/filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  prefs->SetString("record", std::string(64 * 1024, 'r'));
+  lp::LogCapture capture;
+  EXPECT_FALSE(prefs->Save());
+  EXPECT_EQ(capture.Errors().size(), 1u) << testing::PrintToString(capture.Lines());
+  EXPECT_EQ(prefs->GetInt("Level"), 3);
+
+  fs::remove(mount_ + "/filler");
+  EXPECT_TRUE(prefs->Save()) << "the next save point writes what was kept";
+  prefs.reset();
+  EXPECT_EQ(OpenStore()->GetString("record"), std::string(64 * 1024, 'r'));
 }
 
 }  // namespace

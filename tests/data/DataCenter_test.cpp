@@ -189,6 +189,7 @@ TEST_F(DataCenterTest, MalformedRecordsKeepItemsAndTheStoredText) {
   };
   for (const char* record : records) {
     SCOPED_TRACE(record);
+    prefs_.DeleteAll();
     DataCenter dc;
     dc.AddMoney(42);
     prefs_.SetString("data_center", record);
@@ -199,7 +200,43 @@ TEST_F(DataCenterTest, MalformedRecordsKeepItemsAndTheStoredText) {
     EXPECT_EQ(dc.GetMoney(), 42);
     EXPECT_EQ(dc.items.Size(), 1u);
     EXPECT_EQ(Stored(), record);  // the player's record is not thrown away
+    EXPECT_EQ(prefs_.GetString(DataCenter::kUnreadableKey), record);
+    EXPECT_NE(capture.Errors()[0].find(DataCenter::kUnreadableKey), std::string::npos);
   }
+}
+
+TEST_F(DataCenterTest, UnreadableRecordIsCopiedBeforeTheNextPaymentOverwritesIt) {
+  const std::string old = R"({"keys":["Money"],"values":[900])";  // cut short: 900 coins
+  prefs_.SetString("data_center", old);
+  dc_.Load();
+  dc_.AddMoney(5);
+  ASSERT_TRUE(dc_.Save());
+  EXPECT_EQ(Stored(), R"({"keys":["Money"],"values":[5]})");
+  EXPECT_EQ(prefs_.GetString("data_center_unreadable"), old) << "the 900 coins can be recovered";
+  EXPECT_GE(prefs_.SaveCount(), 2) << "the copy is on disk before the payment";
+
+  // Every scene start loads again: the same unreadable text is kept once, a new one beside it.
+  prefs_.SetString("data_center", old);
+  dc_.Load();
+  EXPECT_FALSE(prefs_.HasKey("data_center_unreadable_2"));
+  prefs_.SetInt("data_center", 250);
+  dc_.Load();
+  EXPECT_EQ(prefs_.GetString("data_center_unreadable_2"), "250");
+}
+
+TEST_F(DataCenterTest, RecordOfManyKeysLoadsInOrder) {
+  // Quadratic loading made this take minutes; its cost is measured in prefs_bench.
+  TransformDictionary many;
+  for (int i = 0; i < 100000; ++i) {
+    many.keys.push_back("item" + std::to_string(i));
+    many.values.push_back(i);
+  }
+  prefs_.SetString("data_center", many.ToJson());
+  dc_.Load();
+  ASSERT_EQ(dc_.items.Size(), 100000u);
+  EXPECT_EQ(dc_.GetItemAmount("item99999"), 99999);
+  EXPECT_EQ(dc_.items.begin()->first, "item0");
+  EXPECT_EQ(TransformDictionary(dc_.items).ToJson(), many.ToJson());
 }
 
 TEST_F(DataCenterTest, IntegerUnderTheRecordKeyIsMalformed) {

@@ -141,10 +141,38 @@ TEST_F(EndBoxTest, BonusesAddUpAndTheChainIsPushedOnToEachNextStop) {
   EXPECT_EQ(label->text, std::to_string(frozen + 10));
   EXPECT_TRUE(rig->Enabled());
   boxes[0]->FinishPerform();  // a box that did not catch the last lip closes nothing
-  Step(120);
+  Step(6);
   EXPECT_TRUE(rig->Enabled());
-  EXPECT_EQ(endpos->GetTransform().Position().z, 60);
+  EXPECT_FALSE(boxes[0]->finish);
   EXPECT_NEAR(chainObject->GetTransform().Position().z, 30, 1e-3);
+}
+
+// Lips ride with the chain after the finish, so a lip reaches a box only when a catch pushes it
+// there. When the push leaves the remaining lips short of every box, the box that caught last
+// closes the run, and the lips left ride past the other boxes to the end point.
+TEST_F(EndBoxTest, ACatchAfterWhichNoLipReachesABoxClosesTheRun) {
+  std::vector<Lip*> members = MakeChain(3);
+  Finish();
+  EndBox* caught = AddBox(40, 2, 10);  // the push stops the lips left at z 12 and 16
+  EndBox* beyond = AddBox(25, 3, 30);  // on the way to the end point, out of the push's reach
+  Step();
+  const double start = engine().Now();
+  // The middle member: the cut takes the front one off the list, but it stays under the chain.
+  caught->lipPerform(&members[1]->Owner());
+  RunUntil(start, 1.0);
+  EXPECT_FALSE(caught->finish);  // still waiting for a lip to reach a box
+  EXPECT_TRUE(rig->Enabled());
+  RunUntil(start, 1.2);
+  EXPECT_TRUE(caught->finish);
+  ASSERT_GT(RunToHandOver(20), 0);
+  EXPECT_NEAR(chainObject->GetTransform().Position().z, 60, 1e-3);
+  EXPECT_EQ(Caught(beyond), "");
+  EXPECT_FALSE(beyond->finish);
+  for (Lip* left : {members[0], members[2]})
+    EXPECT_EQ(left->GetTransform().Parent(), &chainObject->GetTransform());
+  const uint64_t before = FinaleReport::Revision();
+  Step(600);
+  EXPECT_EQ(FinaleReport::Revision(), before);  // handed over once
 }
 
 TEST_F(EndBoxTest, LastLipUnderTheChainClosesTheRunOnceOnTheGameClock) {

@@ -24,11 +24,13 @@ class FixtureAssets {
     root_ = pattern;
     const fs::path assets = fs::path(root_) / "assets";
     fs::create_directories(assets);
+    // Copies, not links: the game refuses links that lead outside its asset folder.
+    const auto recursive = fs::copy_options::recursive;
     for (const auto& entry : fs::directory_iterator(LIPCHAIN_ASSET_DIR))
       if (entry.path().filename() != "level")
-        fs::create_directory_symlink(entry.path(), assets / entry.path().filename());
-    fs::create_directory_symlink(
-        fs::path(LIPCHAIN_TEST_DATA_DIR) / ".." / "finale" / "data" / "level", assets / "level");
+        fs::copy(entry.path(), assets / entry.path().filename(), recursive);
+    fs::copy(fs::path(LIPCHAIN_TEST_DATA_DIR) / ".." / "finale" / "data" / "level",
+             assets / "level", recursive);
   }
   ~FixtureAssets() {
     std::error_code ec;

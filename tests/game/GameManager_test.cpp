@@ -197,6 +197,39 @@ TEST_F(GameManagerTest, MoneyIsSavedAtOnce) {
   EXPECT_NE(prefs().GetString(G::DATA_CENTER).value_or("").find("Money"), std::string::npos);
 }
 
+// A store whose disk refuses every write (locked by another program, read-only or full).
+class RefusingPrefs final : public lp::PrefsBackend {
+ public:
+  std::optional<int32_t> GetInt(std::string_view key) const override { return m_.GetInt(key); }
+  std::optional<std::string> GetString(std::string_view key) const override {
+    return m_.GetString(key);
+  }
+  bool HasKey(std::string_view key) const override { return m_.HasKey(key); }
+  void SetInt(std::string_view key, int32_t value) override { m_.SetInt(key, value); }
+  void SetString(std::string_view key, std::string_view value) override { m_.SetString(key, value); }
+  void DeleteKey(std::string_view key) override { m_.DeleteKey(key); }
+  void DeleteAll() override { m_.DeleteAll(); }
+  bool Save() override { return false; }
+
+ private:
+  lp::MemoryPrefs m_;
+};
+
+TEST_F(GameManagerTest, AFailedSaveOfTheMoneyOrTheLevelIsLogged) {
+  GameManager& manager = LoadPlayScene();
+  RefusingPrefs refusing;
+  lp::Prefs::SetBackend(&refusing);
+  log().Clear();
+  manager.AddMoney(25);
+  manager.NextLevel();  // stores the next level, then reloads
+  lp::Prefs::SetBackend(&prefs());
+  const std::vector<std::string> errors = log().Errors();
+  ASSERT_EQ(errors.size(), 2u) << testing::PrintToString(log().Lines());
+  EXPECT_NE(errors[0].find("not saved"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("the money"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[1].find("the level"), std::string::npos) << errors[1];
+}
+
 TEST_F(GameManagerTest, DelayedCallRunsOnceAfterItsTimeAndNotAfterAnUnload) {
   GameManager& manager = LoadPlayScene();
   int calls = 0;

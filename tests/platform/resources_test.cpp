@@ -107,4 +107,39 @@ TEST_F(ResourcesTest, LoadBytesKeepsBinaryContent) {
   EXPECT_EQ(lp::Resources::LoadText("empty"), "");
 }
 
+TEST_F(ResourcesTest, LinksThatLeadOutsideTheAssetFolderAreRefused) {
+  const std::string outside = root_ + "_outside.json";
+  std::ofstream(outside) << R"({"secret": true})";
+  WriteFile("inside/real.json", R"({"fine": true})");
+  fs::create_directories(fs::path(root_) / "level");
+  fs::create_symlink(outside, fs::path(root_) / "level" / "path9.json");
+  fs::create_directory_symlink("/etc", fs::path(root_) / "etc");
+  fs::create_symlink(fs::path(root_) / "inside" / "real.json", fs::path(root_) / "alias.json");
+  fs::create_directory_symlink(fs::path(root_) / "inside", fs::path(root_) / "folder_alias");
+
+  {
+    lp::LogCapture capture;
+    EXPECT_EQ(lp::Resources::LoadText("level/path9"), std::nullopt);
+    ASSERT_EQ(capture.Errors().size(), 1u);
+    EXPECT_NE(capture.Errors()[0].find("outside the asset folder"), std::string::npos);
+  }
+  for (const char* path : {"etc/passwd", "etc/hostname", "level/path9.json"}) {
+    lp::LogCapture capture;
+    EXPECT_EQ(lp::Resources::LoadBytes(path), std::nullopt) << path;
+    EXPECT_EQ(lp::Resources::PathFor(path, ""), std::nullopt) << path;
+    EXPECT_EQ(capture.Errors().size(), 2u) << path;
+  }
+  // Links that stay inside are as good as the files they name.
+  EXPECT_EQ(lp::Resources::LoadText("alias"), R"({"fine": true})");
+  EXPECT_EQ(lp::Resources::LoadText("folder_alias/real"), R"({"fine": true})");
+
+  // The asset folder may itself be reached through a link.
+  const std::string linkedRoot = root_ + "_link";
+  fs::create_directory_symlink(root_, linkedRoot);
+  lp::Resources::SetAssetRoot(linkedRoot);
+  EXPECT_EQ(lp::Resources::LoadText("inside/real"), R"({"fine": true})");
+  EXPECT_EQ(lp::Resources::LoadText("level/path9"), std::nullopt);
+  fs::remove(linkedRoot);
+}
+
 }  // namespace

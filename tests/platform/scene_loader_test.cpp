@@ -51,9 +51,8 @@ class SceneLoaderTest : public lp::test::EngineFixture {
   }
   // Builds objects from JSON text as if read from `file`.
   std::vector<SceneObject*> Build(const std::string& text, const std::string& file = "inline") {
-    lp::LoadContext ctx(file);
     const nlohmann::json objects = nlohmann::json::parse(text);
-    return lp::BuildObjects(objects, nullptr, ctx);
+    return lp::BuildObjects(objects, nullptr, file);
   }
 };
 
@@ -181,11 +180,11 @@ TEST_F(SceneLoaderTest, BadInputGivesOneLineNamingFileAndObjectAndLoadingGoesOn)
        "K"},
       {"malformed template",
        R"([{"name": "A", "children": [{"name": "T", "template": "loader/Broken"}, {"name": "K"}]}])",
-       {"inline", "A/T", "loader/Broken", "not a JSON object"},
+       {"inline", "A/T", "loader/Broken", "not valid JSON"},
        "K"},
       {"template including itself",
        R"([{"name": "A", "children": [{"template": "loader/Loop"}, {"name": "K"}]}])",
-       {"loader/Loop", "nests too deeply"},
+       {"loader/Loop", "includes itself"},
        "K"},
       {"unknown object field",
        R"([{"name": "A", "colour": "red", "children": [{"name": "K"}]}])",

@@ -17,6 +17,7 @@
 #include "platform/log.h"
 #include "platform/material.h"
 #include "platform/resources.h"
+#include "platform/shapes.h"
 
 namespace lp::render {
 namespace {
@@ -375,6 +376,97 @@ TEST_F(FrameTest, BrokenMeshIsSkippedWithOneLogLine) {
   for (int i = 0; i < 3; ++i) Render(frame);
   EXPECT_EQ(renderer_->LastStats().meshDraws, 0);
   EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+// The sky fills only what the world left empty above the horizon, lighter at the horizon than
+// at the top; the ground colour fills what is left below it; looking steeply down, no sky.
+TEST_F(FrameTest, SkyAboveTheHorizonAndGroundBelowIt) {
+  FrameDraw frame;
+  frame.light = FlatLight();
+  frame.camera.skyGradient = true;
+  frame.camera.clearColor = {0.4f, 0.7f, 1.0f, 1};
+  frame.camera.groundColor = {0.2f, 0.8f, 0.2f, 1};
+  frame.camera.fovYDegrees = 60;
+  // Level: the horizon across the middle of the screen.
+  std::vector<uint8_t> pixels = Render(frame);
+  const glm::ivec4 top = At(pixels, kWidth / 2, 2),
+                   nearHorizon = At(pixels, kWidth / 2, kHeight / 2 - 4);
+  const glm::ivec4 below = At(pixels, kWidth / 2, kHeight - 4);
+  EXPECT_GT(nearHorizon.x, top.x + 40) << "lighter at the horizon";
+  EXPECT_GT(top.z, 200) << "blue at the top";
+  EXPECT_NEAR(below.x, 51, 3);
+  EXPECT_NEAR(below.y, 204, 3);
+  // A box in front of the sky keeps its own colour.
+  MeshData box = samples::MakeBox({0.5f, 0.5f, 0.5f});
+  Material red{"red"};
+  red.SetColor("_BaseColor", {1, 0, 0, 1});
+  frame.meshes.push_back({&box, glm::translate(glm::mat4(1), {0, 0.8f, 5}), &red});
+  pixels = Render(frame);
+  const glm::ivec4 boxPixel = At(pixels, kWidth / 2, kHeight / 2 - 40);
+  EXPECT_GT(boxPixel.x, 200);
+  EXPECT_LT(boxPixel.z, 40);
+  // Pitched down 60 degrees with a 60 degree view: the horizon is above the screen.
+  frame.meshes.clear();
+  frame.camera.rotation = glm::angleAxis(glm::radians(60.0f), glm::vec3(1, 0, 0));
+  pixels = Render(frame);
+  EXPECT_NEAR(At(pixels, kWidth / 2, 2).y, 204, 3) << "ground up to the top edge";
+  EXPECT_EQ(renderer_->LastStats().spriteBatches, 0) << "and no sky drawn";
+}
+
+// A blob shadow is darkest in its middle and fades to nothing at its rim.
+TEST_F(FrameTest, BlobShadowFadesFromItsMiddle) {
+  std::optional<MeshData> disc = MakeShape("disc", {1, 1, 1}, 16);
+  ASSERT_TRUE(disc);
+  Material shadow{"shadow"};
+  shadow.SetColor("_BaseColor", {0, 0, 0, 0.6f});
+  shadow.SetFloat("_Blob", 1);
+  FrameDraw frame;
+  frame.light = FlatLight();
+  frame.camera.clearColor = Color::White();
+  // The disc faces +y; turned to face the camera (-z), 2 units away.
+  constexpr float kDistance = 2;
+  const glm::mat4 model = glm::rotate(glm::translate(glm::mat4(1), {0, 0, kDistance}),
+                                      glm::radians(-90.0f), glm::vec3(1, 0, 0));
+  frame.meshes.push_back({&*disc, model, &shadow});
+  const std::vector<uint8_t> pixels = Render(frame);
+  // The pixel at a share of the disc's radius (0.5) to the right of its middle.
+  const float halfWidth = std::tan(glm::radians(30.0f)) * kDistance * kWidth / kHeight;
+  const auto at = [&](float share) {
+    const float x = 0.5f * share / halfWidth;
+    return At(pixels, kWidth / 2 + static_cast<int>(x * kWidth / 2), kHeight / 2).x;
+  };
+  const int middle = at(0), halfway = at(0.5f), nearRim = at(0.95f);
+  EXPECT_NEAR(middle, 102, 8) << "60% black over white";
+  EXPECT_GT(halfway, middle + 20);
+  EXPECT_GT(nearRim, 235);
+}
+
+// A road material with kerbs paints its edges (by uv.x) and walls, not its middle.
+TEST_F(FrameTest, KerbsPaintTheRoadsEdges) {
+  MeshData strip;
+  samples::AddFace(strip, {0, 0, 0}, {-1, 0, 0}, {0, 1, 0});  // uv.x runs 0..1 across
+  Material road{"road"};
+  road.SetColor("_BaseColor", {0.9f, 0.9f, 0.9f, 1});
+  road.SetColor("_EdgeColor", {1, 0, 0, 1});
+  road.SetFloat("_EdgeWidth", 0.1f);
+  FrameDraw frame;
+  frame.light = FlatLight();
+  frame.camera.clearColor = Color::Black();
+  // Seen from the front a flat face has a level normal, which counts as a wall: give it an up
+  // normal, lit from above, as a road seen from above has.
+  strip.normals.assign(strip.positions.size(), glm::vec3(0, 1, 0));
+  frame.light.direction = {0, -1, 0};
+  // Three units away the strip reaches almost to the sides of the screen.
+  frame.meshes.push_back({&strip, glm::translate(glm::mat4(1), {0, 0, 3}), &road});
+  const std::vector<uint8_t> pixels = Render(frame);
+  const glm::ivec4 middle = At(pixels, kWidth / 2, kHeight / 2);
+  EXPECT_GT(middle.y, 200) << "grey in the middle";
+  bool redEdge = false;
+  for (int x = 0; x < kWidth / 2 && !redEdge; ++x) {
+    const glm::ivec4 p = At(pixels, x, kHeight / 2);
+    redEdge = p.x > 200 && p.y < 40;
+  }
+  EXPECT_TRUE(redEdge) << "red near an edge";
 }
 
 }  // namespace

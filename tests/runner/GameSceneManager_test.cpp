@@ -39,6 +39,21 @@ TEST_F(GameSceneManagerTest, TwoPathsAddUpAndTheFirstIsNearestTheRoot) {
       << "a path without a road builder gets no mesh";
 }
 
+// The progress bar is full where the chain enters the finish, not at a fixed distance.
+TEST_F(GameSceneManagerTest, EndPosMovesToWhereTheChainEntersTheFinish) {
+  UseScratchAssets();
+  WriteAsset("level/long.json", R"({"name": "Track", "components": [
+      {"type": "BezierPath", "anchors": [[0,0,0],[0,0,180]]}],
+    "children": [{"name": "Finish", "tag": "finish", "position": [1, 0, 170]}]})");
+  lp::SceneObject* end = engine().CreateObject("EndPos");
+  end->GetTransform().SetPosition({0, 0, 100});
+  GameSceneManager& loader = MakeLoader();
+  loader.InitSceneModel("level/long");
+  const glm::vec3 p = end->GetTransform().Position();
+  EXPECT_NEAR(p.x, 1.0f, 1e-4);
+  EXPECT_NEAR(p.z, 179.0f, 1e-4) << "the finish under the plane at z 10, less the approach";
+}
+
 // The runner follows the first path; the others count in the order of a depth-first walk, a
 // child's paths before its next sibling's.
 TEST_F(GameSceneManagerTest, PathsAreCollectedDepthFirst) {

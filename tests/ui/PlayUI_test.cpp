@@ -1,12 +1,21 @@
-// The HUD of the play scene: the start button starts the run, labels show money and level,
-// and the joystick follows the finger during the run.
+// The play screen: the start button starts the run, labels show money and level, the joystick
+// follows the finger; the win panel pays its reward exactly once (plain or tripled after a
+// rewarded ad) and moves on to the next level; the fail panel retries or skips after a reward.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "core/FlyCoin.h"
 #include "core/G.h"
 #include "game/GameManager.h"
+#include "platform/analytics.h"
+#include "platform/haptics.h"
 #include "platform/resources.h"
+#include "platform/ui_rect.h"
+#include "services/AdsManager.h"
 #include "support/engine_fixture.h"
 #include "ui/PlayUI.h"
+#include "ui/UNlockUI.h"
 #include "vocab/Scenes.h"
 
 namespace {
@@ -15,14 +24,35 @@ class PlayUITest : public lp::test::EngineFixture {
  protected:
   PlayUITest() {
     lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
+    lp::Haptics::SetBackend(&haptics);
+    lp::Analytics::SetService(&analytics);
+    G::dc = DataCenter();
+    AdsManager::successCallback.clear();
     prefs().SetInt(G::LEVEL, 3);
     EXPECT_TRUE(engine().LoadSceneNow(Scenes::PLAY_SCENE));
     Step();
     manager = GameManager::instance.Get();
+    firstScene = manager;
     ui = manager ? manager->playUI.Get() : nullptr;
   }
-  glm::vec2 ScreenCentreOf(lp::Component& widget) {
-    return glm::vec2(widget.GetTransform().Position());
+  // By handle, not address: the next scene's controller may be built where the last one was.
+  bool SceneReloaded() const { return !firstScene && GameManager::instance; }
+  ~PlayUITest() override {
+    AdsManager::successCallback.clear();
+    lp::Analytics::SetService(nullptr);
+    lp::Haptics::SetBackend(nullptr);
+  }
+  size_t CompletesOf(const std::string& level) const {
+    size_t n = 0;
+    for (const lp::AnalyticsEvent& e : analytics.events)
+      n += e.kind == "progression" && e.status == "complete" && e.progression == level;
+    return n;
+  }
+  static glm::vec2 CentreOf(const lp::Component& widget) {
+    const lp::RectTransform* rect = widget.GetComponent<lp::RectTransform>();
+    const lp::UiRect r = rect ? rect->Rect() : lp::UiRect{};
+    return glm::vec2(
+        widget.GetTransform().TransformPoint({r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f}));
   }
   void Tap(glm::vec2 at) {
     engine().Input().MouseMove(at);
@@ -31,24 +61,48 @@ class PlayUITest : public lp::test::EngineFixture {
     engine().Input().MouseButton(0, false);
     Step();
   }
+  void Seconds(float s) { Step(static_cast<int>(s * 60.0f + 0.5f)); }
+  // What the ad manager's frame tick does once the ad service reports a reward.
+  static void DeliverReward() {
+    const auto pending = AdsManager::successCallback;
+    AdsManager::successCallback.clear();
+    for (const auto& callback : pending)
+      if (callback) callback();
+  }
+  lp::Button* NoThanksButton() const {
+    return ui->nothankTxt->GetTransform().Parent()->Owner().GetComponent<lp::Button>();
+  }
+  int CoinsInFlight() {
+    lp::SceneObject* canvas = lp::FindObject("Canvas");
+    return canvas ? static_cast<int>(canvas->GetComponentsInChildren<FlyCoin>().size()) : -1;
+  }
+  // Opens the win panel as a finale does and waits until its no-thanks button can be pressed.
+  void WinAndWaitForNoThanks(const std::string& reward) {
+    manager->GameStart();
+    ui->WinUI(reward);
+    Seconds(4.1f);
+  }
 
+  lp::RecordingHaptics haptics;
+  lp::MemoryAnalytics analytics;
   GameManager* manager = nullptr;
+  lp::Weak<GameManager> firstScene;
   PlayUI* ui = nullptr;
 };
 
 TEST_F(PlayUITest, LabelsShowTheLevelAndTheMoney) {
   ASSERT_NE(ui, nullptr);
   EXPECT_EQ(ui->levelText->text, "Level 3");
-  EXPECT_EQ(ui->coinText->text, G::FormatNum(G::dc.GetMoney()));
+  EXPECT_EQ(ui->coinText->text, "0");
   manager->AddMoney(1500);
-  EXPECT_EQ(ui->coinText->text, G::FormatNum(G::dc.GetMoney()));
+  EXPECT_EQ(ui->coinText->text, "1.5K");
 }
 
 TEST_F(PlayUITest, TappingStartBeginsTheRunAndSwapsTheHud) {
   ASSERT_NE(ui, nullptr);
   lp::Button* start = ui->startButton.Get();
   ASSERT_NE(start, nullptr);
-  Tap(ScreenCentreOf(*start));
+  Tap(CentreOf(*start));
   EXPECT_EQ(manager->gp, GamePhase::Play);
   EXPECT_FALSE(start->Owner().ActiveInHierarchy());
   EXPECT_FALSE(ui->tipText->Owner().ActiveInHierarchy());
@@ -58,7 +112,7 @@ TEST_F(PlayUITest, TappingStartBeginsTheRunAndSwapsTheHud) {
 
 TEST_F(PlayUITest, TapBesideTheButtonDoesNotStart) {
   ASSERT_NE(ui, nullptr);
-  Tap(ScreenCentreOf(*ui->startButton) + glm::vec2(0, 400));
+  Tap(CentreOf(*ui->startButton) + glm::vec2(0, 400));
   EXPECT_EQ(manager->gp, GamePhase::Prepare);
 }
 
@@ -78,6 +132,237 @@ TEST_F(PlayUITest, JoystickFollowsTheFingerDuringTheRunAndHidesAtRelease) {
   Step();
   EXPECT_FALSE(rocker->panel->ActiveSelf());
   EXPECT_GT(ui->progressui->fillAmount, 0.0f) << "the run drives the progress bar";
+}
+
+// --- win panel -------------------------------------------------------------------------------
+
+TEST_F(PlayUITest, NoThanksCannotBePressedBeforeItsRevealEnds) {
+  ASSERT_NE(ui, nullptr);
+  manager->GameStart();
+  ui->WinUI("100");
+  EXPECT_TRUE(ui->winUI->ActiveInHierarchy());
+  EXPECT_EQ(haptics.events, std::vector<lp::HapticEvent>{lp::HapticEvent::Success});
+  // Taps at 1 s, while the label is hidden, and at 3.9 s, while it is still fading in.
+  Seconds(1.0f);
+  const glm::vec2 noThanks = CentreOf(*NoThanksButton());  // the panel has popped in by now
+  EXPECT_EQ(ui->nothankTxt->color.a, 0.0f);
+  Tap(noThanks);
+  Seconds(2.5f);
+  EXPECT_GT(ui->nothankTxt->color.a, 0.0f) << "fading in from 2 s";
+  EXPECT_LT(ui->nothankTxt->color.a, 1.0f);
+  Seconds(0.33f);
+  Tap(noThanks);
+  EXPECT_FALSE(ui->RewardTaken());
+  EXPECT_EQ(CoinsInFlight(), 0);
+  Seconds(0.2f);  // past 4 s: the fade has ended
+  EXPECT_EQ(ui->nothankTxt->color.a, 1.0f);
+  Tap(noThanks);
+  EXPECT_TRUE(ui->RewardTaken());
+  EXPECT_EQ(CoinsInFlight(), 10);
+}
+
+struct Payout {
+  const char* choice;  // "plain" (no thanks) or "triple" (after a rewarded ad)
+  const char* reward;
+  int coins;
+  int32_t paid;
+};
+
+class PayoutTest : public PlayUITest, public testing::WithParamInterface<Payout> {};
+
+TEST_P(PayoutTest, FliesTheBaseCountOfCoinsAndPaysOnceAfterTheFlight) {
+  ASSERT_NE(ui, nullptr);
+  const Payout& p = GetParam();
+  WinAndWaitForNoThanks(p.reward);
+  if (std::string(p.choice) == "plain") {
+    Tap(CentreOf(*NoThanksButton()));
+  } else {
+    ui->TripleAdButton();
+    EXPECT_EQ(G::dc.GetMoney(), 0) << "nothing is paid before the reward";
+    DeliverReward();
+    Step();
+  }
+  EXPECT_EQ(CoinsInFlight(), p.coins);
+  Seconds(0.4f);  // still flying
+  EXPECT_EQ(G::dc.GetMoney(), 0);
+  Seconds(0.35f);  // landed, popped, paid
+  EXPECT_EQ(G::dc.GetMoney(), p.paid);
+  EXPECT_EQ(ui->coinText->text, G::FormatNum(p.paid));
+  EXPECT_EQ(CoinsInFlight(), 0) << "the coins are gone once paid";
+  Seconds(0.5f);  // the next level has loaded
+  EXPECT_TRUE(SceneReloaded());
+  EXPECT_EQ(prefs().GetInt(G::LEVEL), 4);
+  EXPECT_EQ(G::dc.GetMoney(), p.paid);
+}
+
+std::string PayoutName(const testing::TestParamInfo<Payout>& param) {
+  return std::string(param.param.choice) + "_" + param.param.reward;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rewards, PayoutTest,
+                         testing::Values(Payout{"plain", "100", 10, 100},
+                                         Payout{"triple", "100", 10, 300},
+                                         Payout{"plain", "150", 15, 150},
+                                         Payout{"triple", "150", 15, 450},
+                                         Payout{"plain", "9", 0, 9}, Payout{"triple", "9", 0, 27}),
+                         PayoutName);
+
+TEST_F(PlayUITest, RewardIsPaidOncePerLevelHoweverItIsAskedFor) {
+  ASSERT_NE(ui, nullptr);
+  WinAndWaitForNoThanks("100");
+  ui->TripleAdButton();
+  const glm::vec2 noThanks = CentreOf(*NoThanksButton());
+  Tap(noThanks);
+  ui->NoThank();    // a second press that got through anyway
+  DeliverReward();  // and the ad's reward arriving late
+  Tap(noThanks);
+  Seconds(0.9f);
+  EXPECT_EQ(G::dc.GetMoney(), 100);
+  Seconds(0.3f);
+  EXPECT_EQ(prefs().GetInt(G::LEVEL), 4) << "one level on, not two";
+  Seconds(1.5f);
+  EXPECT_EQ(G::dc.GetMoney(), 100);
+}
+
+TEST_F(PlayUITest, TripleButtonKeepsOneRewardCallbackHoweverOftenPressed) {
+  ASSERT_NE(ui, nullptr);
+  WinAndWaitForNoThanks("100");
+  AdsManager::successCallback.push_back([] {});  // something an earlier button left pending
+  for (int press = 0; press < 3; ++press) ui->TripleAdButton();
+  EXPECT_EQ(AdsManager::successCallback.size(), 1u);
+  EXPECT_EQ(CompletesOf("Level3"), 3u) << "one progression event per press, ad or not";
+  Seconds(2.0f);
+  EXPECT_EQ(G::dc.GetMoney(), 0) << "no reward, no money";
+  EXPECT_FALSE(SceneReloaded()) << "and the panel stays";
+  DeliverReward();
+  Seconds(0.8f);
+  EXPECT_EQ(G::dc.GetMoney(), 300);
+}
+
+TEST_F(PlayUITest, AReloadInMidFlightStillPaysTheRewardOnce) {
+  ASSERT_NE(ui, nullptr);
+  WinAndWaitForNoThanks("100");
+  Tap(CentreOf(*NoThanksButton()));
+  Seconds(0.2f);
+  ASSERT_GT(CoinsInFlight(), 0);
+  manager->ReloadLevel();
+  Step(2);
+  ASSERT_TRUE(SceneReloaded());
+  EXPECT_EQ(G::dc.GetMoney(), 100);
+  EXPECT_EQ(prefs().GetInt(G::LEVEL), 3) << "a reload replays the level";
+  EXPECT_EQ(CoinsInFlight(), 0);
+  Seconds(2.0f);
+  EXPECT_EQ(G::dc.GetMoney(), 100);
+  // The payment is in the save record, not only in memory.
+  DataCenter reread;
+  reread.Load();
+  EXPECT_EQ(reread.GetMoney(), 100);
+}
+
+TEST_F(PlayUITest, CoinsLandOnTheMoneyIconAndThePillBounces) {
+  ASSERT_NE(ui, nullptr);
+  WinAndWaitForNoThanks("100");
+  const glm::vec3 icon = ui->CollectMoneyPosition();  // read once, when the flight starts
+  Tap(CentreOf(*NoThanksButton()));
+  lp::SceneObject* canvas = lp::FindObject("Canvas");
+  std::vector<FlyCoin*> coins = canvas->GetComponentsInChildren<FlyCoin>();
+  ASSERT_EQ(coins.size(), 10u);
+  const glm::vec3 reward = ui->WinText->GetTransform().Position();
+  for (FlyCoin* coin : coins) {
+    EXPECT_LE(std::abs(coin->startPos.x - reward.x), coin->range);
+    EXPECT_LE(std::abs(coin->startPos.y - reward.y), coin->range);
+  }
+  Seconds(0.5f);
+  for (FlyCoin* coin : canvas->GetComponentsInChildren<FlyCoin>())
+    EXPECT_LT(glm::length(coin->GetTransform().Position() - icon), 1e-3f);
+  EXPECT_TRUE(ui->coinTextAnim->Enabled()) << "the first arrival starts the counter's animator";
+}
+
+TEST_F(PlayUITest, UnlockPanelPreparesThePictureThenGivesWayToTheWinPanel) {
+  ASSERT_NE(ui, nullptr);
+  G::LevelNum = 3;
+  ui->UnlockUITrue("100");
+  const UNlockUI* unlock = ui->unlockui->GetComponent<UNlockUI>();
+  ASSERT_NE(unlock, nullptr);
+  EXPECT_EQ(unlock->lipimg->sprite, "UI/Lip3");
+  EXPECT_EQ(unlock->lipimgbg->sprite, "UI/Lip3");
+  EXPECT_EQ(unlock->text->text, "100");
+  EXPECT_FALSE(ui->unlockui->ActiveSelf());
+  EXPECT_TRUE(ui->winUI->ActiveSelf());
+  EXPECT_EQ(ui->WinText->text, "100");
+  EXPECT_EQ(ui->m_iReward, 100);
+}
+
+TEST_F(PlayUITest, ARewardThatIsNotANumberPaysNothingAndSaysSo) {
+  ASSERT_NE(ui, nullptr);
+  ui->WinUI("12abc");
+  EXPECT_EQ(ui->m_iReward, 0);
+  EXPECT_TRUE(log().Contains("'12abc' is not a whole number"));
+}
+
+// --- fail panel ------------------------------------------------------------------------------
+
+TEST_F(PlayUITest, FailPanelOpensTwoSecondsAfterTheFailureHaptic) {
+  ASSERT_NE(ui, nullptr);
+  ui->FailUI();
+  EXPECT_EQ(haptics.events, std::vector<lp::HapticEvent>{lp::HapticEvent::Failure});
+  Seconds(1.9f);
+  EXPECT_FALSE(ui->failUI->ActiveSelf());
+  Seconds(0.15f);
+  EXPECT_TRUE(ui->failUI->ActiveSelf());
+}
+
+TEST_F(PlayUITest, RetryReplaysTheSameLevel) {
+  ASSERT_NE(ui, nullptr);
+  ui->FailUI();
+  Seconds(2.1f);
+  Tap(CentreOf(
+      *ui->failUI->GetTransform().Find("Card/RetryButton")->Owner().GetComponent<lp::Button>()));
+  Step();
+  ASSERT_TRUE(SceneReloaded());
+  EXPECT_EQ(GameManager::instance->curLevel, 3);
+  EXPECT_EQ(prefs().GetInt(G::LEVEL), 3);
+}
+
+TEST_F(PlayUITest, SkipMovesOnOnlyOnceTheRewardArrives) {
+  ASSERT_NE(ui, nullptr);
+  ui->FailUI();
+  Seconds(2.1f);
+  ui->FailNextButton();
+  ui->FailNextButton();
+  EXPECT_EQ(AdsManager::successCallback.size(), 1u);
+  EXPECT_EQ(CompletesOf("Level3"), 2u);
+  Seconds(3.0f);
+  EXPECT_FALSE(SceneReloaded()) << "no reward, no skip";
+  EXPECT_EQ(prefs().GetInt(G::LEVEL), 3);
+  DeliverReward();
+  Step(2);
+  ASSERT_TRUE(SceneReloaded());
+  EXPECT_EQ(GameManager::instance->curLevel, 4);
+  EXPECT_EQ(G::dc.GetMoney(), 0) << "skipping pays nothing";
+}
+
+TEST_F(PlayUITest, ASkipRewardArrivingAfterARetryDoesNotSkipTheNewTry) {
+  ASSERT_NE(ui, nullptr);
+  ui->FailUI();
+  Seconds(2.1f);
+  ui->FailNextButton();
+  ui->FailRetry();
+  Step(2);
+  ASSERT_TRUE(SceneReloaded());
+  const lp::Weak<GameManager> retry = GameManager::instance;
+  DeliverReward();
+  Step(2);
+  EXPECT_TRUE(retry) << "the retried level is still on";
+  EXPECT_EQ(prefs().GetInt(G::LEVEL), 3);
+}
+
+TEST_F(PlayUITest, ClosingTheSettingsPanelOnlyHidesIt) {
+  ASSERT_NE(ui, nullptr);
+  ui->settingUITF(true);
+  EXPECT_TRUE(ui->settingUI->ActiveSelf());
+  ui->settingUITF(false);
+  EXPECT_FALSE(ui->settingUI->ActiveSelf());
 }
 
 }  // namespace

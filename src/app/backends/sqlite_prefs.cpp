@@ -2,10 +2,17 @@
 // is ever built from keys or values.
 #include "app/backends/sqlite_prefs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <limits>
+#include <thread>
 
 #include "platform/log.h"
 
@@ -15,8 +22,6 @@ namespace {
 
 constexpr int kKindInt = 0;
 constexpr int kKindText = 1;
-// Another process holding the file gets this long before a Save() gives up and retries later.
-constexpr int kBusyTimeoutMs = 250;
 
 // WAL keeps readers off the writer's back; synchronous=FULL makes each commit reach the disk
 // before it returns, which is what Save() promises.
@@ -38,42 +43,159 @@ void Finalize(sqlite3_stmt*& statement) {
   statement = nullptr;
 }
 
+// Results that mean "this file cannot be written here and now", as opposed to "this file is not
+// a store": the stored progress may still be read.
+bool MeansUnwritable(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PERM:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MeansBusy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+// Takes "<path>.lock" for this process; -1 with the reason when another copy of the game holds
+// it or the folder cannot be written. The lock goes when the descriptor closes, even on a crash.
+int TakeLock(const std::string& path, std::string& why) {
+  const std::string lockPath = path + ".lock";
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    why = "the data folder cannot be written (" + std::string(std::strerror(errno)) + ")";
+    return -1;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    why = errno == EWOULDBLOCK ? "another copy of the game is using this data folder"
+                               : "cannot lock '" + lockPath + "' (" + std::strerror(errno) + ")";
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void ReleaseLock(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// A file name as an SQLite URI path: the characters a URI gives meaning to, escaped.
+std::string UriPath(const std::string& path) {
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (c == '?' || c == '#' || c == '%' || c < 0x20 || c >= 0x7f) {
+      static const char* kHex = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri;
+}
+
 }  // namespace
+
+sqlite3* SqlitePrefs::OpenWritable(const std::string& path, int& lockFd, std::string& why,
+                                   bool& fatal) {
+  fatal = false;
+  lockFd = TakeLock(path, why);
+  if (lockFd < 0) return nullptr;
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) {
+    rc = SQLITE_READONLY;
+  } else if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    char* message = nullptr;
+    rc = sqlite3_exec(db, kSetup, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+      why = message != nullptr ? std::string(message) : ErrorText(db);
+      sqlite3_free(message);
+    }
+  } else {
+    why = ErrorText(db);
+  }
+  if (rc == SQLITE_OK) return db;
+  if ((rc & 0xff) == SQLITE_READONLY && why.empty()) why = "the file is read-only";
+  fatal = !MeansUnwritable(rc);
+  sqlite3_close(db);
+  ReleaseLock(lockFd);
+  return nullptr;
+}
+
+sqlite3* SqlitePrefs::OpenReadOnly(const std::string& path, std::string& why) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    why = "no stored progress to read";
+    return nullptr;
+  }
+  // A WAL store is read through its shared-memory file; where that cannot be made (a read-only
+  // folder) the file is read as it stands, which is safe because nothing can write it either.
+  for (const char* mode : {"?mode=ro", "?immutable=1"}) {
+    sqlite3* db = nullptr;
+    const std::string uri = UriPath(path) + mode;
+    int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_busy_timeout(db, kBusyTimeoutMs);
+      rc = sqlite3_exec(db, "SELECT count(*) FROM prefs", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) return db;
+    why = ErrorText(db);
+    sqlite3_close(db);
+  }
+  return nullptr;
+}
 
 std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
 
-  sqlite3* db = nullptr;
-  const int rc =
-      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) {
-    lp::Debug::LogError("prefs '" + path + "': cannot open: " + ErrorText(db));
-    sqlite3_close(db);
-    return nullptr;
-  }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  char* message = nullptr;
-  if (sqlite3_exec(db, kSetup, nullptr, nullptr, &message) != SQLITE_OK) {
-    lp::Debug::LogError("prefs '" + path + "': cannot set up the table: " +
-                        (message != nullptr ? std::string(message) : ErrorText(db)));
-    sqlite3_free(message);
-    sqlite3_close(db);
-    return nullptr;
+  int lockFd = -1;
+  std::string why;
+  bool fatal = false;
+  sqlite3* db = OpenWritable(path, lockFd, why, fatal);
+  std::string readOnlyReason;
+  if (db == nullptr) {
+    std::string readWhy;
+    if (!fatal) db = OpenReadOnly(path, readWhy);
+    if (db == nullptr) {
+      lp::Debug::LogError("prefs '" + path + "': cannot open: " + why +
+                          (readWhy.empty() ? "" : "; cannot read it either: " + readWhy));
+      return nullptr;
+    }
+    readOnlyReason = why;
   }
   std::unique_ptr<SqlitePrefs> prefs(new SqlitePrefs(db, path));
+  prefs->lockFd_ = lockFd;
+  prefs->readOnlyReason_ = readOnlyReason;
   if (!prefs->Prepare() || !prefs->LoadCache()) return nullptr;
+  if (prefs->IsReadOnly())
+    lp::Debug::LogError("prefs '" + path + "': " + readOnlyReason +
+                        "; the stored progress is played, but progress will not be saved");
   return prefs;
 }
 
 SqlitePrefs::SqlitePrefs(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
 SqlitePrefs::~SqlitePrefs() {
+  FinalizeStatements();
+  sqlite3_close(db_);
+  ReleaseLock(lockFd_);
+}
+
+void SqlitePrefs::FinalizeStatements() {
   for (sqlite3_stmt** statement : {&begin_, &commit_, &rollback_, &upsert_, &remove_, &clear_}) {
     Finalize(*statement);
   }
-  sqlite3_close(db_);
 }
 
 bool SqlitePrefs::Prepare() {
@@ -98,6 +220,28 @@ bool SqlitePrefs::Prepare() {
       return false;
     }
   }
+  return true;
+}
+
+bool SqlitePrefs::TryBecomeWritable() {
+  int lockFd = -1;
+  std::string why;
+  bool fatal = false;
+  sqlite3* db = OpenWritable(path_, lockFd, why, fatal);
+  if (db == nullptr) {
+    readOnlyReason_ = why.empty() ? readOnlyReason_ : why;
+    return false;
+  }
+  FinalizeStatements();
+  sqlite3_close(db_);
+  db_ = db;
+  lockFd_ = lockFd;
+  readOnlyReason_.clear();
+  if (!Prepare()) {
+    readOnlyReason_ = "cannot prepare its statements";
+    return false;
+  }
+  lp::Debug::Log("prefs '" + path_ + "': writable again; saving the changes kept in memory");
   return true;
 }
 
@@ -171,19 +315,49 @@ void SqlitePrefs::DeleteAll() {
   clearAll_ = true;
 }
 
-bool SqlitePrefs::Save() {
+bool SqlitePrefs::WriteChanges(std::string& why) {
+  lastRc_ = SQLITE_OK;
   if (dirty_.empty() && !clearAll_) return true;
+  if (IsReadOnly() && !TryBecomeWritable()) {
+    why = readOnlyReason_;
+    return false;
+  }
   if (!Exec(begin_)) {
-    LogFailure("cannot start saving; changes kept for the next save");
+    why = "cannot start saving: " + ErrorText(db_);
     return false;
   }
   if (!WriteDirty() || !Exec(commit_)) {
-    LogFailure("cannot save; changes kept for the next save");
+    why = "cannot save: " + ErrorText(db_);
+    const int rc = lastRc_;
     Exec(rollback_);
+    lastRc_ = rc;
     return false;
   }
   dirty_.clear();
   clearAll_ = false;
+  return true;
+}
+
+bool SqlitePrefs::Save() {
+  std::string why;
+  if (WriteChanges(why)) return true;
+  lp::Debug::LogError("prefs '" + path_ + "': " + why + "; changes kept for the next save");
+  return false;
+}
+
+bool SqlitePrefs::SaveAtExit() {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point giveUp = Clock::now() + std::chrono::milliseconds(kExitPatienceMs);
+  std::string why;
+  while (!WriteChanges(why)) {
+    // Only a lock held by another program goes away by waiting.
+    if (!MeansBusy(lastRc_) || Clock::now() >= giveUp) {
+      lp::Debug::LogError("progress was not saved: " + std::to_string(PendingCount()) +
+                          " changes to '" + path_ + "' are lost (" + why + ")");
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   return true;
 }
 
@@ -216,6 +390,7 @@ bool SqlitePrefs::Exec(sqlite3_stmt* statement) {
   const int rc = sqlite3_step(statement);
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
+  if (rc != SQLITE_DONE) lastRc_ = rc;
   return rc == SQLITE_DONE;
 }
 

@@ -14,6 +14,7 @@
 #include "app/desktop/mixer_audio.h"
 #include "app/desktop/rumble_haptics.h"
 #include "app/drag_script.h"
+#include "app/panel_preview.h"
 #include "app/render/gl.h"
 #include "app/render/headless_context.h"
 #include "app/render/image_io.h"
@@ -22,8 +23,11 @@
 #include "app/scene_draw.h"
 #include "app/session.h"
 #include "app/window/input_sink.h"
+#include "app/window/sdl_application.h"
 #include "app/window/sdl_window.h"
+#include "core/G.h"
 #include "game/GameManager.h"
+#include "platform/application.h"
 #include "platform/audio.h"
 #include "platform/haptics.h"
 #include "platform/log.h"
@@ -158,8 +162,12 @@ int RunWindow(const Options& options) {
   lp::Audio::SetBackend(&audio);
   RumbleHaptics haptics;  // logs like the headless one, and rumbles a game controller
   lp::Haptics::SetBackend(&haptics);
+  // Web pages (the settings panel's privacy policy and terms) open in the system's browser.
+  lp::window::SdlApplication application;
+  lp::Application::SetBackend(&application);
   struct ResetBackends {
     ~ResetBackends() {
+      lp::Application::SetBackend(nullptr);
       lp::Audio::SetBackend(nullptr);
       lp::Haptics::SetBackend(nullptr);
     }
@@ -170,7 +178,7 @@ int RunWindow(const Options& options) {
   EngineInput input(engine, ads);
   lp::render::FrameDraw frame;
   auto last = std::chrono::steady_clock::now();
-  int presented = 0;
+  int64_t presented = 0;  // 64 bits, so --frames INT_MAX cannot overflow it
   while (window.PollEvents(input) && !(options.framesGiven && presented >= options.frames)) {
     if (window.IsMinimized() || window.InBackground()) {
       // Paused: no frames, no time passing. The frame clamp covers the first frame back.
@@ -230,7 +238,8 @@ int RunScreenshot(const Options& options) {
     if (ads) ads->Tick(kFrame);
     engine.Frame(ads && ads->CoversGame() ? 0.0f : kFrame);
     if (i + 1 == options.pressRewardedAt) press.Press(i + 1);
-    // Start is pressed once the level is set up (the controller has started).
+    // Start is pressed, or the asked-for panel opened, once the level is set up (the controller
+    // has started).
     GameManager* game = GameManager::instance.Get();
     if (!game || !game->userInput) continue;
     if (plan.untilStartScreen && ++shownFor > 1) {
@@ -239,7 +248,10 @@ int RunScreenshot(const Options& options) {
     }
     if (plan.startRun && !started) {
       started = true;
-      game->GameStart();
+      if (options.panel.empty())
+        game->GameStart();
+      else if (!OpenPreviewPanel(options.panel))
+        std::cerr << "lipchain: no HUD to open a panel on\n";
     }
   }
   BuildFrameDraw(engine, frame);

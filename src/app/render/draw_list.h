@@ -28,6 +28,11 @@ struct CameraDesc {
   float nearPlane = 0.3f;
   float farPlane = 1000;
   lp::Color clearColor{0.19f, 0.3f, 0.47f, 1};
+  // Behind the world a vertical sky gradient made from clearColor (lighter at the horizon,
+  // deeper at the top of the screen) instead of the flat colour...
+  bool skyGradient = false;
+  // ...and, when its alpha is above 0, this colour below the horizon (a ground to the horizon).
+  lp::Color groundColor{0, 0, 0, 0};
 };
 
 struct LightDesc {

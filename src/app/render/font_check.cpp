@@ -31,7 +31,8 @@ class Bytes {
   bool Ok() const { return ok_; }
 
  private:
-  uint32_t Byte(uint64_t at) const { return static_cast<uint8_t>(b_[at]); }
+  // Only read after Has(), so `at` is within the view and fits its size type.
+  uint32_t Byte(uint64_t at) const { return static_cast<uint8_t>(b_[static_cast<size_t>(at)]); }
   uint32_t Fail() {
     ok_ = false;
     return 0;

@@ -34,7 +34,7 @@ enum Attribute : GLuint { kPosition = 0, kSecond = 1, kThird = 2 };
 
 struct LitUniforms {
   GLint mvp, normalMatrix, baseColor, shadowColor, useShadowColor, lightDirection, lightColor,
-      ambient, addIntensity, diffuse, addTex;
+      ambient, addIntensity, diffuse, addTex, edgeColor, edgeWidth, rim, blob, viewForward;
 };
 
 struct LitProgram {
@@ -54,6 +54,10 @@ struct Look {
   GLuint diffuse = 0;
   GLuint add = 0;
   bool textured = false;  // false: the plain-colour program draws it
+  lp::Color edge = lp::Color::White();
+  float edgeWidth = 0;
+  float rim = 0;
+  float blob = 0;
 };
 
 struct Font {
@@ -106,7 +110,7 @@ Image ParticleDot() {
 
 struct Renderer::State {
   bool ready = false;
-  LitProgram lit[2];  // textured, plain colour
+  LitProgram lit[3];  // textured, plain colour, plain colour with kerbs (the road)
   const LitProgram* currentLit = nullptr;
   GLuint spriteProgram = 0;
   SpriteUniforms sprite{};
@@ -135,11 +139,14 @@ struct Renderer::State {
   glm::mat4 viewProjection{1};
   glm::vec3 cameraRight{1, 0, 0};
   glm::vec3 cameraUp{0, 1, 0};
+  glm::vec3 cameraForward{0, 0, 1};
+  int viewportWidth = 0, viewportHeight = 0;
 
   void LoadFont();
   Look Resolve(const lp::Material* material);
   void SetCamera(const CameraDesc& camera, int width, int height);
-  void DrawMeshes(const FrameDraw& frame);
+  void DrawSky(const CameraDesc& camera, int width, int height);
+  void DrawMeshes(const FrameDraw& frame, bool sky);
   void DrawMesh(const MeshDraw& draw);
   void GatherSprites(const FrameDraw& frame);
   void GatherParticles(const std::vector<ParticleDraw>& systems);
@@ -207,6 +214,10 @@ Look Renderer::State::Resolve(const lp::Material* material) {
     look.add = textures.Get(it->second);
   }
   look.textured = look.diffuse != textures.White() || look.add != textures.White();
+  look.edgeWidth = material->GetFloat("_EdgeWidth", 0);
+  if (look.edgeWidth > 0) look.edge = material->GetColor("_EdgeColor", lp::Color::White());
+  look.rim = material->GetFloat("_Rim", 0);
+  look.blob = material->GetFloat("_Blob", 0);
   return look;
 }
 
@@ -219,13 +230,70 @@ void Renderer::State::SetCamera(const CameraDesc& camera, int width, int height)
   viewProjection = projection * view;
   cameraRight = glm::vec3(rotation[0]);
   cameraUp = glm::vec3(rotation[1]);
+  cameraForward = glm::vec3(rotation[2]);
+}
+
+// The sky behind the world: a vertical gradient from the camera's background colour lightened
+// at the horizon to a deeper blue at the top of the screen, over the screen above the horizon.
+// Drawn after the opaque meshes at the far plane, so only the pixels they left empty are
+// filled; below the horizon the clear colour (the ground's, when there is one) stays. A camera
+// looking down so steeply that the horizon is above the screen draws no sky at all.
+void Renderer::State::DrawSky(const CameraDesc& camera, int width, int height) {
+  const auto w = static_cast<float>(width), h = static_cast<float>(height);
+  // The horizon straight ahead: a direction with no height, projected (w = 0: at infinity).
+  glm::vec3 ahead(cameraForward.x, 0, cameraForward.z);
+  float bottom = 0;
+  const bool hasGround = camera.groundColor.a > 0;
+  if (hasGround) {
+    if (glm::length(ahead) < 1e-4f) return;  // straight down: no horizon
+    const glm::vec4 clip = viewProjection * glm::vec4(glm::normalize(ahead), 0);
+    if (clip.w <= 1e-6f) return;
+    const float ndcY = clip.y / clip.w;
+    if (ndcY >= 1) return;
+    bottom = std::max(0.0f, (ndcY + 1) * 0.5f * h);
+  }
+  const lp::Color& horizon = camera.clearColor;
+  const lp::Color low = Lerp(horizon, lp::Color::White(), 0.45f);
+  const lp::Color high{horizon.r * 0.62f, horizon.g * 0.74f, std::min(1.0f, horizon.b * 1.02f), 1};
+  constexpr float kFar = -1;  // the ortho matrix below puts z = -1 at depth 1
+  const SpriteVertex quad[6] = {
+      MakeVertex({0, bottom, kFar}, {0, 0}, low), MakeVertex({w, bottom, kFar}, {1, 0}, low),
+      MakeVertex({w, h, kFar}, {1, 1}, high),     MakeVertex({0, bottom, kFar}, {0, 0}, low),
+      MakeVertex({w, h, kFar}, {1, 1}, high),     MakeVertex({0, h, kFar}, {0, 1}, high)};
+  glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer);
+  glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STREAM_DRAW);
+  glUseProgram(spriteProgram);
+  currentLit = nullptr;
+  glUniform1i(sprite.texture, 0);
+  const glm::mat4 screen = glm::ortho(0.0f, w, 0.0f, h, -1.0f, 1.0f);
+  glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, glm::value_ptr(screen));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, textures.White());
+  constexpr GLsizei kStride = sizeof(SpriteVertex);
+  glEnableVertexAttribArray(kPosition);
+  glEnableVertexAttribArray(kSecond);
+  glEnableVertexAttribArray(kThird);
+  glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
+  glVertexAttribPointer(kSecond, 2, GL_FLOAT, GL_FALSE, kStride,
+                        reinterpret_cast<const void*>(offsetof(SpriteVertex, u)));
+  glVertexAttribPointer(kThird, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
+                        reinterpret_cast<const void*>(offsetof(SpriteVertex, r)));
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  glDepthMask(GL_TRUE);
+  ++stats.spriteBatches;
+  stats.spriteTriangles += 2;
 }
 
 void Renderer::State::DrawMesh(const MeshDraw& draw) {
   const GpuMesh* gpu = meshes.Use(*draw.mesh, frame);
   if (gpu == nullptr) return;
   const Look look = Resolve(draw.material);
-  const LitProgram& program = lit[look.textured ? 0 : 1];
+  const LitProgram& program = lit[look.textured ? 0 : (look.edgeWidth > 0 ? 2 : 1)];
   if (currentLit != &program) {
     glUseProgram(program.id);
     currentLit = &program;
@@ -238,6 +306,10 @@ void Renderer::State::DrawMesh(const MeshDraw& draw) {
   glUniform4f(u.baseColor, look.base.r, look.base.g, look.base.b, look.base.a);
   glUniform4f(u.shadowColor, look.shadow.r, look.shadow.g, look.shadow.b, look.shadow.a);
   glUniform1f(u.useShadowColor, look.useShadow ? 1.0f : 0.0f);
+  glUniform4f(u.edgeColor, look.edge.r, look.edge.g, look.edge.b, look.edge.a);
+  glUniform1f(u.edgeWidth, look.edgeWidth);
+  glUniform1f(u.rim, look.rim);
+  glUniform1f(u.blob, look.blob);
   if (look.textured) {
     glUniform1f(u.addIntensity, look.addIntensity);
     glActiveTexture(GL_TEXTURE1);
@@ -259,7 +331,7 @@ void Renderer::State::DrawMesh(const MeshDraw& draw) {
   stats.triangles += gpu->indexCount / 3;
 }
 
-void Renderer::State::DrawMeshes(const FrameDraw& frameDraw) {
+void Renderer::State::DrawMeshes(const FrameDraw& frameDraw, bool sky) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
@@ -283,6 +355,7 @@ void Renderer::State::DrawMeshes(const FrameDraw& frameDraw) {
     glUniform3f(u.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
     glUniform1i(u.diffuse, 0);
     glUniform1i(u.addTex, 1);
+    glUniform3f(u.viewForward, cameraForward.x, cameraForward.y, cameraForward.z);
   }
   glEnableVertexAttribArray(kPosition);
   glEnableVertexAttribArray(kSecond);
@@ -299,6 +372,10 @@ void Renderer::State::DrawMeshes(const FrameDraw& frameDraw) {
     } else {
       DrawMesh(draw);
     }
+  }
+  if (sky) {
+    DrawSky(frameDraw.camera, viewportWidth, viewportHeight);
+    glEnable(GL_CULL_FACE);
   }
   if (blended.empty()) return;
   std::stable_sort(blended.begin(), blended.end(),
@@ -354,6 +431,13 @@ void Renderer::State::GatherWorldTexts(const Font& atlasFont,
     atlasFont.atlas.Layout(text.text, text.height, TextAlign::Center, glyphs);
     const glm::vec3 right = text.billboard ? cameraRight : glm::vec3(1, 0, 0);
     const glm::vec3 up = text.billboard ? cameraUp : glm::vec3(0, 1, 0);
+    // A dark outline under the label keeps white numbers readable over a bright road.
+    const lp::Color outline{0.12f, 0.08f, 0.2f, text.color.a * 0.85f};
+    const float o = text.height * 0.05f;
+    for (const glm::vec2 d : {glm::vec2(-1, 0), glm::vec2(1, 0), glm::vec2(0, -1), glm::vec2(0, 1),
+                              glm::vec2(0.7f, -1.2f)})
+      AppendGlyphs(batcher, glyphs, text.position + (right * d.x + up * d.y) * o, right, up,
+                   outline);
     AppendGlyphs(batcher, glyphs, text.position, right, up, text.color);
   }
 }
@@ -427,6 +511,13 @@ void Renderer::State::DrawSprites(int width, int height) {
       const glm::mat4& matrix = space == SpriteSpace::World ? viewProjection : screen;
       glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
     }
+    // Particles sit in the scene; labels in the world (the heart total, floating hearts) are
+    // drawn over it, so a gate or the chain never hides them.
+    if (batch.space == SpriteSpace::World && batch.texture != font.texture) {
+      glEnable(GL_DEPTH_TEST);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+    }
     glBindTexture(GL_TEXTURE_2D, batch.texture);
     glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
     ++stats.spriteBatches;
@@ -468,18 +559,33 @@ bool Renderer::Init() {
                              {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
   s.lit[1].id = BuildProgram("lit untextured", shaders::kLitVertex, untextured.c_str(),
                              {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
+  const std::string kerb = std::string(shaders::kKerbDefine) + shaders::kLitFragment;
+  s.lit[2].id = BuildProgram("lit kerbs", shaders::kLitVertex, kerb.c_str(),
+                             {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
   s.spriteProgram = BuildProgram("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment,
                                  {{kPosition, "aPosition"}, {kSecond, "aUv"}, {kThird, "aColor"}});
-  if (s.lit[0].id == 0 || s.lit[1].id == 0 || s.spriteProgram == 0) {
+  if (s.lit[0].id == 0 || s.lit[1].id == 0 || s.lit[2].id == 0 || s.spriteProgram == 0) {
     s.Release();
     return false;
   }
   for (LitProgram& program : s.lit) {
     const auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
-    program.u = {at("uMvp"),         at("uNormalMatrix"),   at("uBaseColor"),
-                 at("uShadowColor"), at("uUseShadowColor"), at("uLightDirection"),
-                 at("uLightColor"),  at("uAmbient"),        at("uAddIntensity"),
-                 at("uDiffuse"),     at("uAddTex")};
+    program.u = {at("uMvp"),
+                 at("uNormalMatrix"),
+                 at("uBaseColor"),
+                 at("uShadowColor"),
+                 at("uUseShadowColor"),
+                 at("uLightDirection"),
+                 at("uLightColor"),
+                 at("uAmbient"),
+                 at("uAddIntensity"),
+                 at("uDiffuse"),
+                 at("uAddTex"),
+                 at("uEdgeColor"),
+                 at("uEdgeWidth"),
+                 at("uRim"),
+                 at("uBlob"),
+                 at("uViewForward")};
   }
   s.sprite = {glGetUniformLocation(s.spriteProgram, "uMatrix"),
               glGetUniformLocation(s.spriteProgram, "uTexture")};
@@ -497,14 +603,17 @@ void Renderer::Draw(const FrameDraw& frame, int widthPx, int heightPx) {
   s.stats = {};
   ++s.frame;
   glViewport(0, 0, widthPx, heightPx);
-  const lp::Color& clear = frame.camera.clearColor;
+  const bool ground = frame.camera.skyGradient && frame.camera.groundColor.a > 0;
+  const lp::Color& clear = ground ? frame.camera.groundColor : frame.camera.clearColor;
   glClearColor(clear.r, clear.g, clear.b, clear.a);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!s.ready || widthPx <= 0 || heightPx <= 0) return;
 
   s.SetCamera(frame.camera, widthPx, heightPx);
-  s.DrawMeshes(frame);
+  s.viewportWidth = widthPx;
+  s.viewportHeight = heightPx;
+  s.DrawMeshes(frame, frame.camera.skyGradient);
   s.GatherSprites(frame);
   s.DrawSprites(widthPx, heightPx);
   if (s.frame % kEvictEveryFrames == 0) s.meshes.Evict(s.frame, s.meshIdleFrames);

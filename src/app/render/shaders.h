@@ -14,15 +14,31 @@ attribute vec3 aNormal;
 attribute vec2 aUv;
 uniform mat4 uMvp;
 uniform mat3 uNormalMatrix;
+uniform float uRim;
+uniform float uBlob;
+uniform vec3 uViewForward;
 varying vec3 vNormal;
 varying vec2 vUv;
+varying float vRim;
+varying float vFade;
 void main() {
   vNormal = uNormalMatrix * aNormal;
   vUv = aUv;
+  // The rim is worked out per vertex: smooth enough on round shapes, and no cost per pixel.
+  float facing = 1.0 - max(dot(normalize(vNormal), -uViewForward), 0.0);
+  vRim = uRim * facing * facing * facing;
+  // Blob shadows fade from their middle out; the disc has rings enough to carry it per vertex.
+  vFade = mix(1.0, 1.0 - smoothstep(0.2, 1.0, length(aUv - vec2(0.5)) * 2.0), uBlob);
   gl_Position = uMvp * vec4(aPosition, 1.0);
 }
 )";
 
+// Three touches the game's look asks of materials, each off unless its property is set:
+// kerbs along a road's edges and on its walls (uEdgeWidth, a share of the width from each edge;
+// built with kKerbDefine as well, since those few instructions on every pixel of every mesh
+// cost a software rasteriser a quarter of the frame),
+// a rim of light on characters' outlines (uRim), and a soft blob shadow fading out from the
+// middle of a disc (uBlob). Rim and fade are worked out per vertex.
 inline constexpr const char* kLitFragment = R"(
 precision mediump float;
 uniform vec4 uBaseColor;
@@ -34,8 +50,12 @@ uniform vec3 uAmbient;
 uniform float uAddIntensity;
 uniform sampler2D uDiffuse;
 uniform sampler2D uAddTex;
+uniform vec4 uEdgeColor;
+uniform float uEdgeWidth;
 varying vec3 vNormal;
 varying vec2 vUv;
+varying float vRim;
+varying float vFade;
 void main() {
 #ifdef UNTEXTURED
   vec4 albedo = uBaseColor;
@@ -44,14 +64,22 @@ void main() {
   vec4 added = texture2D(uAddTex, vUv);
   albedo.rgb = mix(albedo.rgb, added.rgb, clamp(added.a * uAddIntensity, 0.0, 1.0));
 #endif
-  float lambert = max(dot(normalize(vNormal), -uLightDirection), 0.0);
+  vec3 normal = normalize(vNormal);
+#ifdef KERB
+  // Kerbs along the road's edges and down its walls.
+  float kerb = max(step(min(vUv.x, 1.0 - vUv.x), uEdgeWidth), step(normal.y, 0.5));
+  albedo.rgb = mix(albedo.rgb, uEdgeColor.rgb, kerb);
+#endif
+  albedo.a *= vFade;
+  float lambert = max(dot(normal, -uLightDirection), 0.0);
   vec3 lit = albedo.rgb * uLightColor;
   vec3 dark = mix(albedo.rgb * uAmbient, uShadowColor.rgb, uUseShadowColor);
-  gl_FragColor = vec4(mix(dark, lit, lambert), albedo.a);
+  gl_FragColor = vec4(mix(dark, lit, lambert) + vec3(vRim), albedo.a);
 }
 )";
 
 inline constexpr const char* kUntexturedDefine = "#define UNTEXTURED\n";
+inline constexpr const char* kKerbDefine = "#define UNTEXTURED\n#define KERB\n";
 
 // Flat textured, vertex-coloured triangles: UI, text and particles.
 inline constexpr const char* kSpriteVertex = R"(

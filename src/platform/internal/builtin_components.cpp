@@ -24,7 +24,8 @@ LP_REGISTER_COMPONENT(MeshFilter, LP_FIELD(MeshFilter, primitive), LP_FIELD(Mesh
 LP_REGISTER_COMPONENT(MeshRenderer, LP_FIELD(MeshRenderer, material),
                       LP_FIELD(MeshRenderer, castShadows));
 LP_REGISTER_COMPONENT(Camera, LP_FIELD(Camera, fieldOfView), LP_FIELD(Camera, nearClipPlane),
-                      LP_FIELD(Camera, farClipPlane), LP_FIELD(Camera, backgroundColor));
+                      LP_FIELD(Camera, farClipPlane), LP_FIELD(Camera, backgroundColor),
+                      LP_FIELD(Camera, groundColor));
 LP_REGISTER_COMPONENT(Light, LP_FIELD(Light, color), LP_FIELD(Light, intensity),
                       LP_FIELD(Light, ambient));
 LP_REGISTER_COMPONENT(TextMesh, LP_FIELD(TextMesh, text), LP_FIELD(TextMesh, characterSize),

@@ -12,7 +12,12 @@ struct LogState {
   std::vector<LogSink*> sinks;
   bool stderrEnabled = true;
   LogLevel stderrMinimum = LogLevel::Info;
+  RepeatFolder stderrFolder;
 };
+
+void WriteStderr(LogLevel level, std::string_view line) {
+  std::fprintf(stderr, "%s%.*s\n", LevelPrefix(level), static_cast<int>(line.size()), line.data());
+}
 
 // Built on first use so lines logged during static initialisation of other files still work.
 LogState& State() {
@@ -30,10 +35,8 @@ std::recursive_mutex& EmitLock() {
 void Emit(LogLevel level, std::string_view line) {
   std::lock_guard<std::recursive_mutex> hold(EmitLock());
   LogState& state = State();
-  if (state.stderrEnabled && level >= state.stderrMinimum) {
-    std::fprintf(stderr, "%s%.*s\n", LevelPrefix(level), static_cast<int>(line.size()),
-                 line.data());
-  }
+  if (state.stderrEnabled && level >= state.stderrMinimum)
+    state.stderrFolder.Write(level, line, WriteStderr);
   // A sink may unregister itself (or another) while writing; iterate over a snapshot.
   const std::vector<LogSink*> sinks = state.sinks;
   for (LogSink* sink : sinks) sink->Write(level, line);
@@ -53,6 +56,24 @@ const char* LevelPrefix(LogLevel level) {
       return "[error] ";
   }
   return "";
+}
+
+void RepeatFolder::Write(LogLevel level, std::string_view line, const Output& out) {
+  if (any_ && level == lastLevel_ && line == last_) {
+    if (++repeats_ == kCountEvery) Flush(out);
+    return;
+  }
+  Flush(out);
+  out(level, line);
+  last_.assign(line);
+  lastLevel_ = level;
+  any_ = true;
+}
+
+void RepeatFolder::Flush(const Output& out) {
+  if (repeats_ == 0) return;
+  out(lastLevel_, "(the line above repeated " + std::to_string(repeats_) + " more times)");
+  repeats_ = 0;
 }
 
 namespace Debug {
@@ -77,6 +98,7 @@ void RemoveSink(LogSink* sink) {
 
 void SetStderrEnabled(bool enabled) {
   std::lock_guard<std::recursive_mutex> hold(EmitLock());
+  if (!enabled) State().stderrFolder.Flush(WriteStderr);
   State().stderrEnabled = enabled;
 }
 void SetStderrMinimumLevel(LogLevel level) {

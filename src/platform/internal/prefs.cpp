@@ -1,6 +1,8 @@
 // Preferences store: the memory backend and the static facade that routes to the chosen backend.
 #include "platform/prefs.h"
 
+#include "platform/log.h"
+
 namespace lp {
 
 std::optional<int32_t> MemoryPrefs::GetInt(std::string_view key) const {
@@ -74,6 +76,13 @@ void SetString(std::string_view key, std::string_view value) { Backend().SetStri
 void DeleteKey(std::string_view key) { Backend().DeleteKey(key); }
 void DeleteAll() { Backend().DeleteAll(); }
 bool Save() { return Backend().Save(); }
+
+bool SaveOrLog(std::string_view what) {
+  if (Backend().Save()) return true;
+  Debug::LogError("progress not saved yet: " + std::string(what) +
+                  " is kept in memory and the next save tries again");
+  return false;
+}
 
 void SetBackend(PrefsBackend* backend) { Installed() = backend; }
 

@@ -2,63 +2,61 @@
 #include "platform/rendering.h"
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
+
+#include <glm/geometric.hpp>
 
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/primitives.h"
+#include "platform/shapes.h"
 
 namespace lp {
 
 namespace {
 
-std::shared_ptr<MeshData> BuildPrimitive(const std::string& primitive, int segments,
-                                         const glm::vec3& size, const std::string& owner) {
-  auto mesh = std::make_shared<MeshData>(MakePrimitive(primitive, segments));
-  if (mesh->positions.empty()) {
-    Debug::LogError("mesh on '" + owner + "': unknown primitive '" + primitive + "'");
-    return mesh;
-  }
+// The named mesh at that size: sized shapes are built at it, the others built at unit size
+// and stretched (normals by the inverse, so a squashed sphere still shades as one). Empty for
+// an unknown name.
+MeshData BuildNamed(const std::string& name, glm::vec3 size, int segments) {
+  if (IsSizedShape(name)) return *MakeShape(name, size, segments);
+  std::optional<MeshData> shape = MakeShape(name, glm::vec3(1), segments);
+  MeshData mesh = shape ? std::move(*shape) : MakePrimitive(name, segments);
   if (size == glm::vec3(1.0f)) return mesh;
-  if (size.x == 0 || size.y == 0 || size.z == 0) {
-    Debug::LogError("mesh on '" + owner + "': size has a zero axis; drawn at unit size");
-    return mesh;
-  }
-  for (glm::vec3& p : mesh->positions) p *= size;
-  // Normals take the inverse scale, so a squashed sphere still shades as a squashed sphere.
-  for (glm::vec3& n : mesh->normals) n = glm::normalize(n / size);
+  for (glm::vec3& p : mesh.positions) p *= size;
+  for (glm::vec3& n : mesh.normals) n = glm::normalize(n / size);
   return mesh;
 }
 
-struct PrimitiveKey {
-  std::string primitive;
-  int segments;
-  glm::vec3 size;
-  bool operator<(const PrimitiveKey& o) const {
-    return std::tie(primitive, segments, size.x, size.y, size.z) <
-           std::tie(o.primitive, o.segments, o.size.x, o.size.y, o.size.z);
-  }
-};
-
 }  // namespace
 
-// Hearts, gems and members are spawned all through a run; their primitives are the same few
-// meshes each time, so they are built once and shared (no code changes a primitive's mesh
-// after it is built, and the renderer uploads a shared one once). Only well-formed meshes are
-// kept, and only so many kinds, so odd data can neither grow the cache nor go unreported.
+// Named meshes are never changed after they are built, so filters asking for the same one share
+// it: a chain of twenty lips uploads its shapes once. Everything runs on the main thread.
 void MeshFilter::Awake() {
   if (primitive.empty() || mesh) return;
-  constexpr size_t kMaxKinds = 256;
-  thread_local std::map<PrimitiveKey, std::shared_ptr<MeshData>> built;
-  PrimitiveKey key{primitive, segments, size};
-  if (auto it = built.find(key); it != built.end()) {
-    mesh = it->second;
+  if (size.x == 0 || size.y == 0 || size.z == 0) {
+    Debug::LogError("mesh on '" + Name() + "': size has a zero axis; drawn at unit size");
+    size = glm::vec3(1.0f);
+  }
+  static std::map<std::tuple<std::string, float, float, float, int>, std::weak_ptr<MeshData>>
+      shared;
+  const auto key = std::make_tuple(primitive, size.x, size.y, size.z, segments);
+  if (auto it = shared.find(key); it != shared.end()) {
+    if ((mesh = it->second.lock())) return;
+  }
+  mesh = std::make_shared<MeshData>(BuildNamed(primitive, size, segments));
+  if (mesh->positions.empty()) {
+    Debug::LogError("mesh on '" + Name() + "': unknown primitive '" + primitive + "'");
     return;
   }
-  mesh = BuildPrimitive(primitive, segments, size, Name());
-  const bool wellFormed = !mesh->positions.empty() && size.x != 0 && size.y != 0 && size.z != 0;
-  if (wellFormed && built.size() < kMaxKinds) built.emplace(std::move(key), mesh);
+  if (shared.size() > 512) {  // forget the ones whose users are gone
+    for (auto it = shared.begin(); it != shared.end();)
+      it = it->second.expired() ? shared.erase(it) : std::next(it);
+  }
+  shared[key] = mesh;
 }
 
 MaterialPtr CopyMaterialOf(const MeshRenderer* renderer) {

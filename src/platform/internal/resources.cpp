@@ -54,6 +54,24 @@ std::string Join(std::string_view name, std::string_view extension) {
   return path;
 }
 
+// True when the path, with every symlink in it resolved, still lies under the asset root (itself
+// resolved, so an asset folder that is a link works). A path that does not exist is inside.
+bool ResolvesInsideRoot(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(path, ec))) return true;
+  const fs::path real = fs::weakly_canonical(path, ec);
+  if (ec) return false;
+  const fs::path root = fs::weakly_canonical(Root().empty() ? "." : Root(), ec);
+  if (ec) return false;
+  auto r = root.begin(), p = real.begin();
+  for (; r != root.end() && !r->empty(); ++r, ++p)
+    if (p == real.end() || *p != *r) return false;
+  return true;
+}
+
+constexpr const char* kOutsideByLink = "a link leads outside the asset folder";
+
 std::optional<std::string> ReadFile(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
@@ -78,7 +96,12 @@ std::optional<std::string> PathFor(std::string_view name, std::string_view exten
     LogRefusal(name, reason);
     return std::nullopt;
   }
-  return Join(name, extension);
+  std::string path = Join(name, extension);
+  if (!ResolvesInsideRoot(path)) {
+    LogRefusal(name, kOutsideByLink);
+    return std::nullopt;
+  }
+  return path;
 }
 
 std::optional<std::string> LoadText(std::string_view name) {
@@ -86,8 +109,14 @@ std::optional<std::string> LoadText(std::string_view name) {
     LogRefusal(name, reason);
     return std::nullopt;
   }
-  if (auto text = ReadFile(Join(name, ".json"))) return text;
-  if (auto text = ReadFile(Join(name, ".txt"))) return text;
+  for (const char* extension : {".json", ".txt"}) {
+    const std::string path = Join(name, extension);
+    if (!ResolvesInsideRoot(path)) {
+      LogRefusal(name, kOutsideByLink);
+      return std::nullopt;
+    }
+    if (auto text = ReadFile(path)) return text;
+  }
   LogRefusal(name, "no such file");
   return std::nullopt;
 }
@@ -97,7 +126,17 @@ std::optional<std::string> LoadBytes(std::string_view relativePath) {
     LogRefusal(relativePath, reason);
     return std::nullopt;
   }
-  if (auto bytes = ReadFile(Join(relativePath, ""))) return bytes;
+  const std::string path = Join(relativePath, "");
+  if (!ResolvesInsideRoot(path)) {
+    LogRefusal(relativePath, kOutsideByLink);
+    return std::nullopt;
+  }
+  if (auto bytes = ReadFile(path)) {
+    // No font, sprite or sound is ever empty; a 0-byte file is a broken copy.
+    if (!bytes->empty()) return bytes;
+    LogRefusal(relativePath, "the file is empty");
+    return std::nullopt;
+  }
   LogRefusal(relativePath, "no such file");
   return std::nullopt;
 }

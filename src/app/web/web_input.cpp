@@ -1,0 +1,159 @@
+// Touch handlers return true so the browser neither scrolls, zooms nor sends the mouse events it
+// would otherwise make up from a touch (which would press every button twice).
+#include "app/web/web_input.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+// Wider than this (width over height) and the game keeps a portrait column in the middle.
+constexpr double kWidestAspect = 0.75;
+// Above this pixel ratio a phone fills far more pixels than the eye tells apart; the canvas is
+// scaled up by the browser past it.
+constexpr double kMaxPixelRatio = 3.0;
+
+// clang-format off
+EM_JS(void, lp_canvas_place, (double width, double height), {
+  const canvas = Module.canvas;
+  canvas.style.width = width + 'px';
+  canvas.style.height = height + 'px';
+});
+EM_JS(double, lp_canvas_left, (), { return Module.canvas.getBoundingClientRect().left; });
+EM_JS(double, lp_canvas_top, (), { return Module.canvas.getBoundingClientRect().top; });
+EM_JS(double, lp_window_width, (), { return document.documentElement.clientWidth || window.innerWidth; });
+EM_JS(double, lp_window_height, (), { return window.innerHeight; });
+// clang-format on
+
+}  // namespace
+
+WebInput::WebInput(lp::Engine& engine) : engine_(engine) {
+  Layout();
+  emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, OnTouch);
+  emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, OnTouch);
+  emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, OnTouch);
+  emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, OnTouch);
+  emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, OnMouse);
+  // Moves and the release are followed on the whole page, so a drag that leaves the canvas
+  // still ends.
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, OnMouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, OnMouse);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnResize);
+}
+
+WebInput::~WebInput() {
+  emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+}
+
+void WebInput::Layout() {
+  const double windowW = std::max(1.0, lp_window_width());
+  const double windowH = std::max(1.0, lp_window_height());
+  cssHeight_ = windowH;
+  cssWidth_ = std::min(windowW, std::floor(windowH * kWidestAspect));
+  lp_canvas_place(cssWidth_, cssHeight_);
+  ratio_ = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
+  widthPx_ = std::max(1, static_cast<int>(std::lround(cssWidth_ * ratio_)));
+  heightPx_ = std::max(1, static_cast<int>(std::lround(cssHeight_ * ratio_)));
+  emscripten_set_canvas_element_size(kCanvas, widthPx_, heightPx_);
+  left_ = lp_canvas_left();
+  top_ = lp_canvas_top();
+  engine_.SetScreenSize(widthPx_, heightPx_);
+}
+
+glm::vec2 WebInput::ToPixels(double clientX, double clientY) const {
+  const double sx = widthPx_ / cssWidth_;
+  const double sy = heightPx_ / cssHeight_;
+  return {static_cast<float>((clientX - left_) * sx),
+          static_cast<float>(heightPx_ - (clientY - top_) * sy)};
+}
+
+glm::vec2 WebInput::PageFromPixels(glm::vec2 pixel) const {
+  return {static_cast<float>(left_ + pixel.x * cssWidth_ / widthPx_),
+          static_cast<float>(top_ +
+                             (static_cast<double>(heightPx_) - pixel.y) * cssHeight_ / heightPx_)};
+}
+
+int WebInput::Slot(long identifier, bool allocate) {
+  for (size_t i = 0; i < fingers_.size(); ++i) {
+    if (fingerUsed_[i] && fingers_[i] == identifier) return static_cast<int>(i);
+  }
+  if (!allocate) return -1;
+  for (size_t i = 0; i < fingers_.size(); ++i) {
+    if (!fingerUsed_[i]) {
+      fingerUsed_[i] = true;
+      fingers_[i] = identifier;
+      return static_cast<int>(i);
+    }
+  }
+  return -1;  // more fingers than the game follows
+}
+
+EM_BOOL WebInput::OnTouch(int type, const EmscriptenTouchEvent* event, void* self) {
+  auto& input = *static_cast<WebInput*>(self);
+  lp::InputState& state = input.engine_.Input();
+  for (int i = 0; i < event->numTouches; ++i) {
+    const EmscriptenTouchPoint& touch = event->touches[i];
+    if (!touch.isChanged) continue;
+    const glm::vec2 p = input.ToPixels(touch.clientX, touch.clientY);
+    const long id = touch.identifier;
+    switch (type) {
+      case EMSCRIPTEN_EVENT_TOUCHSTART:
+        if (const int slot = input.Slot(id, true); slot >= 0) state.FingerDown(slot, p);
+        break;
+      case EMSCRIPTEN_EVENT_TOUCHMOVE:
+        if (const int slot = input.Slot(id, false); slot >= 0) state.FingerMove(slot, p);
+        break;
+      case EMSCRIPTEN_EVENT_TOUCHEND:
+        if (const int slot = input.Slot(id, false); slot >= 0) {
+          state.FingerUp(slot, p);
+          input.fingerUsed_[static_cast<size_t>(slot)] = false;
+        }
+        break;
+      default:  // cancelled: the browser took the touch for itself
+        if (const int slot = input.Slot(id, false); slot >= 0) {
+          state.FingerCancel(slot);
+          input.fingerUsed_[static_cast<size_t>(slot)] = false;
+        }
+        break;
+    }
+  }
+  return EM_TRUE;
+}
+
+EM_BOOL WebInput::OnMouse(int type, const EmscriptenMouseEvent* event, void* self) {
+  auto& input = *static_cast<WebInput*>(self);
+  if (event->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
+  lp::InputState& state = input.engine_.Input();
+  const glm::vec2 p = input.ToPixels(event->clientX, event->clientY);
+  switch (type) {
+    case EMSCRIPTEN_EVENT_MOUSEDOWN:
+      input.mouseHeld_ = true;
+      state.MouseMove(p);
+      state.MouseButton(0, true);
+      return EM_TRUE;
+    case EMSCRIPTEN_EVENT_MOUSEMOVE:
+      state.MouseMove(p);
+      return input.mouseHeld_ ? EM_TRUE : EM_FALSE;
+    case EMSCRIPTEN_EVENT_MOUSEUP:
+      if (!input.mouseHeld_) return EM_FALSE;
+      input.mouseHeld_ = false;
+      state.MouseMove(p);
+      state.MouseButton(0, false);
+      return EM_TRUE;
+    default:
+      return EM_FALSE;
+  }
+}
+
+EM_BOOL WebInput::OnResize(int, const EmscriptenUiEvent*, void* self) {
+  static_cast<WebInput*>(self)->Layout();
+  return EM_FALSE;
+}

@@ -1,0 +1,40 @@
+// The page's canvas and pointers: keeps the canvas a portrait column filling the window (its
+// backing store at the device's pixel ratio), and feeds touches and the mouse to the engine in
+// backing-store pixels with the origin at the bottom left, as the desktop window does.
+#pragma once
+
+#include <emscripten/html5.h>
+
+#include <array>
+
+#include "platform/engine.h"
+
+class WebInput {
+ public:
+  explicit WebInput(lp::Engine& engine);  // registers the page's callbacks
+  ~WebInput();
+  WebInput(const WebInput&) = delete;
+  WebInput& operator=(const WebInput&) = delete;
+
+  int WidthPx() const { return widthPx_; }
+  int HeightPx() const { return heightPx_; }
+  void Layout();  // after the window or the pixel ratio changed
+  // A backing-store pixel (origin bottom left) as page coordinates, where a touch would land.
+  glm::vec2 PageFromPixels(glm::vec2 pixel) const;
+
+ private:
+  static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* self);
+  static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* self);
+  static EM_BOOL OnResize(int type, const EmscriptenUiEvent* event, void* self);
+  glm::vec2 ToPixels(double clientX, double clientY) const;
+  int Slot(long identifier, bool allocate);
+
+  lp::Engine& engine_;
+  int widthPx_ = 1;
+  int heightPx_ = 1;
+  double left_ = 0, top_ = 0, cssWidth_ = 1, cssHeight_ = 1, ratio_ = 1;
+  bool mouseHeld_ = false;
+  // Browser touch identifiers mapped to small finger ids, reused once lifted.
+  std::array<long, 10> fingers_{};
+  std::array<bool, 10> fingerUsed_{};
+};

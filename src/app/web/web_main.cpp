@@ -1,0 +1,291 @@
+// The browser entry point: a WebGL 1 context on the page's full-screen canvas, the same engine,
+// scene drawing and GLES2 renderer as the desktop window, touches and the mouse from the page,
+// and one frame per animation frame of the browser. Anything that keeps the game from starting
+// (no WebGL, no assets, no scene) ends in a message on the page instead of a blank canvas.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cstdlib>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/render/gl.h"
+#include "app/render/renderer.h"
+#include "app/scene_draw.h"
+#ifdef LIPCHAIN_WEB_APPLICATION
+#include "app/web/web_application.h"
+#endif
+#include "app/web/web_audio.h"
+#include "app/web/web_haptics.h"
+#include "app/web/web_input.h"
+#include "app/web/web_prefs.h"
+#include "core/G.h"
+#include "game/GameManager.h"
+#include "vocab/Scenes.h"
+#include "platform/engine.h"
+#include "platform/haptics.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/resources.h"
+#include "platform/scene_object.h"
+#include "platform/ui_rect.h"
+#include "platform/ui_widgets.h"
+#include "runner/Player.h"
+#include "ui/PlayUI.h"
+
+namespace {
+
+// clang-format off
+EM_JS(void, lp_page_fail, (const char* message), {
+  const text = UTF8ToString(message);
+  if (Module.lpFail) Module.lpFail(text); else console.error(text);
+});
+EM_JS(void, lp_page_first_frame, (), {
+  if (Module.lpFirstFrame) Module.lpFirstFrame(performance.now());
+});
+EM_JS(void, lp_page_stats, (double logicMs, double drawMs, double intervalMs, int frames), {
+  if (Module.lpStats) Module.lpStats(logicMs, drawMs, intervalMs, frames);
+});
+// clang-format on
+
+constexpr const char* kNoWebGl =
+    "This game needs WebGL, which this browser does not offer or has turned off.";
+constexpr const char* kNoAssets =
+    "The game's files could not be loaded. Check the connection and reload the page.";
+
+// What the page asked for in its query: ?level=N (stored as the level to play, as the desktop's
+// --level does), ?seed=N and ?stats.
+struct PageOptions {
+  int level = 0;
+  bool seedGiven = false;
+  unsigned seed = 0;
+};
+
+PageOptions ParseArguments(int argc, char** argv) {
+  PageOptions options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i];
+    char* end = nullptr;
+    const long value = std::strtol(argv[i + 1], &end, 10);
+    if (*end != '\0') continue;
+    if (name == "--level" && value >= 1 && value <= 1000000)
+      options.level = static_cast<int>(value);
+    if (name == "--seed") {
+      options.seedGiven = true;
+      options.seed = static_cast<unsigned>(value);
+    }
+  }
+  return options;
+}
+
+// The game, alive for as long as the page: the main loop calls into it once per frame.
+class WebGame {
+ public:
+  bool Start(const PageOptions& options);
+  void Frame();
+  void SetHidden(bool hidden);
+  std::string StateJson() const;
+
+ private:
+  WebPrefs prefs_;
+  WebHaptics haptics_;
+  WebAudio audio_;
+#ifdef LIPCHAIN_WEB_APPLICATION
+  WebApplication application_;
+#endif
+  std::unique_ptr<lp::Engine> engine_;
+  std::unique_ptr<WebInput> input_;
+  lp::render::Renderer renderer_;
+  lp::render::FrameDraw frame_;
+  EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
+  double last_ = 0;
+  bool hidden_ = false;
+  uint64_t drawn_ = 0;
+  // Sums over every frame after the first (which pays for uploads and shader compiles).
+  double logicMs_ = 0;
+  double drawMs_ = 0;
+  double firstFrameAt_ = 0;  // emscripten_get_now() when the first frame was drawn
+};
+
+WebGame* gGame = nullptr;
+
+bool WebGame::Start(const PageOptions& options) {
+  // The packed assets file mounts here before main runs; without it there is nothing to play.
+  lp::Resources::SetAssetRoot("/assets");
+  if (!lp::Resources::LoadText(std::string("scenes/") + Scenes::PLAY_SCENE)) {
+    lp_page_fail(kNoAssets);
+    return false;
+  }
+  lp::Prefs::SetBackend(&prefs_);
+  lp::Haptics::SetBackend(&haptics_);
+  lp::Audio::SetBackend(&audio_);
+#ifdef LIPCHAIN_WEB_APPLICATION
+  lp::Application::SetBackend(&application_);
+#endif
+  lp::Random::InitState(options.seedGiven ? options.seed
+                                          : static_cast<uint32_t>(emscripten_get_now() * 1000));
+
+  EmscriptenWebGLContextAttributes attributes;
+  emscripten_webgl_init_context_attributes(&attributes);
+  attributes.majorVersion = 1;
+  attributes.minorVersion = 0;
+  attributes.alpha = EM_FALSE;
+  attributes.depth = EM_TRUE;
+  attributes.stencil = EM_FALSE;
+  attributes.antialias = EM_TRUE;
+  attributes.premultipliedAlpha = EM_FALSE;
+  attributes.enableExtensionsByDefault = EM_TRUE;
+  attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+  context_ = emscripten_webgl_create_context("#canvas", &attributes);
+  if (context_ <= 0) {
+    lp::Debug::LogError("web: no WebGL context");
+    lp_page_fail(kNoWebGl);
+    return false;
+  }
+  emscripten_webgl_make_context_current(context_);
+
+  lp::EngineConfig config;
+  engine_ = std::make_unique<lp::Engine>(config);
+  input_ = std::make_unique<WebInput>(*engine_);
+  engine_->SetScreenSize(input_->WidthPx(), input_->HeightPx());
+  if (!renderer_.Init()) {
+    lp_page_fail(kNoWebGl);
+    return false;
+  }
+  if (options.level > 0) lp::Prefs::SetInt(G::LEVEL, options.level);
+  // The launch scene starts the services (with no ad service on the web: ads are off) and then
+  // loads the play scene, as on the desktop.
+  if (!engine_->LoadSceneNow(Scenes::LAUNCH_SCENE)) {
+    lp_page_fail(kNoAssets);
+    return false;
+  }
+  audio_.Preload();
+  last_ = emscripten_get_now();
+  return true;
+}
+
+void WebGame::Frame() {
+  if (hidden_) return;
+  const double start = emscripten_get_now();
+  const float dt = static_cast<float>((start - last_) / 1000.0);
+  last_ = start;
+  engine_->Frame(dt);
+  const double logicEnd = emscripten_get_now();
+  lipchain::BuildFrameDraw(*engine_, frame_);
+  renderer_.Draw(frame_, input_->WidthPx(), input_->HeightPx());
+  const double drawEnd = emscripten_get_now();
+  if (++drawn_ == 1) {
+    firstFrameAt_ = drawEnd;
+    lp_page_first_frame();
+    return;
+  }
+  logicMs_ += logicEnd - start;
+  drawMs_ += drawEnd - logicEnd;
+  const uint64_t measured = drawn_ - 1;
+  if (measured % 30 == 0) {
+    const double n = static_cast<double>(measured);
+    lp_page_stats(logicMs_ / n, drawMs_ / n, (drawEnd - firstFrameAt_) / n,
+                  static_cast<int>(measured));
+  }
+}
+
+void WebGame::SetHidden(bool hidden) {
+  if (hidden == hidden_) return;
+  hidden_ = hidden;
+  audio_.SetHidden(hidden);
+  if (hidden) {
+    emscripten_pause_main_loop();
+    lp::Prefs::Save();
+  } else {
+    // No time passes while hidden: the run picks up where it was.
+    last_ = emscripten_get_now();
+    emscripten_resume_main_loop();
+  }
+}
+
+// What the page's tests read: the phase, the runner's sideways place, the saved level and money.
+std::string WebGame::StateJson() const {
+  nlohmann::json state;
+  state["frames"] = drawn_;
+  state["scene"] = engine_ ? engine_->ActiveSceneName() : "";
+  state["savedLevel"] = lp::Prefs::GetInt(G::LEVEL, 0);
+  state["money"] = G::dc.GetMoney();
+  state["settings"] = {{"audio", lp::Prefs::GetInt(G::AUDIO, 1)},
+                       {"haptics", lp::Prefs::GetInt(G::HAPTICS, 1)}};
+  state["width"] = input_ ? input_->WidthPx() : 0;
+  state["engineTime"] = engine_ ? engine_->Now() : 0.0;
+  state["audio"] = {{"clips", audio_.DecodedClips()},
+                    {"failed", audio_.FailedClips()},
+                    {"mixedFrames", audio_.MixedFrames()}};
+  state["height"] = input_ ? input_->HeightPx() : 0;
+  GameManager* manager = GameManager::instance.Get();
+  if (manager == nullptr) return state.dump();
+  static constexpr const char* kPhases[] = {"Prepare", "Start", "Play", "GameOver", "DoNothing"};
+  const auto phase = static_cast<size_t>(manager->gp);
+  state["phase"] = phase < std::size(kPhases) ? kPhases[phase] : "?";
+  state["level"] = manager->curLevel;
+  if (const Player* player = manager->player.Get()) {
+    state["runnerOffset"] = player->darwOffset;
+    const glm::vec3 p = player->GetTransform().Position();
+    state["runner"] = {p.x, p.y, p.z};
+  }
+  if (const PlayUI* ui = manager->playUI.Get()) {
+    const lp::Button* start = ui->startButton.Get();
+    state["startShown"] = start != nullptr && start->Owner().ActiveInHierarchy();
+  }
+  // Every button on screen by name, at its centre in page coordinates: where a finger taps it.
+  nlohmann::json buttons = nlohmann::json::object();
+  for (lp::SceneObject* root : engine_->Roots()) {
+    for (lp::Button* button : root->GetComponentsInChildren<lp::Button>()) {
+      const lp::RectTransform* rect = button->GetComponent<lp::RectTransform>();
+      if (rect == nullptr || !button->interactable) continue;
+      const lp::UiRect r = rect->Rect();
+      const glm::vec3 centre =
+          rect->GetTransform().TransformPoint({r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0});
+      const glm::vec2 page = input_->PageFromPixels({centre.x, centre.y});
+      // Same-named buttons (two switches' knobs) as "Knob", "Knob#2", ... in drawing order.
+      std::string name = button->Owner().Name();
+      for (int n = 2; buttons.contains(name); ++n)
+        name = button->Owner().Name() + "#" + std::to_string(n);
+      buttons[name] = {page.x, page.y};
+    }
+  }
+  state["buttons"] = buttons;
+  return state.dump();
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+  if (gGame) gGame->SetHidden(event->hidden != 0);
+  return EM_FALSE;
+}
+
+EM_BOOL OnContextLost(int, const void*, void*) {
+  lp::Debug::LogError("web: the WebGL context was lost");
+  lp_page_fail("The graphics were lost (the browser took WebGL back). Reload the page to play on.");
+  emscripten_cancel_main_loop();
+  return EM_TRUE;
+}
+
+void RunFrame() { gGame->Frame(); }
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* lipchain_state() {
+  static std::string text;
+  text = gGame ? gGame->StateJson() : "{}";
+  return text.c_str();
+}
+
+int main(int argc, char** argv) {
+  const PageOptions options = ParseArguments(argc, argv);
+  // Lives as long as the page; the browser's main loop holds the only reference.
+  gGame = new WebGame();
+  if (!gGame->Start(options)) return 1;
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+  emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, OnContextLost);
+  emscripten_set_main_loop(RunFrame, 0, 0);
+  return 0;
+}
