@@ -75,18 +75,26 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 void BM_GameFrame(benchmark::State& state) {
   Game game;
-  if (const char* fault = game.Start(static_cast<int>(state.range(0)), 1, 300)) {
+  const int level = static_cast<int>(state.range(1));
+  if (const char* fault = game.Start(static_cast<int>(state.range(0)), level, 300)) {
     state.SkipWithError(fault);
     return;
   }
   for (auto _ : state) game.DrawFrame();
   game.RequireDrawn(state);
+  state.SetLabel("level " + std::to_string(level));
   const lp::render::RenderStats stats = game.renderer.LastStats();
   state.counters["meshes"] = stats.meshDraws;
   state.counters["triangles"] = stats.triangles;
   state.counters["sprite_batches"] = stats.spriteBatches;
 }
-BENCHMARK(BM_GameFrame)->Arg(540)->Arg(1080)->Unit(benchmark::kMillisecond);
+// Level 6 has the most track objects of the six.
+BENCHMARK(BM_GameFrame)
+    ->Args({540, 1})
+    ->Args({1080, 1})
+    ->Args({1080, 6})
+    ->ArgNames({"width", "level"})
+    ->Unit(benchmark::kMillisecond);
 
 // Turning the scene into the renderer's draw list, alone.
 void BM_BuildFrameDraw(benchmark::State& state) {

@@ -9,13 +9,14 @@
 #include <ostream>
 
 #include "app/ads/test_ad_service.h"
+#include "app/bot.h"
 #include "app/drag_script.h"
 #include "app/rewarded_press.h"
 #include "app/session.h"
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
-#include "finale/FinaleReport.h"
 #include "core/G.h"
+#include "finale/FinaleReport.h"
 #include "game/GameManager.h"
 #include "platform/prefs.h"
 #include "platform/scene_loader.h"
@@ -52,13 +53,17 @@ struct LevelRecord {
   int32_t level = 0;
   int32_t moneyAtStart = 0;
   const char* result = "unfinished";
+  int32_t chainAtFinish = -1;  // members and heart total when the chain reached the finish
+  int32_t heartsAtFinish = 0;
 };
 
 void PrintLevel(const LevelRecord& record, std::ostream& out) {
   const int32_t money = G::dc.GetMoney();
   const int64_t paid = int64_t{money} - record.moneyAtStart;
-  out << "level " << record.level << ": result " << record.result << ", reward paid " << paid
-      << ", money after " << money << "\n";
+  out << "level " << record.level << ": result " << record.result;
+  if (record.chainAtFinish >= 0)
+    out << ", chain " << record.chainAtFinish << ", hearts " << record.heartsAtFinish;
+  out << ", reward paid " << paid << ", money after " << money << "\n";
 }
 
 const char* ResultShown(const PlayUI& ui) {
@@ -107,6 +112,8 @@ int RunHeadless(const Options& options, std::ostream& out) {
     out << error << "\n";
     return 2;
   }
+  std::optional<Bot> bot;
+  if (const auto style = Bot::StyleNamed(options.autoplay)) bot.emplace(*style);
   std::optional<TapScript> taps;
   if (!options.taps.empty()) {
     taps = TapScript::Parse(options.taps, error);
@@ -116,7 +123,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
     }
   }
   // --take taps through the same finger as the script, so it needs one even without a script.
-  if (!taps && !options.take.empty()) taps = TapScript();
+  if (!taps && (!options.take.empty() || bot)) taps = TapScript();
   Session session(options);
   lp::Engine& engine = session.Engine();
   if (!engine.LoadSceneNow(Scenes::LAUNCH_SCENE)) {
@@ -135,6 +142,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
   // 64 bits: `frame <= frames` stays false past the last frame even when frames is INT_MAX.
   for (int64_t frame = 1; frame <= options.frames; ++frame) {
     if (drag) drag->Feed(engine.Now(), engine.Input());
+    if (bot) bot->Steer(engine);
     if (taps) taps->Feed(engine.Now(), engine.Input());
     TestAdService* ads = session.Ads();
     if (ads) {
@@ -170,14 +178,18 @@ int RunHeadless(const Options& options, std::ostream& out) {
     }
     if (const PlayUI* ui = manager->playUI.Get()) {
       if (const char* shown = ResultShown(*ui)) record->result = shown;
-      if (!options.take.empty() && !tookThisLevel && !taps->Busy()) {
-        const lp::Button* button = ChosenButton(*ui, options.take);
+      // The bot takes the reward of a win and retries a loss, unless --take says otherwise.
+      std::string take = options.take;
+      if (take.empty() && bot && ResultShown(*ui))
+        take = std::string(ResultShown(*ui)) == "fail" ? "retry" : "reward";
+      if (!take.empty() && !tookThisLevel && !taps->Busy()) {
+        const lp::Button* button = ChosenButton(*ui, take);
         pressableFrames = button && Pressable(*button) ? pressableFrames + 1 : 0;
         // A panel pops in: a finger aims once it has come to rest, as a player's would.
         if (pressableFrames > kSettleFrames) {
           taps->TapNow(CentreOf(*button));
           tookThisLevel = true;
-          out << "frame " << frame << ": take " << options.take << "\n";
+          out << "frame " << frame << ": take " << take << "\n";
         }
       }
     }
@@ -185,8 +197,11 @@ int RunHeadless(const Options& options, std::ostream& out) {
       lastPhase = manager->gp;
       out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
       const ModelList* chain = manager->model.Get();
-      if (manager->gp == GamePhase::GameOver && chain)
+      if (manager->gp == GamePhase::GameOver && chain) {
         out << "chain at the finish " << chain->Count() << "\n";
+        record->chainAtFinish = chain->Count();
+        if (const Sign* sign = manager->sign.Get()) record->heartsAtFinish = sign->toendnumber;
+      }
     }
   }
   GameManager* manager = GameManager::instance.Get();

@@ -45,6 +45,9 @@ const char* HelpText() {
          "                        (at time t seconds the finger is at x,y pixels; down at the "
          "first\n"
          "                        point, up after the last)\n"
+         "  --autoplay good|careless  a bot steers (headless, screenshot or window): good steers\n"
+         "                        into good water, gates and loose lips and around the hazards;\n"
+         "                        careless steers into the hazards and the bad water\n"
          "  --take CHOICE         headless: press a result panel's button as soon as it can be\n"
          "                        pressed, then play on: reward (win panel, no thanks), triple\n"
          "                        (win panel, rewarded ad), retry or skip (fail panel, skip after\n"
@@ -147,6 +150,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       }
     } else if (a == "--drag") {
       if (!value(o.drag)) return std::nullopt;
+    } else if (a == "--autoplay") {
+      if (!value(o.autoplay)) return std::nullopt;
+      if (o.autoplay != "good" && o.autoplay != "careless") {
+        error = "--autoplay: expected good or careless, not " + o.autoplay;
+        return std::nullopt;
+      }
     } else if (a == "--ads") {
       if (!value(o.ads)) return std::nullopt;
       if (o.ads != "fill" && o.ads != "nofill" && o.ads != "fail-show" && o.ads != "slow" &&

@@ -22,6 +22,7 @@ struct Options {
   unsigned seed = 0;
   bool seedGiven = false;
   std::string drag;              // headless: scripted pointer, "t:x,y;t:x,y;..." (see --help)
+  std::string autoplay;          // "", "good" or "careless": a bot steers (see app/bot.h)
   std::string ads = "fill";      // test ad service: fill, nofill, fail-show, slow or off
   std::string region = "other";  // location class the test ad service reports: eu or other
   std::string consent;           // "", "accept" or "decline": answered before the start

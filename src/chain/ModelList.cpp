@@ -277,3 +277,13 @@ void ModelList::Xmoveto0() {
 }
 
 LP_REGISTER_COMPONENT(ModelList, LP_FIELD(ModelList, lipLength), LP_FIELD(ModelList, onecube));
+
+void ModelList::StandAtFinish(const lp::SceneObject& finish) {
+  lp::Transform& self = GetTransform();
+  glm::vec3 seat = self.Position();
+  seat.z = finish.GetTransform().Position().z + kAheadOfFinish;
+  std::vector<std::pair<lp::Transform*, glm::vec3>> members;
+  for (lp::Transform* child : self.Children()) members.emplace_back(child, child->Position());
+  self.SetPosition(seat);
+  for (auto& [child, world] : members) child->SetPosition(world);
+}

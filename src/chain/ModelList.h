@@ -46,6 +46,12 @@ class ModelList : public lp::Component {
   void PlayFail();
   void Xmoveto0();
 
+  // The finales move the chain's scene object to their own points and the members ride along at
+  // their offsets from it, so the object must stand at the same place relative to every track's
+  // finish: kAheadOfFinish units past it. Members keep their world positions.
+  static constexpr float kAheadOfFinish = 2.0f;
+  void StandAtFinish(const lp::SceneObject& finish);
+
   Lip* At(int32_t i) const;  // null past the end or for a member that is gone
   int32_t Count() const { return static_cast<int32_t>(liplist.size()); }
 

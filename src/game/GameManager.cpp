@@ -101,7 +101,11 @@ std::string GameManager::TrackName() const { return "level/path" + std::to_strin
 
 void GameManager::InitPathData() {
   rulerID = PathNumberFor(curLevel);
-  if (GameSceneManager* loader = gameSceneManager.Get()) loader->InitSceneModel(TrackName());
+  GameSceneManager* loader = gameSceneManager.Get();
+  if (!loader) return;
+  loader->InitSceneModel(TrackName());
+  lp::SceneObject* finish = loader->finish.Get();
+  if (ModelList* chain = model.Get(); chain && finish) chain->StandAtFinish(*finish);
 }
 
 void GameManager::Update() {

@@ -4,6 +4,7 @@
 // objects (or a parent) carries a Rigidbody.
 #pragma once
 
+#include <cstdint>
 #include <glm/vec3.hpp>
 
 #include "platform/component.h"
@@ -12,18 +13,33 @@ namespace lp {
 
 class Collider : public Component {
  public:
+  // Read by every physics step, so known without a cast; a collider of any other class is
+  // of a shape the physics does not know and meets nothing.
+  enum class Shape : uint8_t { Unknown, Sphere, Box };
+
+  Collider() = default;
+  Shape GetShape() const { return shape_; }
+
   bool isTrigger = false;
   glm::vec3 center{0.0f};  // in the object's local space
   // A disabled or deactivated collider leaves its contacts at once (exit is reported).
+
+ protected:
+  explicit Collider(Shape shape) : shape_(shape) {}
+
+ private:
+  Shape shape_ = Shape::Unknown;
 };
 
 class SphereCollider final : public Collider {
  public:
+  SphereCollider() : Collider(Shape::Sphere) {}
   float radius = 0.5f;
 };
 
 class BoxCollider final : public Collider {
  public:
+  BoxCollider() : Collider(Shape::Box) {}
   glm::vec3 size{1.0f};
 };
 

@@ -40,6 +40,7 @@ void GameSceneManager::InitSceneModel(std::string_view pathName) {
     trackPaths.push_back(path);
   if (trackPaths.empty())
     lp::Debug::LogError("track '" + std::string(pathName) + "' holds no active spline path");
+  finish = FindTagged(*track, G::Tag::FINISH);
   for (auto& weak : trackPaths) {
     lp::BezierPath* path = weak.Get();
     pathTotalLength += path->Length();

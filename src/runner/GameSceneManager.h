@@ -16,6 +16,7 @@ class GameSceneManager : public lp::Component {
   lp::Weak<lp::SceneObject> plane;                   // parent of the track instance
   std::vector<lp::Weak<lp::BezierPath>> trackPaths;  // active paths, depth-first from the root
   float pathTotalLength = 0;                         // sum of their lengths, world units
+  lp::Weak<lp::SceneObject> finish;                  // the track's finish trigger, if it has one
 
   // Places the track named `pathName` and moves "EndPos" to where the chain enters its finish;
   // a missing track is logged and leaves no paths.

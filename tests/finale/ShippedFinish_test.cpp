@@ -32,7 +32,9 @@ const Finger kFingers[] = {
 };
 
 std::string Play(int level, const Finger& finger, const std::string& dataDir) {
-  constexpr int kFrames = 3600;  // 60 s: the longest shipped run, its finale and a wide margin
+  // The levels run 30 to 60 s; push-backs make a run into every hazard far longer, and the
+  // finale follows.
+  constexpr int kFrames = 60 * 110;
   return lp::test::PlayHeadless(level, kFrames, LIPCHAIN_ASSET_DIR, dataDir, finger.drag);
 }
 

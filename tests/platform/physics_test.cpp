@@ -483,3 +483,55 @@ TEST_F(PhysicsTest, ColliderOfAnUnknownShapeMeetsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sweep starts each step from the last step's order along z, so shapes that overtake each
+// other, a few places or the whole row at once, must still meet exactly the ones they touch.
+TEST_F(PhysicsTest, ShapesThatOvertakeEachOtherBetweenStepsMeetExactlyWhatTheyTouch) {
+  constexpr int kCount = 30;
+  auto gateZ = [](int gate) { return 2.0f * static_cast<float>(gate); };
+  std::vector<SceneObject*> runners;
+  for (int i = 0; i < kCount; ++i) {
+    MakeSphere("G" + std::to_string(i), {0, 0, gateZ(i)}, 0.4f, true, false);
+    runners.push_back(MakeSphere("R" + std::to_string(i), {5, 0, gateZ(i)}, 0.4f, false, true));
+  }
+  StepPhysics();
+  Take();
+  struct Case {
+    const char* name;
+    int (*gateOf)(int runner);  // -1: off the track, touching nothing
+  };
+  const Case cases[] = {
+      {"each on its own gate", [](int i) { return i; }},
+      {"one gate ahead", [](int i) { return (i + 1) % kCount; }},
+      {"the row reversed", [](int i) { return kCount - 1 - i; }},
+      {"seven gates ahead", [](int i) { return (i + 7) % kCount; }},
+      {"all off the track", [](int) { return -1; }},
+      {"reversed again", [](int i) { return kCount - 1 - i; }},
+  };
+  std::vector<int> at(kCount, -1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Events expected;
+    for (int i = 0; i < kCount; ++i) {
+      const int gate = c.gateOf(i);
+      const std::string r = "R" + std::to_string(i);
+      if (at[static_cast<size_t>(i)] != gate && at[static_cast<size_t>(i)] >= 0)
+        expected.push_back(r + ".Exit:G" + std::to_string(at[static_cast<size_t>(i)]));
+      if (at[static_cast<size_t>(i)] != gate && gate >= 0)
+        expected.push_back(r + ".Enter:G" + std::to_string(gate));
+      at[static_cast<size_t>(i)] = gate;
+      runners[static_cast<size_t>(i)]->GetTransform().SetPosition(
+          gate >= 0 ? glm::vec3(0, 0, gateZ(gate)) : glm::vec3(5, 0, gateZ(i)));
+    }
+    StepPhysics();
+    Events heard;
+    for (const std::string& e : SortedContacts())
+      if (e[0] == 'R') heard.push_back(e);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(heard, expected);
+  }
+}
+
+}  // namespace

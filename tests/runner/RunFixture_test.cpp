@@ -1,6 +1,10 @@
 // Levels played end to end with a scripted finger, as the headless entry point plays them: the
-// finish must be reached, with the same chain, hearts and losses every time.
+// finish must be reached, with the same chain, hearts and losses every time. Level 1 here is the
+// fixture track tests/runner/data/level/path1.json; the other levels are the game's own.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
 
 #include "app/drag_script.h"
 #include "chain/Lip.h"
@@ -23,6 +27,31 @@ constexpr const char* kDrag =
     "0.2:270,400;7.5:270,400;8.2:360,400;9.2:360,400;9.8:270,400;14.1:270,400;"
     "14.5:190,400;15.0:190,400;15.3:270,400;30:270,400";
 
+namespace fs = std::filesystem;
+
+// A copy of the game's assets with the fixture track as level 1 (copies: the game refuses
+// links that lead out of its asset folder).
+class FixtureAssets {
+ public:
+  FixtureAssets() {
+    char pattern[] = "/tmp/lipchain-runfixture-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    root_ = pattern;
+    fs::copy(LIPCHAIN_ASSET_DIR, root_, fs::copy_options::recursive);
+    fs::copy_file(
+        fs::path(LIPCHAIN_TEST_DATA_DIR) / ".." / "runner" / "data" / "level" / "path1.json",
+        fs::path(root_) / "level" / "path1.json", fs::copy_options::overwrite_existing);
+  }
+  ~FixtureAssets() {
+    std::error_code ec;
+    if (!root_.empty()) fs::remove_all(root_, ec);
+  }
+  const std::string& Root() const { return root_; }
+
+ private:
+  std::string root_;
+};
+
 class RunFixtureTest : public lp::test::EngineFixture {
  protected:
   static lp::EngineConfig Config() {
@@ -33,11 +62,16 @@ class RunFixtureTest : public lp::test::EngineFixture {
   }
   RunFixtureTest() {
     RestartEngine(Config());
-    lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
+    lp::Resources::SetAssetRoot(assets_.Root());
     lp::ClearTemplateCache();
     lp::Random::InitState(1);
     lp::Prefs::SetInt(G::LEVEL, 1);
   }
+  ~RunFixtureTest() override {
+    lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
+    lp::ClearTemplateCache();
+  }
+  FixtureAssets assets_;
 };
 
 TEST_F(RunFixtureTest, ScriptedDragReachesTheFinishWithTheKnownChain) {
@@ -109,7 +143,8 @@ TEST_F(RunFixtureTest, EveryRunReachesItsFinishAndKeepsItsChainThere) {
     ASSERT_NE(gm, nullptr);
     gm->GameStart();
     int frame = 0;
-    for (; frame < 3600 && gm->gp == GamePhase::Play; ++frame) {
+    // Push-backs make a run that meets every hazard far longer than the level's 30 to 60 s.
+    for (; frame < 6000 && gm->gp == GamePhase::Play; ++frame) {
       drag->Feed(engine().Now(), engine().Input());
       Step();
     }

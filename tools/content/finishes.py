@@ -4,13 +4,14 @@
     python3 tools/content/finishes.py assets/level/path1.json end0 [--boxes 12]
 
 Replaces the track's "Finish", "Box", "OneCube" and finale objects, keeps everything else.
-The points assume the play scene's "Chain" object stands at z = 97 (CHAIN_Z): the finales move
-that object, and the lips ride along at their offset from it.
+The finales move the play scene's "Chain" object and the lips ride along at their offset from it;
+when a track loads, that object is stood CHAIN_AHEAD units past the finish (ModelList::
+StandAtFinish), so the points below hold on a track of any length.
 """
 import argparse
 import json
 
-CHAIN_Z = 97.0
+CHAIN_AHEAD = 2.0  # ModelList::kAheadOfFinish
 BOX_PITCH = 1.6
 LIP_GAP = 1.25  # a little over the gap of a settled chain, so each push reaches the next box
 FINALE_NAMES = {"Finish", "Box", "OneCube", "Finale0", "Finale1", "Finale2"}
@@ -106,7 +107,7 @@ def end0(track, F, boxes):
                     obj("Pos", [0, 0.45, 0]),
                     text("Bonus", [0, 1.0, 0], f"+{bonus[k % 3]}", 0.4, (1, 0.3, 0.45, 1)),
                     # the chain's next stop, placed where the push leaves the next lip in the next box
-                    obj("ModelPos", [0, 0, CHAIN_Z + d - z])]
+                    obj("ModelPos", [0, 0, F + CHAIN_AHEAD + d - z])]
         objs.append(obj(name, [0, 0, z], components=comps, children=children))
     tower_z = F + 0.15 + BOX_PITCH * boxes + 5
     view = obj("ViewSeat", [0, 1.6, -10], rotation=[6, 0, 0])
@@ -129,7 +130,7 @@ def end0(track, F, boxes):
     case_slots = [obj(f"Slot{i}", [-1.2 + 0.8 * i, 0.3, 0]) for i in range(4)]
     finale = obj("Finale0", [0, 0, F], children=[
         mesh("Floor", "box", [0, -0.15, (tower_z - F + 6) / 2 + 2], [14, 0.3, tower_z - F + 6], "stage"),
-        obj("ChainEnd", [0, 0, CHAIN_Z + d_last + 2 - F]),
+        obj("ChainEnd", [0, 0, CHAIN_AHEAD + d_last + 2]),
         obj("BoxCase", [4, 0, 6], components=[
             {"type": "casetransani", "casetrans": [f"{track}/Finale0/BoxCase/Slot{i}" for i in range(4)]}],
             children=[mesh("Shelf", "box", [0, 0.1, 0], [3.4, 0.2, 1], "case")] + case_slots),
@@ -151,7 +152,7 @@ def end0(track, F, boxes):
 
 def staged(track, F, kind):
     n = "Finale1" if kind == "end1" else "Finale2"
-    head_offset = F - 2.1 - CHAIN_Z  # where a two-lip chain's head rides relative to the chain object
+    head_offset = -2.1 - CHAIN_AHEAD  # where a two-lip chain's head rides relative to the chain object
     stage = [mesh("Floor", "box", [0, -0.15, 14], [14, 0.3, 26], "stage"),
              mesh("Rug", "cylinder", [0, 0.02, 15], [5, 0.04, 5], "platform"),
              girl("EndGirl", [0, 0, 16]),

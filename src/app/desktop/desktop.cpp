@@ -11,6 +11,7 @@
 
 #include "app/ads/ad_overlay.h"
 #include "app/ads/test_ad_service.h"
+#include "app/bot.h"
 #include "app/desktop/mixer_audio.h"
 #include "app/desktop/rumble_haptics.h"
 #include "app/drag_script.h"
@@ -176,6 +177,8 @@ int RunWindow(const Options& options) {
   trace.Mark("scene");
   TestAdService* ads = session.Ads();
   EngineInput input(engine, ads);
+  std::optional<Bot> bot;  // steers for watching; the start button is still the player's
+  if (const auto style = Bot::StyleNamed(options.autoplay)) bot.emplace(*style);
   lp::render::FrameDraw frame;
   auto last = std::chrono::steady_clock::now();
   int64_t presented = 0;  // 64 bits, so --frames INT_MAX cannot overflow it
@@ -191,6 +194,7 @@ int RunWindow(const Options& options) {
     last = now;
     haptics.Poll();
     if (ads) ads->Tick(dt);
+    if (bot) bot->Steer(engine);
     // A full-screen ad stops the game's clock, as the ad's own screen does on a phone.
     engine.Frame(ads && ads->CoversGame() ? 0.0f : dt);
     if (presented == 0) trace.Mark("first frame: logic");
@@ -230,11 +234,14 @@ int RunScreenshot(const Options& options) {
   RewardedPress press(std::cout);
   const ScreenshotPlan plan = PlanScreenshot(options);
   bool started = false;
+  std::optional<Bot> bot;
+  if (const auto style = Bot::StyleNamed(options.autoplay)) bot.emplace(*style);
   int shownFor = 0;  // frames since the play scene's controller started
   int frames = 0;
   for (; frames < plan.frames; ++frames) {
     const int i = frames;
     if (drag) drag->Feed(engine.Now(), engine.Input());
+    if (bot) bot->Steer(engine);
     if (ads) ads->Tick(kFrame);
     engine.Frame(ads && ads->CoversGame() ? 0.0f : kFrame);
     if (i + 1 == options.pressRewardedAt) press.Press(i + 1);

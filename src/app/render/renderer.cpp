@@ -72,14 +72,16 @@ bool HasExtension(const char* name) {
 
 glm::vec3 Rgb(const lp::Color& c) { return {c.r, c.g, c.b}; }
 
+// White with the coverage as alpha. Stored as RGBA like every other texture, although two
+// channels would do: a software rasteriser builds a pixel pipeline for each texture format it
+// meets, and on a first launch each one costs tens of milliseconds before the first frame.
 GLuint UploadCoverage(const FontAtlas& atlas) {
-  std::vector<uint8_t> pixels(atlas.Coverage().size() * 2, 255);
-  for (size_t i = 0; i < atlas.Coverage().size(); ++i) pixels[i * 2 + 1] = atlas.Coverage()[i];
+  std::vector<uint8_t> pixels(atlas.Coverage().size() * 4, 255);
+  for (size_t i = 0; i < atlas.Coverage().size(); ++i) pixels[i * 4 + 3] = atlas.Coverage()[i];
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
-  TextureCache::UploadLevels(GL_LUMINANCE_ALPHA, 2, atlas.Width(), atlas.Height(),
-                             std::move(pixels), true);
+  TextureCache::UploadLevels(GL_RGBA, 4, atlas.Width(), atlas.Height(), std::move(pixels), true);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -491,8 +493,15 @@ void Renderer::State::DrawSprites(int width, int height) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
 
-  const glm::mat4 screen =
+  // The UI keeps the depth test on, as world sprites do, but lies on the near plane (depth 0)
+  // where it passes everywhere, and writes no depth: it draws exactly as with the test off,
+  // and a software rasteriser need not build a second pipeline for the sprites.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glm::mat4 screen =
       glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+  screen[0][2] = screen[1][2] = screen[2][2] = 0.0f;
+  screen[3][2] = -1.0f;
   bool first = true;
   SpriteSpace space = SpriteSpace::World;
   for (const SpriteBatch& batch : batcher.Batches()) {

@@ -5,8 +5,10 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
+
+#include <glm/mat3x3.hpp>
+#include <glm/vec3.hpp>
 
 #include "platform/engine.h"
 #include "platform/physics.h"
@@ -79,25 +81,45 @@ class PhysicsWorld {
   void Clear() { contacts_.clear(); }
   size_t ContactCount() const { return contacts_.size(); }
 
+  // A collider's shape in world space for one step.
+  struct WorldShape {
+    Collider* collider;
+    glm::vec3 center;
+    glm::vec3 halfExtents;  // box only
+    glm::mat3 axes;         // box only, columns are the box's world axes
+    float radius;           // sphere only
+    glm::vec3 min, max;     // bounding box
+    bool sphere;
+    int8_t hasBody;  // -1 until a pair needs to know
+  };
+
  private:
   struct Contact {
     ObjectId a, b;  // a < b by index
     bool operator==(const Contact& o) const { return a == o.a && b == o.b; }
   };
-  struct ContactHash {
-    size_t operator()(const Contact& c) const {
-      const uint64_t key = (static_cast<uint64_t>(c.a.index) << 32) ^ c.b.index ^
-                           (static_cast<uint64_t>(c.a.generation) << 16);
-      return std::hash<uint64_t>{}(key);
-    }
+  static bool ContactLess(const Contact& x, const Contact& y);
+  struct SweepKey {
+    float minZ;
+    uint32_t shape;  // index into shapes_
   };
+  void GatherShapes();
+  void SortAlongZ();
+  void FindContacts();
+  bool HasBody(WorldShape& shape);
+  void EraseContactsOf(ObjectId id, std::vector<Contact>* gone);
   void ReportPendingExits();
 
-  std::unordered_set<Contact, ContactHash> contacts_;
+  std::vector<Contact> contacts_;      // sorted by ContactLess
   std::vector<Contact> pendingExits_;  // ended, exit not yet reported
   bool reporting_ = false;             // a step is reporting enters and exits
-  std::vector<Collider*> colliders_;
+  std::vector<Collider*> colliders_;   // kept in the order of the last sweep, so nearly sorted
   std::vector<Rigidbody*> bodies_;
+  // Reused every step so that a step allocates nothing once the level is running.
+  std::vector<WorldShape> shapes_;
+  std::vector<SweepKey> sweep_;
+  std::vector<Collider*> idle_;  // colliders switched off this step
+  std::vector<Contact> now_, entered_, exited_, kept_;
 };
 
 struct Engine::Internals {

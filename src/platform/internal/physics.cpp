@@ -1,5 +1,7 @@
 // Physics steps: gravity bodies, then trigger contacts found by a sweep along z (tracks are long
-// in z, so sorting by z skips almost every pair).
+// in z, so sorting by z skips almost every pair). Colliders stay in the order of the last sweep,
+// so the next sort has almost nothing to move, and contacts live in sorted vectors: a step costs
+// about the number of colliders plus the number of near pairs, and allocates nothing.
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
@@ -15,16 +17,7 @@ glm::vec3 Physics::Gravity() { return {0.0f, -9.81f, 0.0f}; }
 
 namespace {
 
-struct WorldShape {
-  Collider* collider;
-  bool sphere;
-  glm::vec3 center;
-  glm::vec3 halfExtents;  // box only
-  glm::mat3 axes;         // box only, columns are the box's world axes
-  float radius;           // sphere only
-  glm::vec3 min, max;     // bounding box
-  bool hasBody;
-};
+using WorldShape = PhysicsWorld::WorldShape;
 
 bool HasBodyAbove(const SceneObject& object) {
   for (const Transform* t = &object.GetTransform(); t; t = t->Parent())
@@ -35,29 +28,28 @@ bool HasBodyAbove(const SceneObject& object) {
 // False for a collider of a shape the physics does not know (only spheres and boxes exist
 // today); such a collider takes part in no contact rather than being read as the wrong shape.
 bool ShapeOf(Collider& c, WorldShape& s) {
+  const Collider::Shape kind = c.GetShape();
+  if (kind == Collider::Shape::Unknown) return false;
   Transform& t = c.GetTransform();
-  s = WorldShape{};
   s.collider = &c;
+  s.hasBody = -1;
   s.center = t.TransformPoint(c.center);
   const glm::vec3 scale = glm::abs(t.LossyScale());
-  if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) {
+  if (kind == Collider::Shape::Sphere) {
     s.sphere = true;
-    s.radius = sphere->radius * std::max({scale.x, scale.y, scale.z});
+    s.radius = static_cast<SphereCollider&>(c).radius * std::max({scale.x, scale.y, scale.z});
     s.min = s.center - glm::vec3(s.radius);
     s.max = s.center + glm::vec3(s.radius);
-  } else if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
+  } else {
     s.sphere = false;
-    s.halfExtents = box->size * 0.5f * scale;
+    s.halfExtents = static_cast<BoxCollider&>(c).size * 0.5f * scale;
     s.axes = glm::mat3_cast(t.Rotation());
     const glm::vec3 reach = glm::abs(s.axes[0]) * s.halfExtents.x +
                             glm::abs(s.axes[1]) * s.halfExtents.y +
                             glm::abs(s.axes[2]) * s.halfExtents.z;
     s.min = s.center - reach;
     s.max = s.center + reach;
-  } else {
-    return false;
   }
-  s.hasBody = HasBodyAbove(c.Owner());
   return true;
 }
 
@@ -127,11 +119,28 @@ void ReportTrigger(Collider& a, Collider& b, bool enter) {
   if (wa && wb) notify(b, a);
 }
 
+bool PhysicsWorld::ContactLess(const Contact& x, const Contact& y) {
+  if (x.a.index != y.a.index) return x.a.index < y.a.index;
+  if (x.b.index != y.b.index) return x.b.index < y.b.index;
+  if (x.a.generation != y.a.generation) return x.a.generation < y.a.generation;
+  return x.b.generation < y.b.generation;
+}
+
+void PhysicsWorld::EraseContactsOf(ObjectId id, std::vector<Contact>* gone) {
+  auto out = contacts_.begin();
+  for (const Contact& c : contacts_) {
+    if (c.a == id || c.b == id) {
+      if (gone) gone->push_back(c);
+    } else {
+      *out++ = c;
+    }
+  }
+  contacts_.erase(out, contacts_.end());
+}
+
 void PhysicsWorld::Unregister(Collider& collider) {
   colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &collider), colliders_.end());
-  const ObjectId id = collider.Id();
-  for (auto it = contacts_.begin(); it != contacts_.end();)
-    it = (it->a == id || it->b == id) ? contacts_.erase(it) : std::next(it);
+  EraseContactsOf(collider.Id(), nullptr);
 }
 
 void PhysicsWorld::Unregister(Rigidbody& body) {
@@ -139,12 +148,7 @@ void PhysicsWorld::Unregister(Rigidbody& body) {
 }
 
 void PhysicsWorld::Forget(const Collider& collider) {
-  const ObjectId id = collider.Id();
-  std::vector<Contact> gone;
-  for (const Contact& c : contacts_)
-    if (c.a == id || c.b == id) gone.push_back(c);
-  for (const Contact& c : gone) contacts_.erase(c);
-  pendingExits_.insert(pendingExits_.end(), gone.begin(), gone.end());
+  EraseContactsOf(collider.Id(), &pendingExits_);
   // Inside a step's reports the exit waits until the report in progress is over, so everyone
   // hears an enter before its exit.
   if (!reporting_) ReportPendingExits();
@@ -162,6 +166,71 @@ void PhysicsWorld::ReportPendingExits() {
   }
 }
 
+// The shapes of the colliders that are on, in the order of the last sweep.
+void PhysicsWorld::GatherShapes() {
+  shapes_.resize(colliders_.size());
+  idle_.clear();
+  size_t count = 0;
+  for (Collider* c : colliders_) {
+    if (c->IsActiveAndEnabled() && ShapeOf(*c, shapes_[count]))
+      ++count;
+    else
+      idle_.push_back(c);
+  }
+  shapes_.resize(count);
+}
+
+// Orders the sweep by the shapes' near ends. Things move a little per step, so the keys come
+// almost sorted and an insertion sort touches each about once; a scene that arrives all at once
+// (a level load) hands over to a full sort instead of paying for every inversion.
+void PhysicsWorld::SortAlongZ() {
+  sweep_.resize(shapes_.size());
+  for (size_t i = 0; i < shapes_.size(); ++i)
+    sweep_[i] = {shapes_[i].min.z, static_cast<uint32_t>(i)};
+  auto less = [](const SweepKey& x, const SweepKey& y) { return x.minZ < y.minZ; };
+  size_t budget = 4 * sweep_.size() + 16;
+  for (size_t i = 1; i < sweep_.size(); ++i) {
+    const SweepKey key = sweep_[i];
+    size_t j = i;
+    for (; j > 0 && less(key, sweep_[j - 1]) && budget > 0; --j, --budget) sweep_[j] = sweep_[j - 1];
+    sweep_[j] = key;
+    if (budget == 0) {
+      std::sort(sweep_.begin(), sweep_.end(), less);
+      break;
+    }
+  }
+  // The next step starts from this order.
+  size_t k = 0;
+  for (const SweepKey& key : sweep_) colliders_[k++] = shapes_[key.shape].collider;
+  for (Collider* c : idle_) colliders_[k++] = c;
+}
+
+bool PhysicsWorld::HasBody(WorldShape& shape) {
+  if (shape.hasBody < 0) shape.hasBody = HasBodyAbove(shape.collider->Owner()) ? 1 : 0;
+  return shape.hasBody != 0;
+}
+
+void PhysicsWorld::FindContacts() {
+  now_.clear();
+  const size_t n = sweep_.size();
+  for (size_t i = 0; i < n; ++i) {
+    WorldShape& a = shapes_[sweep_[i].shape];
+    for (size_t j = i + 1; j < n && sweep_[j].minZ <= a.max.z; ++j) {
+      WorldShape& b = shapes_[sweep_[j].shape];
+      if (a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y)
+        continue;
+      if (!a.collider->isTrigger && !b.collider->isTrigger) continue;
+      if (&a.collider->Owner() == &b.collider->Owner()) continue;
+      if (!HasBody(a) && !HasBody(b)) continue;
+      if (!Overlap(a, b)) continue;
+      ObjectId ia = a.collider->Id(), ib = b.collider->Id();
+      if (ib.index < ia.index) std::swap(ia, ib);
+      now_.push_back({ia, ib});
+    }
+  }
+  std::sort(now_.begin(), now_.end(), ContactLess);
+}
+
 void PhysicsWorld::Step(Engine& /*engine*/, float dt) {
   for (Rigidbody* body : bodies_) {
     if (body->isKinematic || !body->useGravity || !body->IsActiveAndEnabled()) continue;
@@ -170,61 +239,38 @@ void PhysicsWorld::Step(Engine& /*engine*/, float dt) {
     t.SetPosition(t.Position() + body->velocity * dt);
   }
 
-  std::vector<WorldShape> shapes;
-  shapes.reserve(colliders_.size());
-  for (Collider* c : colliders_) {
-    WorldShape shape;
-    if (c->IsActiveAndEnabled() && ShapeOf(*c, shape)) shapes.push_back(shape);
-  }
-  std::sort(shapes.begin(), shapes.end(),
-            [](const WorldShape& a, const WorldShape& b) { return a.min.z < b.min.z; });
-
-  std::unordered_set<Contact, ContactHash> now;
-  for (size_t i = 0; i < shapes.size(); ++i) {
-    const WorldShape& a = shapes[i];
-    for (size_t j = i + 1; j < shapes.size() && shapes[j].min.z <= a.max.z; ++j) {
-      const WorldShape& b = shapes[j];
-      if (!a.collider->isTrigger && !b.collider->isTrigger) continue;
-      if (!a.hasBody && !b.hasBody) continue;
-      if (&a.collider->Owner() == &b.collider->Owner()) continue;
-      if (a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y)
-        continue;
-      if (!Overlap(a, b)) continue;
-      ObjectId ia = a.collider->Id(), ib = b.collider->Id();
-      if (ib.index < ia.index) std::swap(ia, ib);
-      now.insert({ia, ib});
-    }
-  }
+  GatherShapes();
+  SortAlongZ();
+  FindContacts();
 
   // Contacts held on from the last step stay; new ones join as their enter is reported, so a
-  // collider switched off by a callback only ever exits contacts someone has heard of.
-  std::unordered_set<Contact, ContactHash> kept;
-  std::vector<Contact> entered, exited;
-  for (const Contact& c : now) {
-    if (contacts_.count(c))
-      kept.insert(c);
-    else
-      entered.push_back(c);
+  // collider switched off by a callback only ever exits contacts someone has heard of. Both
+  // lists are sorted, so one merge splits them, and enters and exits come in id order.
+  entered_.clear();
+  exited_.clear();
+  kept_.clear();
+  size_t i = 0, j = 0;
+  while (i < now_.size() || j < contacts_.size()) {
+    if (j == contacts_.size() || (i < now_.size() && ContactLess(now_[i], contacts_[j]))) {
+      entered_.push_back(now_[i++]);
+    } else if (i == now_.size() || ContactLess(contacts_[j], now_[i])) {
+      exited_.push_back(contacts_[j++]);
+    } else {
+      kept_.push_back(now_[i++]);
+      ++j;
+    }
   }
-  for (const Contact& c : contacts_)
-    if (!now.count(c)) exited.push_back(c);
-  // Report in a stable order (by id), not hash order, so runs repeat exactly.
-  auto byId = [](const Contact& x, const Contact& y) {
-    return x.a.index != y.a.index ? x.a.index < y.a.index : x.b.index < y.b.index;
-  };
-  std::sort(entered.begin(), entered.end(), byId);
-  std::sort(exited.begin(), exited.end(), byId);
-  contacts_ = std::move(kept);
+  contacts_.swap(kept_);
 
   reporting_ = true;
-  pendingExits_.insert(pendingExits_.end(), exited.begin(), exited.end());
+  pendingExits_.insert(pendingExits_.end(), exited_.begin(), exited_.end());
   ReportPendingExits();
-  for (const Contact& c : entered) {
+  for (const Contact& c : entered_) {
     // An earlier callback may have switched one of them off.
     auto* a = static_cast<Collider*>(LookupObject(c.a));
     auto* b = static_cast<Collider*>(LookupObject(c.b));
     if (!a || !b || !a->IsActiveAndEnabled() || !b->IsActiveAndEnabled()) continue;
-    contacts_.insert(c);
+    contacts_.insert(std::lower_bound(contacts_.begin(), contacts_.end(), c, ContactLess), c);
     ReportTrigger(*a, *b, true);
     ReportPendingExits();
   }

@@ -3,6 +3,7 @@
 #include "platform/scene_fields.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -95,7 +96,9 @@ bool ReadFloats(const json& j, float* out, size_t count, LoadContext& ctx) {
     }
     read[i] = *value;
   }
-  for (size_t i = 0; i < count; ++i) out[i] = read[i];
+  // Copied as bytes: GCC's -O3 vectoriser otherwise warns of a 16-byte store into the one
+  // float a single-number field hands in, a store it would never make.
+  std::memcpy(out, read, count * sizeof(float));
   return true;
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the small fixture tracks of the finale tests: a straight road with four loose lips
-and a finish at z 98 (where the play scene's chain object stands), one track per finish kind,
+and a finish at z 98, one track per finish kind,
 and the same three with bad water across the road so that the chain arrives infected.
 
     python3 tests/finale/data/make_tracks.py

@@ -1,0 +1,108 @@
+// The six levels played by the bot through the whole game: steering well wins every one of
+// them within 30 to 60 s, steering carelessly loses at least three (an infected member reaches
+// the finish). Each level's result is printed, so a failure names the level that changed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "app/headless.h"
+#include "app/options.h"
+#include "platform/log.h"
+
+namespace {
+
+struct Played {
+  std::string finale;  // "finale end0 win reward 86 hearts 86 cube 16", or empty
+  int finishFrame = 0;
+};
+
+Played Play(int level, const std::string& style) {
+  const std::string dir =
+      (std::filesystem::temp_directory_path() / ("lipchain_bot_" + style + std::to_string(level)))
+          .string();
+  std::filesystem::remove_all(dir);
+  lipchain::Options options;
+  options.headless = true;
+  options.level = level;
+  options.frames = 60 * 80;  // the longest careless run and its finale, with a margin
+  options.assetDir = LIPCHAIN_ASSET_DIR;
+  options.dataDir = dir;
+  options.seed = 1;
+  options.seedGiven = true;
+  options.ads = "off";
+  options.autoplay = style;
+  std::ostringstream out;
+  lp::Debug::SetStderrEnabled(false);
+  EXPECT_EQ(lipchain::RunHeadless(options, out), 0);
+  lp::Debug::SetStderrEnabled(true);
+  std::filesystem::remove_all(dir);
+  Played played;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("finale ", 0) == 0) played.finale = line;
+    int frame = 0;
+    if (std::sscanf(line.c_str(), "frame %d: phase GameOver", &frame) == 1 &&
+        line.find("GameOver") != std::string::npos)
+      played.finishFrame = frame;
+  }
+  return played;
+}
+
+bool Won(const Played& p) { return p.finale.find(" win ") != std::string::npos; }
+bool Lost(const Played& p) { return p.finale.find(" fail") != std::string::npos; }
+
+TEST(BotLevels, GoodSteeringWinsEachLevelAndCarelessSteeringLosesAtLeastThree) {
+  int carelessLosses = 0;
+  for (int level = 1; level <= 6; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const Played good = Play(level, "good");
+    const Played careless = Play(level, "careless");
+    std::printf("level %d: good %s (finish at %.1f s); careless %s\n", level, good.finale.c_str(),
+                good.finishFrame / 60.0, careless.finale.c_str());
+    EXPECT_TRUE(Won(good)) << good.finale;
+    EXPECT_GE(good.finishFrame, 30 * 60) << "shorter than 30 s";
+    EXPECT_LE(good.finishFrame, 60 * 60) << "longer than 60 s";
+    EXPECT_TRUE(Won(careless) || Lost(careless)) << "the careless run never reached the finish";
+    if (Lost(careless)) ++carelessLosses;
+  }
+  EXPECT_GE(carelessLosses, 3);
+}
+
+// Level after level in one process: each new play scene's objects are looked at afresh (a new
+// controller may sit where the last one was), and the win panel's reward is taken.
+TEST(BotLevels, GoodBotPlaysTheSixLevelsInARowTakingEachReward) {
+  const std::string dir = (std::filesystem::temp_directory_path() / "lipchain_bot_row").string();
+  std::filesystem::remove_all(dir);
+  std::string error;
+  const std::optional<lipchain::Options> options = lipchain::ParseOptions(
+      {"--headless", "--level", "1", "--levels", "6", "--frames", "40000", "--autoplay", "good",
+       "--ads", "off", "--seed", "1", "--data-dir", dir, "--assets", LIPCHAIN_ASSET_DIR},
+      error);
+  ASSERT_TRUE(options) << error;
+  std::ostringstream out;
+  lp::Debug::SetStderrEnabled(false);
+  EXPECT_EQ(lipchain::RunHeadless(*options, out), 0);
+  lp::Debug::SetStderrEnabled(true);
+  std::filesystem::remove_all(dir);
+  for (int level = 1; level <= 6; ++level) {
+    const std::string line = "level " + std::to_string(level) + ": result win, chain ";
+    EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+  }
+  EXPECT_EQ(out.str().find("result fail"), std::string::npos) << out.str();
+}
+
+TEST(BotLevels, AutoplayOptionTakesOnlyItsTwoStyles) {
+  std::string error;
+  EXPECT_TRUE(lipchain::ParseOptions({"--autoplay", "good"}, error));
+  EXPECT_TRUE(lipchain::ParseOptions({"--autoplay", "careless"}, error));
+  for (const char* bad : {"perfect", ""}) {
+    EXPECT_FALSE(lipchain::ParseOptions({"--autoplay", bad}, error)) << bad;
+    EXPECT_NE(error.find("--autoplay"), std::string::npos) << error;
+  }
+  EXPECT_FALSE(lipchain::ParseOptions({"--autoplay"}, error));
+}
+
+}  // namespace
