@@ -3,42 +3,25 @@
 // the difference between the two is the first frame's drawing.
 #include <benchmark/benchmark.h>
 
-#include "core/G.h"
 #include "game/GameManager.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/resources.h"
+#include "game_setup.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using bench::kFrame;
 
 void BM_NextLevelLogic(benchmark::State& state) {
-  lp::Debug::SetStderrEnabled(false);
-  lp::MemoryPrefs prefs;
-  lp::Prefs::SetBackend(&prefs);
-  lp::Prefs::SetInt(G::LEVEL, 1);
-  lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
-  {
-    lp::EngineConfig config;
-    config.screenWidth = 540;
-    config.screenHeight = 960;
-    lp::Engine engine(config);
-    if (!engine.LoadSceneNow("PlayScene")) {
-      state.SkipWithError("PlayScene did not load");
-      return;
-    }
-    auto nextLevel = [&] {
-      if (GameManager* gm = GameManager::instance.Get()) gm->NextLevel();
-      engine.Frame(kFrame);  // the reload happens at the end of this frame
-      engine.Frame(kFrame);  // the new level's first frame
-    };
-    engine.Frame(kFrame);
-    for (int i = 0; i < 6; ++i) nextLevel();
-    for (auto _ : state) nextLevel();
-  }
-  lp::Prefs::SetBackend(nullptr);
+  bench::GameSetup setup;
+  lp::Engine engine(bench::Screen(540, 960));
+  if (!bench::LoadPlayScene(engine, 1, state)) return;
+  auto nextLevel = [&] {
+    if (GameManager* gm = GameManager::instance.Get()) gm->NextLevel();
+    engine.Frame(kFrame);  // the reload happens at the end of this frame
+    engine.Frame(kFrame);  // the new level's first frame
+  };
+  engine.Frame(kFrame);
+  for (int i = 0; i < 6; ++i) nextLevel();
+  for (auto _ : state) nextLevel();
 }
 BENCHMARK(BM_NextLevelLogic)->Unit(benchmark::kMillisecond);
 

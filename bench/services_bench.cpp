@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "app/analytics/event_log.h"
+#include "game_setup.h"
 #include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/resources.h"
 #include "services/AdsManager.h"
 
 namespace {
@@ -43,87 +43,85 @@ class NullSink final : public lp::LogSink {
   size_t lines = 0;
 };
 
+// An AdsManager on a bare engine, the handler keeper as its ad service and the log counted.
+// Analytics has no service, so events are dropped.
+class RewardRig {
+ public:
+  RewardRig() {
+    lp::Debug::AddSink(&sink_);
+    lp::Ads::SetService(&ads_);
+    engine_.emplace();
+    manager_ = engine_->CreateObject("AdsManager")->AddComponent<AdsManager>();
+    engine_->Frame(bench::kFrame);
+  }
+  ~RewardRig() {
+    engine_.reset();  // the manager goes while its ad service is still there
+    lp::Ads::SetService(nullptr);
+    lp::Debug::RemoveSink(&sink_);
+    lp::Debug::SetStderrEnabled(true);
+  }
+  RewardRig(const RewardRig&) = delete;
+  RewardRig& operator=(const RewardRig&) = delete;
+
+  // What the ad service's thread does when a rewarded ad pays, with the game's callback in place.
+  void RaiseReward() {
+    AdsManager::successCallback.push_back([this] { ++paid_; });
+    ads_.rewarded.rewarded(info_);
+  }
+  void Tick() { manager_->Update(); }
+  void RequireAllPaid(benchmark::State& state) const {
+    if (paid_ != static_cast<int>(state.iterations())) state.SkipWithError("a reward was lost");
+  }
+
+ private:
+  bench::GameSetup setup_;  // first: the log goes quiet before the sink is added
+  NullSink sink_;
+  HandlerKeeper ads_;
+  std::optional<lp::Engine> engine_;
+  AdsManager* manager_ = nullptr;
+  const lp::AdInfo info_{{"placementId", "r0"}};
+  int paid_ = 0;
+};
+
 // One frame tick of AdsManager in which a reward that arrived since the last tick is handed
 // over: the flag and the steps taken under the lock, the game's callback and the reward step run.
-// The reward arrives between ticks (not timed); analytics has no service, so events are dropped.
+// The reward arrives between ticks (not timed).
 void BM_AdsManagerTickWithPendingReward(benchmark::State& state) {
-  lp::Debug::SetStderrEnabled(false);
-  NullSink sink;
-  lp::Debug::AddSink(&sink);
-  lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
-  lp::MemoryPrefs prefs;
-  lp::Prefs::SetBackend(&prefs);
-  HandlerKeeper ads;
-  lp::Ads::SetService(&ads);
-  {
-    lp::Engine engine;
-    AdsManager* manager = engine.CreateObject("AdsManager")->AddComponent<AdsManager>();
-    engine.Frame(1.0f / 60.0f);
-    const lp::AdInfo info{{"placementId", "r0"}};
-    int paid = 0;
-    for (auto _ : state) {
-      state.PauseTiming();
-      AdsManager::successCallback.push_back([&paid] { ++paid; });
-      ads.rewarded.rewarded(info);
-      state.ResumeTiming();
-      manager->Update();
-    }
-    if (paid != static_cast<int>(state.iterations())) state.SkipWithError("a reward was lost");
+  RewardRig rig;
+  for (auto _ : state) {
+    state.PauseTiming();
+    rig.RaiseReward();
+    state.ResumeTiming();
+    rig.Tick();
   }
-  lp::Ads::SetService(nullptr);
-  lp::Prefs::SetBackend(nullptr);
-  lp::Debug::RemoveSink(&sink);
-  lp::Debug::SetStderrEnabled(true);
+  rig.RequireAllPaid(state);
 }
 BENCHMARK(BM_AdsManagerTickWithPendingReward);
 
 // The whole round without pausing the clock (pausing costs about as much as what it hides):
 // install the callback, the handler raises the reward, the tick pays it.
 void BM_AdsManagerRewardRoundTrip(benchmark::State& state) {
-  lp::Debug::SetStderrEnabled(false);
-  NullSink sink;
-  lp::Debug::AddSink(&sink);
-  lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
-  lp::MemoryPrefs prefs;
-  lp::Prefs::SetBackend(&prefs);
-  HandlerKeeper ads;
-  lp::Ads::SetService(&ads);
-  {
-    lp::Engine engine;
-    AdsManager* manager = engine.CreateObject("AdsManager")->AddComponent<AdsManager>();
-    engine.Frame(1.0f / 60.0f);
-    const lp::AdInfo info{{"placementId", "r0"}};
-    int paid = 0;
-    for (auto _ : state) {
-      AdsManager::successCallback.push_back([&paid] { ++paid; });
-      ads.rewarded.rewarded(info);
-      manager->Update();
-    }
-    if (paid != static_cast<int>(state.iterations())) state.SkipWithError("a reward was lost");
+  RewardRig rig;
+  for (auto _ : state) {
+    rig.RaiseReward();
+    rig.Tick();
   }
-  lp::Ads::SetService(nullptr);
-  lp::Prefs::SetBackend(nullptr);
-  lp::Debug::RemoveSink(&sink);
-  lp::Debug::SetStderrEnabled(true);
+  rig.RequireAllPaid(state);
 }
 BENCHMARK(BM_AdsManagerRewardRoundTrip);
 
 // The same tick with nothing pending: the cost every frame pays.
 void BM_AdsManagerTickIdle(benchmark::State& state) {
-  lp::Debug::SetStderrEnabled(false);
-  lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
-  lp::MemoryPrefs prefs;
-  lp::Prefs::SetBackend(&prefs);
+  bench::GameSetup setup;
   HandlerKeeper ads;
   lp::Ads::SetService(&ads);
   {
     lp::Engine engine;
     AdsManager* manager = engine.CreateObject("AdsManager")->AddComponent<AdsManager>();
-    engine.Frame(1.0f / 60.0f);
+    engine.Frame(bench::kFrame);
     for (auto _ : state) manager->Update();
   }
   lp::Ads::SetService(nullptr);
-  lp::Prefs::SetBackend(nullptr);
   lp::Debug::SetStderrEnabled(true);
 }
 BENCHMARK(BM_AdsManagerTickIdle);

@@ -5,54 +5,37 @@
 #include <benchmark/benchmark.h>
 
 #include "core/FlyCoin.h"
-#include "core/G.h"
 #include "game/GameManager.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/resources.h"
+#include "game_setup.h"
 #include "ui/PlayUI.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using bench::kFrame;
 constexpr float kStill = 0.0f;
 
 void BM_FinishedLevelFrame(benchmark::State& state) {
   const bool withPanel = state.range(0) != 0;
-  lp::Debug::SetStderrEnabled(false);
-  lp::MemoryPrefs prefs;
-  lp::Prefs::SetBackend(&prefs);
-  lp::Prefs::SetInt(G::LEVEL, 1);
-  lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
-  {
-    lp::EngineConfig config;
-    config.screenWidth = 540;
-    config.screenHeight = 960;
-    lp::Engine engine(config);
-    if (!engine.LoadSceneNow("PlayScene")) {
-      state.SkipWithError("PlayScene did not load");
-      return;
-    }
-    engine.Frame(kFrame);
-    GameManager* gm = GameManager::instance.Get();
-    PlayUI* ui = gm->playUI.Get();
-    gm->GameStart();
-    gm->gp = GamePhase::GameOver;  // where a finale leaves the game when it opens the panel
-    if (withPanel) {
-      ui->WinUI("300");
-      for (int i = 0; i < 30; ++i) engine.Frame(kFrame);  // the pop-in settles
-      ui->NoThank();                                      // 300 / 10 = 30 coins
-    }
-    for (int i = 0; i < 10; ++i) engine.Frame(kStill);
-    lp::Weak<lp::SceneObject> canvas = lp::FindObject("Canvas");
-    const size_t coins = canvas->GetComponentsInChildren<FlyCoin>().size();
-    for (auto _ : state) engine.Frame(kStill);
-    if (!canvas || canvas->GetComponentsInChildren<FlyCoin>().size() != coins)
-      state.SkipWithError("the coins landed during the benchmark");
-    state.counters["coins"] = static_cast<double>(coins);
+  bench::GameSetup setup;
+  lp::Engine engine(bench::Screen(540, 960));
+  if (!bench::LoadPlayScene(engine, 1, state)) return;
+  engine.Frame(kFrame);
+  GameManager* gm = GameManager::instance.Get();
+  PlayUI* ui = gm->playUI.Get();
+  gm->GameStart();
+  gm->gp = GamePhase::GameOver;  // where a finale leaves the game when it opens the panel
+  if (withPanel) {
+    ui->WinUI("300");
+    for (int i = 0; i < 30; ++i) engine.Frame(kFrame);  // the pop-in settles
+    ui->NoThank();                                      // 300 / 10 = 30 coins
   }
-  lp::Prefs::SetBackend(nullptr);
+  for (int i = 0; i < 10; ++i) engine.Frame(kStill);
+  lp::Weak<lp::SceneObject> canvas = lp::FindObject("Canvas");
+  const size_t coins = canvas->GetComponentsInChildren<FlyCoin>().size();
+  for (auto _ : state) engine.Frame(kStill);
+  if (!canvas || canvas->GetComponentsInChildren<FlyCoin>().size() != coins)
+    state.SkipWithError("the coins landed during the benchmark");
+  state.counters["coins"] = static_cast<double>(coins);
 }
 BENCHMARK(BM_FinishedLevelFrame)
     ->ArgName("win_panel_and_coins")

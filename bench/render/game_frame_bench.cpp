@@ -17,47 +17,33 @@
 #include "app/render/headless_context.h"
 #include "app/render/renderer.h"
 #include "app/scene_draw.h"
-#include "core/G.h"
 #include "game/GameManager.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/resources.h"
+#include "game_setup.h"
 #include "render/bare_renderer.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using bench::kFrame;
 using Clock = std::chrono::steady_clock;
 
 // A GL context of its own (current from here on), a renderer and the play scene of a level.
 struct Game {
-  lp::MemoryPrefs prefs;
+  bench::GameSetup setup;
   lp::render::HeadlessContext context;
   lp::render::Renderer renderer;
   std::unique_ptr<lp::Engine> engine;
   lp::render::FrameDraw frame;
   int width = 0, height = 0;
 
-  ~Game() {
-    engine.reset();
-    lp::Prefs::SetBackend(nullptr);
-  }
+  ~Game() { engine.reset(); }  // first, while the GL context and the preferences are still there
 
   // Empty on success, else why the game could not be set up.
   const char* Start(int widthPx, int level, int runFrames) {
     width = widthPx;
     height = widthPx * 16 / 9;
-    lp::Debug::SetStderrEnabled(false);
-    lp::Prefs::SetBackend(&prefs);
-    lp::Prefs::SetInt(G::LEVEL, level);
-    lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
     if (!context.Create(width, height) || !renderer.Init()) return "no headless GL context";
-    lp::EngineConfig config;
-    config.screenWidth = width;
-    config.screenHeight = height;
-    engine = std::make_unique<lp::Engine>(config);
-    if (!engine->LoadSceneNow("PlayScene")) return "PlayScene did not load";
+    engine = std::make_unique<lp::Engine>(bench::Screen(width, height));
+    if (!bench::LoadPlayScene(*engine, level)) return "PlayScene did not load";
     engine->Frame(kFrame);
     if (GameManager* gm = GameManager::instance.Get()) gm->GameStart();
     for (int i = 0; i < runFrames; ++i) engine->Frame(kFrame);
@@ -206,10 +192,7 @@ BENCHMARK(BM_NextLevel)->DenseRange(2, 6)->Unit(benchmark::kMillisecond);
 void BM_RunLogicAndDraw(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0));
   const int height = width * 2532 / 1170;
-  lp::Debug::SetStderrEnabled(false);
-  lp::MemoryPrefs prefs;
-  lp::Prefs::SetBackend(&prefs);
-  lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
+  bench::GameSetup setup;
   lp::render::HeadlessContext context;
   lp::render::Renderer renderer;
   if (!context.Create(width, height) || !renderer.Init()) {
@@ -224,15 +207,8 @@ void BM_RunLogicAndDraw(benchmark::State& state) {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
   };
   for (auto _ : state) {
-    lp::Prefs::SetInt(G::LEVEL, 2);
-    lp::EngineConfig config;
-    config.screenWidth = width;
-    config.screenHeight = height;
-    lp::Engine engine(config);
-    if (!engine.LoadSceneNow("PlayScene")) {
-      state.SkipWithError("PlayScene did not load");
-      return;
-    }
+    lp::Engine engine(bench::Screen(width, height));
+    if (!bench::LoadPlayScene(engine, 2, state)) return;
     lp::render::FrameDraw frame;
     bool started = false;
     for (int i = 0; i < 3000; ++i) {
@@ -264,7 +240,6 @@ void BM_RunLogicAndDraw(benchmark::State& state) {
   state.counters["draw_ms"] = drawMs / static_cast<double>(std::max<int64_t>(frames, 1));
   state.counters["draw_cpu_ms"] = drawCpuMs / static_cast<double>(std::max<int64_t>(frames, 1));
   state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
-  lp::Prefs::SetBackend(nullptr);
 }
 BENCHMARK(BM_RunLogicAndDraw)->Arg(1170)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -13,22 +13,17 @@
 #include "app/render/headless_context.h"
 #include "app/render/renderer.h"
 #include "app/scene_draw.h"
-#include "core/G.h"
 #include "game/GameManager.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/prefs.h"
-#include "platform/resources.h"
+#include "game_setup.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using bench::kFrame;
 
 void BM_NextLevelToFirstFrame(benchmark::State& state) {
   const bool onDisk = state.range(0) != 0;
   constexpr int width = 540, height = 960;
-  lp::Debug::SetStderrEnabled(false);
-  lp::MemoryPrefs memory;
+  lp::Debug::SetStderrEnabled(false);  // from the store's opening on
   std::unique_ptr<lp::SqlitePrefs> sqlite;
   std::string dir;
   if (onDisk) {
@@ -39,27 +34,17 @@ void BM_NextLevelToFirstFrame(benchmark::State& state) {
       state.SkipWithError("no SQLite store");
       return;
     }
-    lp::Prefs::SetBackend(sqlite.get());
-  } else {
-    lp::Prefs::SetBackend(&memory);
-  }
-  lp::Prefs::SetInt(G::LEVEL, 1);
-  lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
-  lp::render::HeadlessContext context;
-  lp::render::Renderer renderer;
-  if (!context.Create(width, height) || !renderer.Init()) {
-    state.SkipWithError("no headless GL context");
-    return;
   }
   {
-    lp::EngineConfig config;
-    config.screenWidth = width;
-    config.screenHeight = height;
-    lp::Engine engine(config);
-    if (!engine.LoadSceneNow("PlayScene")) {
-      state.SkipWithError("PlayScene did not load");
+    bench::GameSetup setup(sqlite.get());
+    lp::render::HeadlessContext context;
+    lp::render::Renderer renderer;
+    if (!context.Create(width, height) || !renderer.Init()) {
+      state.SkipWithError("no headless GL context");
       return;
     }
+    lp::Engine engine(bench::Screen(width, height));
+    if (!bench::LoadPlayScene(engine, 1, state)) return;
     lp::render::FrameDraw frame;
     auto nextLevelDrawn = [&] {
       if (GameManager* gm = GameManager::instance.Get()) gm->NextLevel();
@@ -74,7 +59,6 @@ void BM_NextLevelToFirstFrame(benchmark::State& state) {
     for (auto _ : state) nextLevelDrawn();
     state.counters["level"] = GameManager::instance ? GameManager::instance->curLevel : 0;
   }
-  lp::Prefs::SetBackend(nullptr);
   sqlite.reset();
   if (!dir.empty()) std::filesystem::remove_all(dir);
 }

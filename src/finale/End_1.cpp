@@ -4,7 +4,7 @@
 #include "chain/ChainFlow.h"
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
-#include "finale/WinHandOver.h"
+#include "finale/StagedFinale.h"
 #include "finale/casetransani.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
@@ -13,8 +13,6 @@
 #include "runner/SmallPlayer.h"
 
 namespace {
-constexpr glm::vec3 kFacingCamera{0, 180, 0};
-
 lp::Tween* MoveTo(const lp::Weak<lp::SceneObject>& who, const lp::Weak<lp::SceneObject>& where,
                   float duration) {
   lp::SceneObject* o = who.Get();
@@ -34,10 +32,10 @@ void End_1::endshow(lp::SceneObject* /*end*/) {
     return;
   }
   chain_ = &chain->Owner();
-  companion_ = &companion->Owner();
-  companionAni_ = companion->Owner().GetComponentInChildren<lp::Animator>();
-  // Without an animator the companion itself turns, so the hold still times the ending.
-  figure_ = companionAni_ ? &companionAni_->Owner() : &companion->Owner();
+  const StagedFinale::Companion cast = StagedFinale::Cast(*companion);
+  companion_ = cast.owner;
+  companionAni_ = cast.animator;
+  figure_ = cast.figure;
   model_ = chain;
   const int n = chain->Count();
   if (n >= 1) {
@@ -67,13 +65,14 @@ void End_1::Arrive() {
   lp::Weak<End_1> weakSelf(this);
   if (lp::SceneObject* figure = figure_.Get()) {
     lp::Weak<lp::SceneObject> figureObject(figure);
-    lp::Tweens::LocalRotate(figure->GetTransform(), kFacingCamera, 0.2f)
+    lp::Tweens::LocalRotate(figure->GetTransform(), StagedFinale::kFacingCamera, 0.2f)
         .OnComplete([weakSelf, figureObject] {
           lp::SceneObject* f = figureObject.Get();
           if (!f) return;
-          lp::Tweens::LocalRotate(f->GetTransform(), kFacingCamera, 6).OnComplete([weakSelf] {
-            if (End_1* self = weakSelf.Get()) self->Finish();
-          });
+          lp::Tweens::LocalRotate(f->GetTransform(), StagedFinale::kFacingCamera, 6)
+              .OnComplete([weakSelf] {
+                if (End_1* self = weakSelf.Get()) self->Finish();
+              });
         });
   }
   if (lp::Tween* hold = MoveTo(companion_, endpos, 0.3f))
@@ -85,34 +84,19 @@ void End_1::Arrive() {
 }
 
 void End_1::HoldHeadLip() {
-  ModelList* chain = model_.Get();
-  Lip* head = chain ? chain->At(0) : nullptr;
-  lp::SceneObject* hold = handpos.Get();
-  if (!head || !hold) return;
-  lp::Transform& t = head->GetTransform();
-  t.SetParent(&hold->GetTransform(), true);
-  lp::Weak<lp::SceneObject> lip(&head->Owner());
-  lp::Weak<lp::SceneObject> weakHold(hold);
-  lp::Tweens::Move(t, hold->GetTransform().Position(), 0).OnComplete([lip, weakHold] {
-    lp::SceneObject* l = lip.Get();
-    lp::SceneObject* h = weakHold.Get();
-    if (!l || !h) return;
-    lp::Transform& lt = l->GetTransform();
-    lt.SetParent(&h->GetTransform(), true);
-    lt.SetLocalPosition({-0.0395f, 0.0365f, 0.0266f});
-    lt.SetLocalEulerAngles({73, 0, 60});
-  });
+  StagedFinale::TakeHeadLip(model_.Get(), handpos.Get(),
+                            [](lp::SceneObject& lip, lp::SceneObject* hold) {
+                              if (!hold) return;
+                              lp::Transform& t = lip.GetTransform();
+                              t.SetParent(&hold->GetTransform(), true);
+                              t.SetLocalPosition({-0.0395f, 0.0365f, 0.0266f});
+                              t.SetLocalEulerAngles({73, 0, 60});
+                            });
 }
 
-void End_1::Finish() {
-  if (lp::SceneObject* shown = effect.Get()) shown->SetActive(true);
-  WinHandOver("100");
-}
+void End_1::Finish() { StagedFinale::Win(effect); }
 
-void End_1::endF() {
-  if (CameraManager* rig = Rig()) rig->CameraDoMoveFar(cameraposF.Get(), 2);
-  if (lp::Animator* girl = endgirlani.Get()) girl->SetTrigger("fail");
-}
+void End_1::endF() { StagedFinale::Fail(cameraposF, endgirlani); }
 
 LP_REGISTER_COMPONENT(End_1, LP_FIELD(End_1, listpos), LP_FIELD(End_1, endpos),
                       LP_FIELD(End_1, lipendpos), LP_FIELD(End_1, caseani),

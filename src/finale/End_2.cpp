@@ -4,7 +4,7 @@
 #include "chain/ChainFlow.h"
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
-#include "finale/WinHandOver.h"
+#include "finale/StagedFinale.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
@@ -12,8 +12,6 @@
 #include "runner/SmallPlayer.h"
 
 namespace {
-constexpr glm::vec3 kFacingCamera{0, 180, 0};
-
 CameraManager* Rig() { return ChainFlow::Rig(); }
 }  // namespace
 
@@ -27,10 +25,10 @@ void End_2::endshow(lp::SceneObject* /*end*/) {
     return;
   }
   model_ = chain;
-  companion_ = &companion->Owner();
-  companionAni_ = companion->Owner().GetComponentInChildren<lp::Animator>();
-  // Without an animator the companion itself turns, so the hold still times the ending.
-  figure_ = companionAni_ ? &companionAni_->Owner() : &companion->Owner();
+  const StagedFinale::Companion cast = StagedFinale::Cast(*companion);
+  companion_ = cast.owner;
+  companionAni_ = cast.animator;
+  figure_ = cast.figure;
   const int32_t n = chain->Count();
   walk_ = static_cast<float>(n) * 0.1f + 1;
   lp::Tweens::Move(chain->GetTransform(), end->GetTransform().Position(), walk_)
@@ -68,9 +66,10 @@ lp::Routine End_2::BodyShow(lp::Weak<ModelList> liplist, int32_t i) {
 void End_2::Arrive() {
   lp::Weak<End_2> weakSelf(this);
   if (lp::SceneObject* figure = figure_.Get())
-    lp::Tweens::LocalRotate(figure->GetTransform(), kFacingCamera, 0.2f).OnComplete([weakSelf] {
-      if (End_2* self = weakSelf.Get()) self->AfterTurn();
-    });
+    lp::Tweens::LocalRotate(figure->GetTransform(), StagedFinale::kFacingCamera, 0.2f)
+        .OnComplete([weakSelf] {
+          if (End_2* self = weakSelf.Get()) self->AfterTurn();
+        });
   if (lp::Animator* girl = endgirlani.Get()) girl->SetTrigger("win");
   if (lp::Animator* ani = companionAni_.Get()) ani->SetTrigger("end2show");
 }
@@ -80,36 +79,25 @@ void End_2::AfterTurn() {
   lp::SceneObject* figure = figure_.Get();
   if (!figure) return;
   lp::Weak<End_2> weakSelf(this);
-  lp::Tweens::LocalRotate(figure->GetTransform(), kFacingCamera, 6).OnComplete([weakSelf] {
-    if (End_2* self = weakSelf.Get()) self->Finish();
-  });
-  lp::Tweens::LocalRotate(figure->GetTransform(), kFacingCamera, 0.3f).OnComplete([weakSelf] {
-    if (End_2* self = weakSelf.Get()) self->HideHeadLip();
-  });
+  lp::Tweens::LocalRotate(figure->GetTransform(), StagedFinale::kFacingCamera, 6)
+      .OnComplete([weakSelf] {
+        if (End_2* self = weakSelf.Get()) self->Finish();
+      });
+  lp::Tweens::LocalRotate(figure->GetTransform(), StagedFinale::kFacingCamera, 0.3f)
+      .OnComplete([weakSelf] {
+        if (End_2* self = weakSelf.Get()) self->HideHeadLip();
+      });
 }
 
 void End_2::HideHeadLip() {
-  ModelList* chain = model_.Get();
-  Lip* head = chain ? chain->At(0) : nullptr;
-  lp::SceneObject* hold = handpos.Get();
-  if (!head || !hold) return;
-  lp::Transform& t = head->GetTransform();
-  t.SetParent(&hold->GetTransform(), true);
-  lp::Weak<lp::SceneObject> lip(&head->Owner());
-  lp::Tweens::Move(t, hold->GetTransform().Position(), 0).OnComplete([lip] {
-    if (lp::SceneObject* l = lip.Get()) l->SetActive(false);
-  });
+  StagedFinale::TakeHeadLip(
+      model_.Get(), handpos.Get(),
+      [](lp::SceneObject& lip, lp::SceneObject* /*hold*/) { lip.SetActive(false); });
 }
 
-void End_2::Finish() {
-  if (lp::SceneObject* shown = effect.Get()) shown->SetActive(true);
-  WinHandOver("100");
-}
+void End_2::Finish() { StagedFinale::Win(effect); }
 
-void End_2::endF() {
-  if (CameraManager* rig = Rig()) rig->CameraDoMoveFar(cameraposF.Get(), 2);
-  if (lp::Animator* girl = endgirlani.Get()) girl->SetTrigger("fail");
-}
+void End_2::endF() { StagedFinale::Fail(cameraposF, endgirlani); }
 
 LP_REGISTER_COMPONENT(End_2, LP_FIELD(End_2, endpos), LP_FIELD(End_2, endgirlani),
                       LP_FIELD(End_2, camerapos), LP_FIELD(End_2, cameraposF),

@@ -8,8 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/headless.h"
-#include "app/options.h"
+#include "support/headless_run.h"
 
 namespace {
 
@@ -47,18 +46,8 @@ class FixtureAssets {
 };
 
 std::string RunLevel(const FixtureAssets& fixture, int level) {
-  lipchain::Options options;
-  options.headless = true;
-  options.level = level;
-  options.frames = 2400;  // 40 s: the run, the longest finale and a margin
-  options.assetDir = fixture.Assets();
-  options.dataDir = fixture.DataDir(level);
-  options.seed = 1;
-  options.seedGiven = true;
-  options.ads = "off";  // an interstitial would stop the game's clock in the middle of a finale
-  std::ostringstream out;
-  EXPECT_EQ(lipchain::RunHeadless(options, out), 0);
-  return out.str();
+  constexpr int kFrames = 2400;  // 40 s: the run, the longest finale and a margin
+  return lp::test::PlayHeadless(level, kFrames, fixture.Assets(), fixture.DataDir(level));
 }
 
 // The summary's last lines, from the hand-over on.

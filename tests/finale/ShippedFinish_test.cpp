@@ -5,11 +5,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 
-#include "app/headless.h"
-#include "app/options.h"
+#include "support/headless_run.h"
 
 namespace {
 
@@ -34,21 +32,10 @@ const Finger kFingers[] = {
 };
 
 std::string Play(int level, const Finger& finger, const std::string& dataDir) {
-  lipchain::Options options;
-  options.headless = true;
-  options.level = level;
   // The levels run 30 to 60 s; push-backs make a run into every hazard far longer, and the
   // finale follows.
-  options.frames = 60 * 110;
-  options.assetDir = LIPCHAIN_ASSET_DIR;
-  options.dataDir = dataDir;
-  options.drag = finger.drag;
-  options.seed = 1;
-  options.seedGiven = true;
-  options.ads = "off";  // an interstitial would stop the game's clock in the middle of a finale
-  std::ostringstream out;
-  EXPECT_EQ(lipchain::RunHeadless(options, out), 0);
-  return out.str();
+  constexpr int kFrames = 60 * 110;
+  return lp::test::PlayHeadless(level, kFrames, LIPCHAIN_ASSET_DIR, dataDir, finger.drag);
 }
 
 TEST(ShippedFinish, EveryTrackAndFingerEndsInAFinaleHandOver) {

@@ -26,32 +26,29 @@ EM_JS(double, lp_window_width, (), { return document.documentElement.clientWidth
 EM_JS(double, lp_window_height, (), { return window.innerHeight; });
 // clang-format on
 
+// Sends every browser event the input follows to the given handlers, or, with null ones, stops.
+void Route(void* self, em_touch_callback_func touch, em_mouse_callback_func mouse,
+           em_ui_callback_func resize) {
+  emscripten_set_touchstart_callback(kCanvas, self, EM_TRUE, touch);
+  emscripten_set_touchmove_callback(kCanvas, self, EM_TRUE, touch);
+  emscripten_set_touchend_callback(kCanvas, self, EM_TRUE, touch);
+  emscripten_set_touchcancel_callback(kCanvas, self, EM_TRUE, touch);
+  emscripten_set_mousedown_callback(kCanvas, self, EM_TRUE, mouse);
+  // Moves and the release are followed on the whole page, so a drag that leaves the canvas
+  // still ends.
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_TRUE, mouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, self, EM_TRUE, mouse);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_TRUE, resize);
+}
+
 }  // namespace
 
 WebInput::WebInput(lp::Engine& engine) : engine_(engine) {
   Layout();
-  emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, OnTouch);
-  emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, OnTouch);
-  emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, OnTouch);
-  emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, OnTouch);
-  emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, OnMouse);
-  // Moves and the release are followed on the whole page, so a drag that leaves the canvas
-  // still ends.
-  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, OnMouse);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_TRUE, OnMouse);
-  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, OnResize);
+  Route(this, OnTouch, OnMouse, OnResize);
 }
 
-WebInput::~WebInput() {
-  emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-  emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-  emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-  emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_TRUE, nullptr);
-  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-}
+WebInput::~WebInput() { Route(nullptr, nullptr, nullptr, nullptr); }
 
 void WebInput::Layout() {
   const double windowW = std::max(1.0, lp_window_width());

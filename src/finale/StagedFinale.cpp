@@ -1,0 +1,46 @@
+#include "finale/StagedFinale.h"
+
+#include <utility>
+
+#include "chain/ChainFlow.h"
+#include "chain/Lip.h"
+#include "chain/ModelList.h"
+#include "finale/WinHandOver.h"
+#include "platform/tween.h"
+#include "runner/CameraManager.h"
+#include "runner/SmallPlayer.h"
+
+StagedFinale::Companion StagedFinale::Cast(SmallPlayer& companion) {
+  Companion cast;
+  cast.owner = &companion.Owner();
+  cast.animator = companion.Owner().GetComponentInChildren<lp::Animator>();
+  // Without an animator the companion itself turns, so the hold still times the ending.
+  cast.figure = cast.animator ? &cast.animator->Owner() : &companion.Owner();
+  return cast;
+}
+
+void StagedFinale::TakeHeadLip(
+    ModelList* chain, lp::SceneObject* hold,
+    std::function<void(lp::SceneObject& lip, lp::SceneObject* hold)> arrived) {
+  Lip* head = chain ? chain->At(0) : nullptr;
+  if (!head || !hold) return;
+  lp::Transform& t = head->GetTransform();
+  t.SetParent(&hold->GetTransform(), true);
+  lp::Weak<lp::SceneObject> lip(&head->Owner());
+  lp::Weak<lp::SceneObject> weakHold(hold);
+  lp::Tweens::Move(t, hold->GetTransform().Position(), 0)
+      .OnComplete([lip, weakHold, arrived = std::move(arrived)] {
+        if (lp::SceneObject* l = lip.Get()) arrived(*l, weakHold.Get());
+      });
+}
+
+void StagedFinale::Win(const lp::Weak<lp::SceneObject>& effect) {
+  if (lp::SceneObject* shown = effect.Get()) shown->SetActive(true);
+  WinHandOver("100");
+}
+
+void StagedFinale::Fail(const lp::Weak<lp::SceneObject>& cameraposF,
+                        const lp::Weak<lp::Animator>& endgirlani) {
+  if (CameraManager* rig = ChainFlow::Rig()) rig->CameraDoMoveFar(cameraposF.Get(), 2);
+  if (lp::Animator* girl = endgirlani.Get()) girl->SetTrigger("fail");
+}
