@@ -172,7 +172,8 @@ void GameManager::ChangeModel() {
 
 void GameManager::AddMoney(int32_t amount) {
   G::dc.AddMoney(amount);
-  G::dc.Save();
+  // The player must know when coins they just saw land are not on disk.
+  if (!G::dc.Save()) ToastManager::Show(Messages::NOT_SAVED, 2);
   if (playUI) playUI->UpdateUI(curLevel);
 }
 

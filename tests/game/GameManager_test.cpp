@@ -9,6 +9,7 @@
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "core/G.h"
+#include "core/Messages.h"
 #include "game/GameManager.h"
 #include "platform/haptics.h"
 #include "platform/prefs.h"
@@ -18,6 +19,8 @@
 #include "runner/Player.h"
 #include "support/engine_fixture.h"
 #include "ui/PlayUI.h"
+#include "ui/Toast.h"
+#include "ui/ToastManager.h"
 #include "vocab/Scenes.h"
 
 namespace {
@@ -215,12 +218,15 @@ class RefusingPrefs final : public lp::PrefsBackend {
   lp::MemoryPrefs m_;
 };
 
-TEST_F(GameManagerTest, AFailedSaveOfTheMoneyOrTheLevelIsLogged) {
+TEST_F(GameManagerTest, AFailedSaveIsLoggedAndAnUnsavedPaymentToasted) {
   GameManager& manager = LoadPlayScene();
   RefusingPrefs refusing;
   lp::Prefs::SetBackend(&refusing);
   log().Clear();
   manager.AddMoney(25);
+  const Toast* toast = ToastManager::curToast.Get();
+  ASSERT_TRUE(toast && toast->toastText) << "the player is told the coins are not on disk";
+  EXPECT_EQ(toast->toastText->text, Messages::NOT_SAVED);
   manager.NextLevel();  // stores the next level, then reloads
   lp::Prefs::SetBackend(&prefs());
   const std::vector<std::string> errors = log().Errors();
