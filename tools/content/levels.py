@@ -285,9 +285,9 @@ def check_lanes(number, rows):
 
 
 def build(number):
-    spec = LEVELS[number]
+    design = LEVELS[number]
     track = f"Track{number}"
-    road = Road(spec["length"], spec["bends"])
+    road = Road(design["length"], design["bends"])
     lips, waters, gates, hazards = [], [], [], []
     names = {}
 
@@ -295,8 +295,8 @@ def build(number):
         names[base] = names.get(base, 0) + 1
         return base if names[base] == 1 else f"{base}{names[base]}"
     lip_no = 3  # the play scene's chain holds Lip_01 and Lip_02
-    check_lanes(number, spec["rows"])
-    layout = [(s, x, kind, opt) for s, row in spec["rows"] for x, kind, opt in row]
+    check_lanes(number, design["rows"])
+    layout = [(s, x, kind, opt) for s, row in design["rows"] for x, kind, opt in row]
     for s, x, kind, opt in layout:
         w = opt.get("w", WIDTH.get(kind, 1))
         if kind == "lips":
@@ -329,11 +329,11 @@ def build(number):
         {"name": "Gates", "children": gates},
         {"name": "Hazards", "children": hazards},
     ]}
-    finish_z = road.place(spec["length"], 0)[2]
-    if spec["finish"] == "end0":
-        data["children"] += finishes.end0(track, finish_z, spec.get("boxes", 12))
+    finish_z = road.place(design["length"], 0)[2]
+    if design["finish"] == "end0":
+        data["children"] += finishes.end0(track, finish_z, design.get("boxes", 12))
     else:
-        data["children"] += finishes.staged(track, finish_z, spec["finish"])
+        data["children"] += finishes.staged(track, finish_z, design["finish"])
     path = os.path.join(ROOT, "assets", "level", f"path{number}.json")
     with open(path, "w") as f:
         json.dump(data, f, indent=1)
