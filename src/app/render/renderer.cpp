@@ -106,6 +106,19 @@ Image ParticleDot() {
   return image;
 }
 
+// The sprite program's vertex layout over the bound array buffer: position, uv, colour.
+void BindSpriteVertices() {
+  constexpr GLsizei kStride = sizeof(SpriteVertex);
+  glEnableVertexAttribArray(kPosition);
+  glEnableVertexAttribArray(kSecond);
+  glEnableVertexAttribArray(kThird);
+  glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
+  glVertexAttribPointer(kSecond, 2, GL_FLOAT, GL_FALSE, kStride,
+                        reinterpret_cast<const void*>(offsetof(SpriteVertex, u)));
+  glVertexAttribPointer(kThird, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
+                        reinterpret_cast<const void*>(offsetof(SpriteVertex, r)));
+}
+
 }  // namespace
 
 struct Renderer::State {
@@ -269,15 +282,7 @@ void Renderer::State::DrawSky(const CameraDesc& camera, int width, int height) {
   glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, glm::value_ptr(screen));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, textures.White());
-  constexpr GLsizei kStride = sizeof(SpriteVertex);
-  glEnableVertexAttribArray(kPosition);
-  glEnableVertexAttribArray(kSecond);
-  glEnableVertexAttribArray(kThird);
-  glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
-  glVertexAttribPointer(kSecond, 2, GL_FLOAT, GL_FALSE, kStride,
-                        reinterpret_cast<const void*>(offsetof(SpriteVertex, u)));
-  glVertexAttribPointer(kThird, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
-                        reinterpret_cast<const void*>(offsetof(SpriteVertex, r)));
+  BindSpriteVertices();
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
@@ -479,15 +484,7 @@ void Renderer::State::DrawSprites(int width, int height) {
   glUseProgram(spriteProgram);
   glUniform1i(sprite.texture, 0);
   glActiveTexture(GL_TEXTURE0);
-  constexpr GLsizei kStride = sizeof(SpriteVertex);
-  glEnableVertexAttribArray(kPosition);
-  glEnableVertexAttribArray(kSecond);
-  glEnableVertexAttribArray(kThird);
-  glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
-  glVertexAttribPointer(kSecond, 2, GL_FLOAT, GL_FALSE, kStride,
-                        reinterpret_cast<const void*>(offsetof(SpriteVertex, u)));
-  glVertexAttribPointer(kThird, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride,
-                        reinterpret_cast<const void*>(offsetof(SpriteVertex, r)));
+  BindSpriteVertices();
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -9,6 +9,8 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/internal/mesh_build.h"
+
 namespace lp {
 namespace {
 
@@ -16,13 +18,7 @@ constexpr float kPi = std::numbers::pi_v<float>;
 
 float Positive(float v, float fallback) { return (std::isfinite(v) && v > 0.0f) ? v : fallback; }
 
-uint32_t Add(MeshData& m, const glm::vec3& p, const glm::vec3& n, const glm::vec2& uv) {
-  const auto index = static_cast<uint32_t>(m.positions.size());
-  m.positions.push_back(p);
-  m.normals.push_back(glm::normalize(n));
-  m.uvs.push_back(glm::clamp(uv, glm::vec2(0.0f), glm::vec2(1.0f)));
-  return index;
-}
+using mesh_build::Add;
 
 void Tri(MeshData& m, uint32_t a, uint32_t b, uint32_t c) {
   m.indices.insert(m.indices.end(), {a, b, c});
@@ -73,14 +69,7 @@ MeshData MakeBox(glm::vec3 size) {
   const glm::vec3 half(Positive(size.x, 1.0f) * 0.5f, Positive(size.y, 1.0f) * 0.5f,
                        Positive(size.z, 1.0f) * 0.5f);
   MeshData m;
-  const glm::vec3 normals[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
-                                {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
-  for (const glm::vec3& n : normals) {
-    // v: the face's "up" in texture space, u = cross(v, n) so that cross(u, v) = n.
-    const glm::vec3 v = n.y > 0.5f    ? glm::vec3(0, 0, -1)
-                        : n.y < -0.5f ? glm::vec3(0, 0, 1)
-                                      : glm::vec3(0, 1, 0);
-    const glm::vec3 u = glm::cross(v, n);
+  for (const auto& [n, u, v] : mesh_build::BoxFaces()) {
     const uint32_t i0 = Add(m, (n - u - v) * half, n, {0, 0});
     Add(m, (n + u - v) * half, n, {1, 0});
     Add(m, (n + u + v) * half, n, {1, 1});

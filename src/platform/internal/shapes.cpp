@@ -13,6 +13,7 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/internal/mesh_build.h"
 #include "platform/primitives.h"
 
 namespace lp {
@@ -25,14 +26,7 @@ struct Sample {
   glm::vec3 normal;
 };
 
-uint32_t Add(MeshData& m, const glm::vec3& p, const glm::vec3& n, const glm::vec2& uv) {
-  const auto index = static_cast<uint32_t>(m.positions.size());
-  m.positions.push_back(p);
-  const float length = glm::length(n);
-  m.normals.push_back(length > 1e-8f ? n / length : glm::vec3(0, 1, 0));
-  m.uvs.push_back(glm::clamp(uv, glm::vec2(0.0f), glm::vec2(1.0f)));
-  return index;
-}
+using mesh_build::Add;
 
 // Adds the triangle unless it has no area, wound so that it faces along its vertices' normals.
 void Facing(MeshData& m, uint32_t a, uint32_t b, uint32_t c) {
@@ -374,13 +368,7 @@ MeshData MakeRoundedBox(glm::vec3 size, float radius, int steps) {
     return c;
   };
   MeshData m;
-  const glm::vec3 normals[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
-                                {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
-  for (const glm::vec3& n : normals) {
-    const glm::vec3 v = n.y > 0.5f    ? glm::vec3(0, 0, -1)
-                        : n.y < -0.5f ? glm::vec3(0, 0, 1)
-                                      : glm::vec3(0, 1, 0);
-    const glm::vec3 u = glm::cross(v, n);
+  for (const auto& [n, u, v] : mesh_build::BoxFaces()) {
     const glm::vec3 au = glm::abs(u), av = glm::abs(v), an = glm::abs(n);
     const std::vector<float> cu = coords(glm::dot(half, au)), cv = coords(glm::dot(half, av));
     const float hn = glm::dot(half, an);
