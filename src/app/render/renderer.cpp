@@ -72,20 +72,27 @@ bool HasExtension(const char* name) {
 
 glm::vec3 Rgb(const lp::Color& c) { return {c.r, c.g, c.b}; }
 
-// White with the coverage as alpha. Stored as RGBA like every other texture, although two
-// channels would do: a software rasteriser builds a pixel pipeline for each texture format it
-// meets, and on a first launch each one costs tens of milliseconds before the first frame.
-GLuint UploadCoverage(const FontAtlas& atlas) {
-  std::vector<uint8_t> pixels(atlas.Coverage().size() * 4, 255);
-  for (size_t i = 0; i < atlas.Coverage().size(); ++i) pixels[i * 4 + 3] = atlas.Coverage()[i];
+// White with the coverage as alpha, each mip level averaged from the coverage alone (the
+// colour channels stay white). Stored as RGBA like every other sprite, although two channels
+// would do: a software rasteriser builds a pixel pipeline for each texture format it meets, and
+// on a first launch each one costs tens of milliseconds before the first frame.
+std::vector<std::vector<uint8_t>> CoverageLevels(const FontAtlas& atlas) {
+  std::vector<std::vector<uint8_t>> levels =
+      TextureCache::MipChain(1, atlas.Width(), atlas.Height(), atlas.Coverage());
+  for (std::vector<uint8_t>& level : levels) {
+    std::vector<uint8_t> rgba(level.size() * 4, 255);
+    for (size_t i = 0; i < level.size(); ++i) rgba[i * 4 + 3] = level[i];
+    level = std::move(rgba);
+  }
+  return levels;
+}
+
+GLuint UploadCoverage(const FontAtlas& atlas, const std::vector<std::vector<uint8_t>>& levels) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
-  TextureCache::UploadLevels(GL_RGBA, 4, atlas.Width(), atlas.Height(), std::move(pixels), true);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  TextureCache::UploadChain(GL_RGBA, atlas.Width(), atlas.Height(), levels);
+  TextureCache::UseSpriteSampling();
   return texture;
 }
 
@@ -104,6 +111,23 @@ Image ParticleDot() {
     }
   }
   return image;
+}
+
+// The same transform with every point moved onto the near plane (clip z = -w, depth 0).
+glm::mat4 OnNearPlane(glm::mat4 m) {
+  for (int column = 0; column < 4; ++column) m[column][2] = -m[column][3];
+  return m;
+}
+
+// Blending, a depth test that writes nothing, no culling: the state every sprite and the sky
+// are drawn with.
+void UseSpriteState() {
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
 }
 
 // The sprite program's vertex layout over the bound array buffer: position, uv, colour.
@@ -178,6 +202,7 @@ FontBake FontBake::Read() {
 
 void FontBake::Bake() {
   built = atlas.Build(std::vector<std::string_view>(bytes.begin(), bytes.end()));
+  if (built) levels = CoverageLevels(atlas);
   baked = true;
 }
 
@@ -198,7 +223,7 @@ void Renderer::State::LoadFont() {
     return;
   }
   font.atlas = std::move(fonts.atlas);
-  font.texture = UploadCoverage(font.atlas);
+  font.texture = UploadCoverage(font.atlas, fonts.levels);
 }
 
 Look Renderer::State::Resolve(const lp::Material* material) {
@@ -281,13 +306,11 @@ void Renderer::State::DrawSky(const CameraDesc& camera, int width, int height) {
   const glm::mat4 screen = glm::ortho(0.0f, w, 0.0f, h, -1.0f, 1.0f);
   glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, glm::value_ptr(screen));
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, textures.White());
+  glBindTexture(GL_TEXTURE_2D, textures.SpriteWhite());
   BindSpriteVertices();
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
+  // The sprites' state, blending included (the sky is opaque, so it changes nothing): one pixel
+  // pipeline fewer for a software rasteriser to build.
+  UseSpriteState();
   glDrawArrays(GL_TRIANGLES, 0, 6);
   glDepthMask(GL_TRUE);
   ++stats.spriteBatches;
@@ -453,7 +476,7 @@ void Renderer::State::GatherUiImage(const UiImage& image, const Font* atlasFont)
     batcher.Use(atlasFont->texture, SpriteSpace::Screen);
     AppendUiImage(batcher, image, UvRect{u, v, u, v});
   } else {
-    batcher.Use(textures.Get(image.sprite), SpriteSpace::Screen);
+    batcher.Use(textures.GetSprite(image.sprite), SpriteSpace::Screen);
     AppendUiImage(batcher, image, UvRect{});
   }
 }
@@ -485,35 +508,25 @@ void Renderer::State::DrawSprites(int width, int height) {
   glUniform1i(sprite.texture, 0);
   glActiveTexture(GL_TEXTURE0);
   BindSpriteVertices();
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
+  UseSpriteState();
 
-  // The UI keeps the depth test on, as world sprites do, but lies on the near plane (depth 0)
-  // where it passes everywhere, and writes no depth: it draws exactly as with the test off,
-  // and a software rasteriser need not build a second pipeline for the sprites.
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
+  // Every sprite is drawn with the same state, the depth test included, so a software
+  // rasteriser builds one pixel pipeline for them all. Particles sit in the scene and are
+  // depth-tested against it. The UI, and the labels in the world (the heart total, floating
+  // hearts, drawn over the scene so a gate or the chain never hides them), lie on the near
+  // plane (depth 0), where the test passes everywhere: they draw as with the test off.
   glm::mat4 screen =
       glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
-  screen[0][2] = screen[1][2] = screen[2][2] = 0.0f;
-  screen[3][2] = -1.0f;
-  bool first = true;
-  SpriteSpace space = SpriteSpace::World;
+  const glm::mat4 worldOnTop = OnNearPlane(viewProjection);
+  const glm::mat4 uiOnTop = OnNearPlane(screen);
+  const glm::mat4* current = nullptr;
   for (const SpriteBatch& batch : batcher.Batches()) {
-    if (first || batch.space != space) {
-      space = batch.space;
-      first = false;
-      const glm::mat4& matrix = space == SpriteSpace::World ? viewProjection : screen;
-      glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
-    }
-    // Particles sit in the scene; labels in the world (the heart total, floating hearts) are
-    // drawn over it, so a gate or the chain never hides them.
-    if (batch.space == SpriteSpace::World && batch.texture != font.texture) {
-      glEnable(GL_DEPTH_TEST);
-    } else {
-      glDisable(GL_DEPTH_TEST);
+    const bool inScene = batch.space == SpriteSpace::World && batch.texture != font.texture;
+    const glm::mat4* matrix =
+        inScene ? &viewProjection : (batch.space == SpriteSpace::World ? &worldOnTop : &uiOnTop);
+    if (matrix != current) {
+      current = matrix;
+      glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, glm::value_ptr(*matrix));
     }
     glBindTexture(GL_TEXTURE_2D, batch.texture);
     glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
@@ -588,7 +601,7 @@ bool Renderer::Init() {
               glGetUniformLocation(s.spriteProgram, "uTexture")};
   s.textures.Init();
   s.meshes.Init(HasExtension("GL_OES_element_index_uint"));
-  s.particleTexture = TextureCache::Upload(ParticleDot());
+  s.particleTexture = TextureCache::UploadSprite(ParticleDot());
   glGenBuffers(1, &s.spriteBuffer);
   s.ready = true;
   return true;
