@@ -40,6 +40,19 @@ struct LitUniforms {
 struct LitProgram {
   GLuint id = 0;
   LitUniforms u{};
+  bool tried = false;        // built, or failed to build (logged once)
+  uint64_t frameSet = 0;     // the frame whose light and camera its uniforms hold
+};
+
+// The three builds of the lit shader: textured, plain colour, plain colour with kerbs (the road).
+enum LitKind { kLitTextured = 0, kLitPlain = 1, kLitKerbs = 2 };
+
+// What the lit programs share within a frame.
+struct FrameLight {
+  glm::vec3 direction{0, -1, 0};
+  glm::vec3 color{1};
+  glm::vec3 ambient{0};
+  glm::vec3 viewForward{0, 0, 1};
 };
 
 struct SpriteUniforms {
@@ -147,8 +160,9 @@ void BindSpriteVertices() {
 
 struct Renderer::State {
   bool ready = false;
-  LitProgram lit[3];  // textured, plain colour, plain colour with kerbs (the road)
+  LitProgram lit[3];  // by LitKind; built the first time a mesh needs one
   const LitProgram* currentLit = nullptr;
+  FrameLight frameLight;
   GLuint spriteProgram = 0;
   SpriteUniforms sprite{};
   TextureCache textures;
@@ -180,6 +194,8 @@ struct Renderer::State {
   int viewportWidth = 0, viewportHeight = 0;
 
   void LoadFont();
+  bool BuildLit(LitKind kind);
+  const LitProgram* UseLit(LitKind kind);
   Look Resolve(const lp::Material* material);
   void SetCamera(const CameraDesc& camera, int width, int height);
   void DrawSky(const CameraDesc& camera, int width, int height);
@@ -224,6 +240,51 @@ void Renderer::State::LoadFont() {
   }
   font.atlas = std::move(fonts.atlas);
   font.texture = UploadCoverage(font.atlas, fonts.levels);
+}
+
+// Only the plain-colour build is made at start: the first frames seldom need the others, and
+// each build is a compile and a link the first frame would wait for.
+bool Renderer::State::BuildLit(LitKind kind) {
+  LitProgram& program = lit[kind];
+  program.tried = true;
+  static constexpr const char* kNames[3] = {"lit", "lit untextured", "lit kerbs"};
+  const char* defines[3] = {"", shaders::kUntexturedDefine, shaders::kKerbDefine};
+  const std::string fragment = std::string(defines[kind]) + shaders::kLitFragment;
+  program.id = BuildProgram(kNames[kind], shaders::kLitVertex, fragment.c_str(),
+                            {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
+  if (program.id == 0) return false;
+  const auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
+  program.u = {at("uMvp"),           at("uNormalMatrix"),  at("uBaseColor"), at("uShadowColor"),
+               at("uUseShadowColor"), at("uLightDirection"), at("uLightColor"), at("uAmbient"),
+               at("uAddIntensity"),  at("uDiffuse"),       at("uAddTex"),    at("uEdgeColor"),
+               at("uEdgeWidth"),     at("uRim"),           at("uBlob"),      at("uViewForward")};
+  glUseProgram(program.id);
+  glUniform1i(program.u.diffuse, 0);
+  glUniform1i(program.u.addTex, 1);
+  currentLit = &program;
+  return true;
+}
+
+// Binds a lit program, building it on first use, with this frame's light and camera; null when
+// it cannot be built (its meshes are not drawn).
+const LitProgram* Renderer::State::UseLit(LitKind kind) {
+  LitProgram& program = lit[kind];
+  if (!program.tried) BuildLit(kind);
+  if (program.id == 0) return nullptr;
+  if (currentLit != &program) {
+    glUseProgram(program.id);
+    currentLit = &program;
+  }
+  if (program.frameSet != frame) {
+    program.frameSet = frame;
+    const LitUniforms& u = program.u;
+    const FrameLight& l = frameLight;
+    glUniform3f(u.lightDirection, l.direction.x, l.direction.y, l.direction.z);
+    glUniform3f(u.lightColor, l.color.x, l.color.y, l.color.z);
+    glUniform3f(u.ambient, l.ambient.x, l.ambient.y, l.ambient.z);
+    glUniform3f(u.viewForward, l.viewForward.x, l.viewForward.y, l.viewForward.z);
+  }
+  return &program;
 }
 
 Look Renderer::State::Resolve(const lp::Material* material) {
@@ -321,12 +382,10 @@ void Renderer::State::DrawMesh(const MeshDraw& draw) {
   const GpuMesh* gpu = meshes.Use(*draw.mesh, frame);
   if (gpu == nullptr) return;
   const Look look = Resolve(draw.material);
-  const LitProgram& program = lit[look.textured ? 0 : (look.edgeWidth > 0 ? 2 : 1)];
-  if (currentLit != &program) {
-    glUseProgram(program.id);
-    currentLit = &program;
-  }
-  const LitUniforms& u = program.u;
+  const LitProgram* program =
+      UseLit(look.textured ? kLitTextured : (look.edgeWidth > 0 ? kLitKerbs : kLitPlain));
+  if (program == nullptr) return;
+  const LitUniforms& u = program->u;
   const glm::mat4 mvp = viewProjection * draw.model;
   const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(draw.model));
   glUniformMatrix4fv(u.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
@@ -373,18 +432,8 @@ void Renderer::State::DrawMeshes(const FrameDraw& frameDraw, bool sky) {
   const LightDesc& light = frameDraw.light;
   const float length = glm::length(light.direction);
   const glm::vec3 direction = length > 0 ? light.direction / length : glm::vec3(0, -1, 0);
-  const glm::vec3 lightColor = Rgb(light.color) * light.intensity;
-  for (const LitProgram& program : lit) {
-    glUseProgram(program.id);
-    currentLit = &program;
-    const LitUniforms& u = program.u;
-    glUniform3f(u.lightDirection, direction.x, direction.y, direction.z);
-    glUniform3f(u.lightColor, lightColor.x, lightColor.y, lightColor.z);
-    glUniform3f(u.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
-    glUniform1i(u.diffuse, 0);
-    glUniform1i(u.addTex, 1);
-    glUniform3f(u.viewForward, cameraForward.x, cameraForward.y, cameraForward.z);
-  }
+  frameLight = {direction, Rgb(light.color) * light.intensity,
+                {light.ambient.r, light.ambient.g, light.ambient.b}, cameraForward};
   glEnableVertexAttribArray(kPosition);
   glEnableVertexAttribArray(kSecond);
   glEnableVertexAttribArray(kThird);
@@ -564,38 +613,11 @@ Renderer::~Renderer() {
 bool Renderer::Init() {
   State& s = *state_;
   if (s.ready) s.Release();
-  const std::string untextured = std::string(shaders::kUntexturedDefine) + shaders::kLitFragment;
-  s.lit[0].id = BuildProgram("lit", shaders::kLitVertex, shaders::kLitFragment,
-                             {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
-  s.lit[1].id = BuildProgram("lit untextured", shaders::kLitVertex, untextured.c_str(),
-                             {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
-  const std::string kerb = std::string(shaders::kKerbDefine) + shaders::kLitFragment;
-  s.lit[2].id = BuildProgram("lit kerbs", shaders::kLitVertex, kerb.c_str(),
-                             {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
   s.spriteProgram = BuildProgram("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment,
                                  {{kPosition, "aPosition"}, {kSecond, "aUv"}, {kThird, "aColor"}});
-  if (s.lit[0].id == 0 || s.lit[1].id == 0 || s.lit[2].id == 0 || s.spriteProgram == 0) {
+  if (!s.BuildLit(kLitPlain) || s.spriteProgram == 0) {
     s.Release();
     return false;
-  }
-  for (LitProgram& program : s.lit) {
-    const auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
-    program.u = {at("uMvp"),
-                 at("uNormalMatrix"),
-                 at("uBaseColor"),
-                 at("uShadowColor"),
-                 at("uUseShadowColor"),
-                 at("uLightDirection"),
-                 at("uLightColor"),
-                 at("uAmbient"),
-                 at("uAddIntensity"),
-                 at("uDiffuse"),
-                 at("uAddTex"),
-                 at("uEdgeColor"),
-                 at("uEdgeWidth"),
-                 at("uRim"),
-                 at("uBlob"),
-                 at("uViewForward")};
   }
   s.sprite = {glGetUniformLocation(s.spriteProgram, "uMatrix"),
               glGetUniformLocation(s.spriteProgram, "uTexture")};
