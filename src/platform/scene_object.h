@@ -44,6 +44,7 @@ class SceneObject final : public Object {
     static_assert(std::is_base_of_v<Component, T>);
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
+    raw->ticks_ = Component::TicksOf<T>();
     Attach(std::move(component));
     return raw;
   }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/mat3x3.hpp>
@@ -80,6 +81,7 @@ class PhysicsWorld {
   void Forget(const Collider& collider);  // ends its contacts and reports their exits
   void Clear() { contacts_.clear(); }
   size_t ContactCount() const { return contacts_.size(); }
+  void IgnoreWithin(std::string_view tag);
 
   // A collider's shape in world space for one step.
   struct WorldShape {
@@ -91,11 +93,13 @@ class PhysicsWorld {
     glm::vec3 min, max;     // bounding box
     bool sphere;
     int8_t hasBody;  // -1 until a pair needs to know
+    uint8_t crowd;   // 0, or 1 + the index of the ignored-within tag its object carries
   };
 
  private:
   struct Contact {
     ObjectId a, b;  // a < b by index
+    uint64_t order;  // a's index, then b's: most comparisons end here
     bool operator==(const Contact& o) const { return a == o.a && b == o.b; }
   };
   static bool ContactLess(const Contact& x, const Contact& y);
@@ -104,9 +108,13 @@ class PhysicsWorld {
     uint32_t shape;  // index into shapes_
   };
   void GatherShapes();
-  void SortAlongZ();
+  void SortAlongZ(std::vector<SweepKey>& keys);
   void FindContacts();
+  void SweepWithin(const std::vector<SweepKey>& keys);
+  void SweepBetween(const std::vector<SweepKey>& x, const std::vector<SweepKey>& y);
+  void TestPair(WorldShape& a, WorldShape& b);
   bool HasBody(WorldShape& shape);
+  uint8_t CrowdOf(const SceneObject& object) const;
   void EraseContactsOf(ObjectId id, std::vector<Contact>* gone);
   void ReportPendingExits();
 
@@ -117,7 +125,9 @@ class PhysicsWorld {
   std::vector<Rigidbody*> bodies_;
   // Reused every step so that a step allocates nothing once the level is running.
   std::vector<WorldShape> shapes_;
-  std::vector<SweepKey> sweep_;
+  // One sweep list for the colliders outside any crowd, then one per crowd tag.
+  std::vector<std::vector<SweepKey>> sweeps_;
+  std::vector<std::string> crowdTags_;
   std::vector<Collider*> idle_;  // colliders switched off this step
   std::vector<Contact> now_, entered_, exited_, kept_;
 };

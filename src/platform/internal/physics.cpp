@@ -8,12 +8,17 @@
 #include <glm/mat3x3.hpp>
 
 #include "platform/internal/engine_internals.h"
+#include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/scene_object.h"
 
 namespace lp {
 
 glm::vec3 Physics::Gravity() { return {0.0f, -9.81f, 0.0f}; }
+
+void Physics::IgnoreCollisionsWithin(std::string_view tag) {
+  if (Engine* engine = Engine::Current()) engine->Internal().physics.IgnoreWithin(tag);
+}
 
 namespace {
 
@@ -120,8 +125,7 @@ void ReportTrigger(Collider& a, Collider& b, bool enter) {
 }
 
 bool PhysicsWorld::ContactLess(const Contact& x, const Contact& y) {
-  if (x.a.index != y.a.index) return x.a.index < y.a.index;
-  if (x.b.index != y.b.index) return x.b.index < y.b.index;
+  if (x.order != y.order) return x.order < y.order;
   if (x.a.generation != y.a.generation) return x.a.generation < y.a.generation;
   return x.b.generation < y.b.generation;
 }
@@ -166,43 +170,58 @@ void PhysicsWorld::ReportPendingExits() {
   }
 }
 
-// The shapes of the colliders that are on, in the order of the last sweep.
+void PhysicsWorld::IgnoreWithin(std::string_view tag) {
+  if (std::find(crowdTags_.begin(), crowdTags_.end(), tag) != crowdTags_.end()) return;
+  if (crowdTags_.size() == 254) {  // the crowd number is a byte
+    Debug::LogError("physics: too many tags ignored within; '" + std::string(tag) + "' still meets itself");
+    return;
+  }
+  crowdTags_.emplace_back(tag);
+}
+
+uint8_t PhysicsWorld::CrowdOf(const SceneObject& object) const {
+  for (size_t i = 0; i < crowdTags_.size(); ++i)
+    if (object.CompareTag(crowdTags_[i])) return static_cast<uint8_t>(i + 1);
+  return 0;
+}
+
+// The shapes of the colliders that are on, in the order of the last sweep, each listed in the
+// sweep of its crowd.
 void PhysicsWorld::GatherShapes() {
   shapes_.resize(colliders_.size());
+  sweeps_.resize(crowdTags_.size() + 1);
+  for (std::vector<SweepKey>& keys : sweeps_) keys.clear();
   idle_.clear();
   size_t count = 0;
   for (Collider* c : colliders_) {
-    if (c->IsActiveAndEnabled() && ShapeOf(*c, shapes_[count]))
-      ++count;
-    else
+    WorldShape& shape = shapes_[count];
+    if (!c->IsActiveAndEnabled() || !ShapeOf(*c, shape)) {
       idle_.push_back(c);
+      continue;
+    }
+    shape.crowd = CrowdOf(c->Owner());
+    sweeps_[shape.crowd].push_back({shape.min.z, static_cast<uint32_t>(count)});
+    ++count;
   }
   shapes_.resize(count);
 }
 
-// Orders the sweep by the shapes' near ends. Things move a little per step, so the keys come
+// Orders a sweep by the shapes' near ends. Things move a little per step, so the keys come
 // almost sorted and an insertion sort touches each about once; a scene that arrives all at once
 // (a level load) hands over to a full sort instead of paying for every inversion.
-void PhysicsWorld::SortAlongZ() {
-  sweep_.resize(shapes_.size());
-  for (size_t i = 0; i < shapes_.size(); ++i)
-    sweep_[i] = {shapes_[i].min.z, static_cast<uint32_t>(i)};
+void PhysicsWorld::SortAlongZ(std::vector<SweepKey>& keys) {
   auto less = [](const SweepKey& x, const SweepKey& y) { return x.minZ < y.minZ; };
-  size_t budget = 4 * sweep_.size() + 16;
-  for (size_t i = 1; i < sweep_.size(); ++i) {
-    const SweepKey key = sweep_[i];
+  size_t budget = 4 * keys.size() + 16;
+  for (size_t i = 1; i < keys.size(); ++i) {
+    const SweepKey key = keys[i];
     size_t j = i;
-    for (; j > 0 && less(key, sweep_[j - 1]) && budget > 0; --j, --budget) sweep_[j] = sweep_[j - 1];
-    sweep_[j] = key;
+    for (; j > 0 && less(key, keys[j - 1]) && budget > 0; --j, --budget) keys[j] = keys[j - 1];
+    keys[j] = key;
     if (budget == 0) {
-      std::sort(sweep_.begin(), sweep_.end(), less);
+      std::sort(keys.begin(), keys.end(), less);
       break;
     }
   }
-  // The next step starts from this order.
-  size_t k = 0;
-  for (const SweepKey& key : sweep_) colliders_[k++] = shapes_[key.shape].collider;
-  for (Collider* c : idle_) colliders_[k++] = c;
 }
 
 bool PhysicsWorld::HasBody(WorldShape& shape) {
@@ -210,25 +229,54 @@ bool PhysicsWorld::HasBody(WorldShape& shape) {
   return shape.hasBody != 0;
 }
 
-void PhysicsWorld::FindContacts() {
-  now_.clear();
-  const size_t n = sweep_.size();
-  for (size_t i = 0; i < n; ++i) {
-    WorldShape& a = shapes_[sweep_[i].shape];
-    for (size_t j = i + 1; j < n && sweep_[j].minZ <= a.max.z; ++j) {
-      WorldShape& b = shapes_[sweep_[j].shape];
-      if (a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y)
-        continue;
-      if (!a.collider->isTrigger && !b.collider->isTrigger) continue;
-      if (&a.collider->Owner() == &b.collider->Owner()) continue;
-      if (!HasBody(a) && !HasBody(b)) continue;
-      if (!Overlap(a, b)) continue;
-      ObjectId ia = a.collider->Id(), ib = b.collider->Id();
-      if (ib.index < ia.index) std::swap(ia, ib);
-      now_.push_back({ia, ib});
+void PhysicsWorld::TestPair(WorldShape& a, WorldShape& b) {
+  if (a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y) return;
+  if (!a.collider->isTrigger && !b.collider->isTrigger) return;
+  if (&a.collider->Owner() == &b.collider->Owner()) return;
+  if (!HasBody(a) && !HasBody(b)) return;
+  if (!Overlap(a, b)) return;
+  ObjectId ia = a.collider->Id(), ib = b.collider->Id();
+  if (ib.index < ia.index) std::swap(ia, ib);
+  now_.push_back({ia, ib, (static_cast<uint64_t>(ia.index) << 32) | ib.index});
+}
+
+// Every pair of one sorted sweep whose extents along z meet.
+void PhysicsWorld::SweepWithin(const std::vector<SweepKey>& keys) {
+  for (size_t i = 0; i < keys.size(); ++i) {
+    WorldShape& a = shapes_[keys[i].shape];
+    for (size_t j = i + 1; j < keys.size() && keys[j].minZ <= a.max.z; ++j)
+      TestPair(a, shapes_[keys[j].shape]);
+  }
+}
+
+// Every pair of one from each of two sorted sweeps whose extents along z meet: whichever list
+// has the nearer next end takes its turn against the other's window, so each pair is met once.
+void PhysicsWorld::SweepBetween(const std::vector<SweepKey>& x, const std::vector<SweepKey>& y) {
+  size_t i = 0, j = 0;
+  while (i < x.size() && j < y.size()) {
+    if (x[i].minZ <= y[j].minZ) {
+      WorldShape& a = shapes_[x[i++].shape];
+      for (size_t k = j; k < y.size() && y[k].minZ <= a.max.z; ++k) TestPair(a, shapes_[y[k].shape]);
+    } else {
+      WorldShape& b = shapes_[y[j++].shape];
+      for (size_t k = i; k < x.size() && x[k].minZ <= b.max.z; ++k) TestPair(shapes_[x[k].shape], b);
     }
   }
-  std::sort(now_.begin(), now_.end(), ContactLess);
+}
+
+// Members of one crowd never meet each other, so a crowd piled up costs no more than a line.
+void PhysicsWorld::FindContacts() {
+  now_.clear();
+  for (std::vector<SweepKey>& keys : sweeps_) SortAlongZ(keys);
+  SweepWithin(sweeps_[0]);
+  for (size_t i = 0; i < sweeps_.size(); ++i)
+    for (size_t j = i + 1; j < sweeps_.size(); ++j) SweepBetween(sweeps_[i], sweeps_[j]);
+  std::sort(now_.begin(), now_.end(), [](const Contact& x, const Contact& y) { return ContactLess(x, y); });
+  // The next step starts from this order.
+  size_t k = 0;
+  for (const std::vector<SweepKey>& keys : sweeps_)
+    for (const SweepKey& key : keys) colliders_[k++] = shapes_[key.shape].collider;
+  for (Collider* c : idle_) colliders_[k++] = c;
 }
 
 void PhysicsWorld::Step(Engine& /*engine*/, float dt) {
@@ -240,7 +288,6 @@ void PhysicsWorld::Step(Engine& /*engine*/, float dt) {
   }
 
   GatherShapes();
-  SortAlongZ();
   FindContacts();
 
   // Contacts held on from the last step stay; new ones join as their enter is reported, so a
@@ -270,7 +317,7 @@ void PhysicsWorld::Step(Engine& /*engine*/, float dt) {
     auto* a = static_cast<Collider*>(LookupObject(c.a));
     auto* b = static_cast<Collider*>(LookupObject(c.b));
     if (!a || !b || !a->IsActiveAndEnabled() || !b->IsActiveAndEnabled()) continue;
-    contacts_.insert(std::lower_bound(contacts_.begin(), contacts_.end(), c, ContactLess), c);
+    contacts_.insert(std::lower_bound(contacts_.begin(), contacts_.end(), c, &ContactLess), c);
     ReportTrigger(*a, *b, true);
     ReportPendingExits();
   }
