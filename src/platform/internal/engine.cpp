@@ -235,6 +235,7 @@ void Engine::Reparent(Transform& child, Transform* newParent, bool worldPosition
                     "' cannot become a child of its own descendant");
     return;
   }
+  internals_->physics.HierarchyChanged();
   const glm::vec3 position = child.Position();
   const glm::quat rotation = child.Rotation();
   const glm::vec3 scale = child.LossyScale();

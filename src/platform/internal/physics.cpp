@@ -36,8 +36,6 @@ bool ShapeOf(Collider& c, WorldShape& s) {
   const Collider::Shape kind = c.GetShape();
   if (kind == Collider::Shape::Unknown) return false;
   Transform& t = c.GetTransform();
-  s.collider = &c;
-  s.hasBody = -1;
   s.center = t.TransformPoint(c.center);
   const glm::vec3 scale = glm::abs(t.LossyScale());
   if (kind == Collider::Shape::Sphere) {
@@ -87,6 +85,16 @@ bool BoxesOverlap(const WorldShape& a, const WorldShape& b) {
     for (int j = 0; j < 3; ++j)
       if (separated(glm::cross(a.axes[i], b.axes[j]))) return false;
   return true;
+}
+
+// The collider's own size: a sphere's radius (in x), a box's size.
+glm::vec3 OwnSize(const Collider& c) {
+  switch (c.GetShape()) {
+    case Collider::Shape::Sphere: return glm::vec3(static_cast<const SphereCollider&>(c).radius, 0, 0);
+    case Collider::Shape::Box: return static_cast<const BoxCollider&>(c).size;
+    case Collider::Shape::Unknown: break;
+  }
+  return glm::vec3(0.0f);
 }
 
 bool Overlap(const WorldShape& a, const WorldShape& b) {
@@ -142,13 +150,33 @@ void PhysicsWorld::EraseContactsOf(ObjectId id, std::vector<Contact>* gone) {
   contacts_.erase(out, contacts_.end());
 }
 
+void PhysicsWorld::Register(Collider& collider) {
+  order_.push_back(static_cast<uint32_t>(entries_.size()));
+  entries_.push_back({});
+  entries_.back().collider = &collider;
+}
+
+void PhysicsWorld::Register(Rigidbody& body) {
+  bodies_.push_back(&body);
+  ++bodiesEpoch_;
+}
+
 void PhysicsWorld::Unregister(Collider& collider) {
-  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &collider), colliders_.end());
+  auto it = std::find_if(entries_.begin(), entries_.end(),
+                         [&](const Entry& e) { return e.collider == &collider; });
+  if (it != entries_.end()) {
+    const auto gone = static_cast<uint32_t>(it - entries_.begin());
+    entries_.erase(it);
+    order_.erase(std::remove(order_.begin(), order_.end(), gone), order_.end());
+    for (uint32_t& index : order_)
+      if (index > gone) --index;
+  }
   EraseContactsOf(collider.Id(), nullptr);
 }
 
 void PhysicsWorld::Unregister(Rigidbody& body) {
   bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &body), bodies_.end());
+  ++bodiesEpoch_;
 }
 
 void PhysicsWorld::Forget(const Collider& collider) {
@@ -172,11 +200,13 @@ void PhysicsWorld::ReportPendingExits() {
 
 void PhysicsWorld::IgnoreWithin(std::string_view tag) {
   if (std::find(crowdTags_.begin(), crowdTags_.end(), tag) != crowdTags_.end()) return;
-  if (crowdTags_.size() == 254) {  // the crowd number is a byte
-    Debug::LogError("physics: too many tags ignored within; '" + std::string(tag) + "' still meets itself");
+  if (crowdTags_.size() == 127) {  // two sweep lists per crowd, numbered in a byte
+    Debug::LogError("physics: too many tags ignored within; '" + std::string(tag) +
+                    "' still meets itself");
     return;
   }
   crowdTags_.emplace_back(tag);
+  ++crowdEpoch_;
 }
 
 uint8_t PhysicsWorld::CrowdOf(const SceneObject& object) const {
@@ -185,25 +215,49 @@ uint8_t PhysicsWorld::CrowdOf(const SceneObject& object) const {
   return 0;
 }
 
-// The shapes of the colliders that are on, in the order of the last sweep, each listed in the
-// sweep of its crowd.
+// Remakes the shape only when the collider's world matrix or its own values changed; false for
+// a collider of a shape the physics does not know.
+bool PhysicsWorld::UpdateShape(Entry& e) {
+  const Collider& c = *e.collider;
+  const glm::mat4& matrix = c.GetTransform().LocalToWorldMatrix();
+  const glm::vec3 size = OwnSize(c);
+  if (e.hasShape && e.shapeMatrix == matrix && e.shapeCenter == c.center && e.shapeSize == size)
+    return true;
+  e.hasShape = ShapeOf(*e.collider, e.shape);
+  e.shapeMatrix = matrix;
+  e.shapeCenter = c.center;
+  e.shapeSize = size;
+  return e.hasShape;
+}
+
+void PhysicsWorld::UpdateCrowdAndBody(Entry& e) {
+  const SceneObject& owner = e.collider->Owner();
+  if (e.crowdEpoch != crowdEpoch_ || e.crowdTagVersion != owner.tagVersion_) {
+    e.crowd = CrowdOf(owner);
+    e.crowdEpoch = crowdEpoch_;
+    e.crowdTagVersion = owner.tagVersion_;
+  }
+  if (e.bodiesEpoch != bodiesEpoch_) {
+    e.hasBody = HasBodyAbove(owner);
+    e.bodiesEpoch = bodiesEpoch_;
+  }
+}
+
+// The colliders that are on, in the order of the last sweep, each listed in the sweep of its
+// crowd and body.
 void PhysicsWorld::GatherShapes() {
-  shapes_.resize(colliders_.size());
-  sweeps_.resize(crowdTags_.size() + 1);
+  sweeps_.resize(2 * (crowdTags_.size() + 1));
   for (std::vector<SweepKey>& keys : sweeps_) keys.clear();
   idle_.clear();
-  size_t count = 0;
-  for (Collider* c : colliders_) {
-    WorldShape& shape = shapes_[count];
-    if (!c->IsActiveAndEnabled() || !ShapeOf(*c, shape)) {
-      idle_.push_back(c);
+  for (const uint32_t index : order_) {
+    Entry& e = entries_[index];
+    if (!e.collider->IsActiveAndEnabled() || !UpdateShape(e)) {
+      idle_.push_back(index);
       continue;
     }
-    shape.crowd = CrowdOf(c->Owner());
-    sweeps_[shape.crowd].push_back({shape.min.z, static_cast<uint32_t>(count)});
-    ++count;
+    UpdateCrowdAndBody(e);
+    sweeps_[2 * e.crowd + (e.hasBody ? 1 : 0)].push_back({e.shape.min.z, index});
   }
-  shapes_.resize(count);
 }
 
 // Orders a sweep by the shapes' near ends. Things move a little per step, so the keys come
@@ -224,17 +278,14 @@ void PhysicsWorld::SortAlongZ(std::vector<SweepKey>& keys) {
   }
 }
 
-bool PhysicsWorld::HasBody(WorldShape& shape) {
-  if (shape.hasBody < 0) shape.hasBody = HasBodyAbove(shape.collider->Owner()) ? 1 : 0;
-  return shape.hasBody != 0;
-}
-
-void PhysicsWorld::TestPair(WorldShape& a, WorldShape& b) {
-  if (a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y) return;
+void PhysicsWorld::TestPair(const Entry& a, const Entry& b) {
+  const WorldShape& sa = a.shape;
+  const WorldShape& sb = b.shape;
+  if (sa.min.x > sb.max.x || sb.min.x > sa.max.x || sa.min.y > sb.max.y || sb.min.y > sa.max.y)
+    return;
   if (!a.collider->isTrigger && !b.collider->isTrigger) return;
   if (&a.collider->Owner() == &b.collider->Owner()) return;
-  if (!HasBody(a) && !HasBody(b)) return;
-  if (!Overlap(a, b)) return;
+  if (!Overlap(sa, sb)) return;
   ObjectId ia = a.collider->Id(), ib = b.collider->Id();
   if (ib.index < ia.index) std::swap(ia, ib);
   now_.push_back({ia, ib, (static_cast<uint64_t>(ia.index) << 32) | ib.index});
@@ -243,9 +294,9 @@ void PhysicsWorld::TestPair(WorldShape& a, WorldShape& b) {
 // Every pair of one sorted sweep whose extents along z meet.
 void PhysicsWorld::SweepWithin(const std::vector<SweepKey>& keys) {
   for (size_t i = 0; i < keys.size(); ++i) {
-    WorldShape& a = shapes_[keys[i].shape];
-    for (size_t j = i + 1; j < keys.size() && keys[j].minZ <= a.max.z; ++j)
-      TestPair(a, shapes_[keys[j].shape]);
+    const Entry& a = entries_[keys[i].entry];
+    for (size_t j = i + 1; j < keys.size() && keys[j].minZ <= a.shape.max.z; ++j)
+      TestPair(a, entries_[keys[j].entry]);
   }
 }
 
@@ -255,28 +306,40 @@ void PhysicsWorld::SweepBetween(const std::vector<SweepKey>& x, const std::vecto
   size_t i = 0, j = 0;
   while (i < x.size() && j < y.size()) {
     if (x[i].minZ <= y[j].minZ) {
-      WorldShape& a = shapes_[x[i++].shape];
-      for (size_t k = j; k < y.size() && y[k].minZ <= a.max.z; ++k) TestPair(a, shapes_[y[k].shape]);
+      const Entry& a = entries_[x[i++].entry];
+      for (size_t k = j; k < y.size() && y[k].minZ <= a.shape.max.z; ++k)
+        TestPair(a, entries_[y[k].entry]);
     } else {
-      WorldShape& b = shapes_[y[j++].shape];
-      for (size_t k = i; k < x.size() && x[k].minZ <= b.max.z; ++k) TestPair(shapes_[x[k].shape], b);
+      const Entry& b = entries_[y[j++].entry];
+      for (size_t k = i; k < x.size() && x[k].minZ <= b.shape.max.z; ++k)
+        TestPair(entries_[x[k].entry], b);
     }
   }
 }
 
-// Members of one crowd never meet each other, so a crowd piled up costs no more than a line.
+// A pair needs a body on one side, and members of one crowd never meet each other, so neither
+// a track full of still triggers nor a crowd piled up costs more than a line of them.
 void PhysicsWorld::FindContacts() {
   now_.clear();
   for (std::vector<SweepKey>& keys : sweeps_) SortAlongZ(keys);
-  SweepWithin(sweeps_[0]);
-  for (size_t i = 0; i < sweeps_.size(); ++i)
-    for (size_t j = i + 1; j < sweeps_.size(); ++j) SweepBetween(sweeps_[i], sweeps_[j]);
-  std::sort(now_.begin(), now_.end(), [](const Contact& x, const Contact& y) { return ContactLess(x, y); });
+  for (size_t i = 0; i < sweeps_.size(); ++i) {
+    for (size_t j = i; j < sweeps_.size(); ++j) {
+      const bool anyBody = i % 2 == 1 || j % 2 == 1;
+      const bool oneCrowd = i / 2 == j / 2 && i / 2 != 0;
+      if (!anyBody || oneCrowd) continue;
+      if (i == j)
+        SweepWithin(sweeps_[i]);
+      else
+        SweepBetween(sweeps_[i], sweeps_[j]);
+    }
+  }
+  std::sort(now_.begin(), now_.end(),
+            [](const Contact& x, const Contact& y) { return ContactLess(x, y); });
   // The next step starts from this order.
   size_t k = 0;
   for (const std::vector<SweepKey>& keys : sweeps_)
-    for (const SweepKey& key : keys) colliders_[k++] = shapes_[key.shape].collider;
-  for (Collider* c : idle_) colliders_[k++] = c;
+    for (const SweepKey& key : keys) order_[k++] = key.entry;
+  for (const uint32_t index : idle_) order_[k++] = index;
 }
 
 void PhysicsWorld::Step(Engine& /*engine*/, float dt) {
