@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/bot.h"
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
 #include "core/G.h"
@@ -115,11 +117,15 @@ double Percentile(std::vector<double> values, double fraction) {
 }
 
 // A whole run of a real level (the first argument) with a chain of the given length (the
-// second), steered by nobody: from the start button until the finish or a lost chain ends the
-// run. Each iteration is one run; the counters give the per-frame median and 99th percentile.
+// second), steered by nobody (third argument 0: the hazards take much of the chain, and what
+// they knock off lies about in piles) or by the good bot (1: the chain stays long and grows):
+// from the start button until the finish or a lost chain ends the run. Each iteration is one
+// run; the counters give the per-frame median and 99th percentile, and the chain's length at
+// the end.
 void BM_RealLevelRun(benchmark::State& state) {
   const auto level = static_cast<int>(state.range(0));
   const auto members = static_cast<int>(state.range(1));
+  const bool steered = state.range(2) != 0;
   lp::Debug::SetStderrEnabled(false);
   lp::MemoryPrefs prefs;
   lp::Prefs::SetBackend(&prefs);
@@ -146,10 +152,13 @@ void BM_RealLevelRun(benchmark::State& state) {
           runner.Position() - runner.Forward() * (1.1f * static_cast<float>(i + 1)));
     }
     gm->GameStart();
+    std::optional<lipchain::Bot> bot;
+    if (steered) bot.emplace(lipchain::Bot::Style::Good);
     state.ResumeTiming();
     constexpr int kMaxFrames = 60 * 120;
     for (int i = 0; i < kMaxFrames && gm->gp == GamePhase::Play; ++i) {
       const auto start = std::chrono::steady_clock::now();
+      if (bot) bot->Steer(*engine);
       engine->Frame(kFrame);
       frameMicros.push_back(
           std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
@@ -170,7 +179,8 @@ void BM_RealLevelRun(benchmark::State& state) {
   state.counters["members_at_end"] = lastCount;
 }
 BENCHMARK(BM_RealLevelRun)
-    ->ArgsProduct({{1, 2, 3, 4, 5, 6}, {40}})
+    ->ArgNames({"level", "members", "steered"})
+    ->ArgsProduct({{1, 2, 3, 4, 5, 6}, {40}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

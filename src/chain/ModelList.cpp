@@ -39,6 +39,14 @@ void ReportFailAndEnd() {
 }
 }  // namespace
 
+// Members have nothing to tell each other, nor have loose lips (only a loose lip meeting a member
+// joins), and a chain bunched up on a bend or a pile of lips knocked off would otherwise cost a
+// contact for every two of them.
+void ModelList::Awake() {
+  lp::Physics::IgnoreCollisionsWithin(G::Tag::LIP);
+  lp::Physics::IgnoreCollisionsWithin(G::Tag::LIPELSE);
+}
+
 Lip* ModelList::At(int32_t i) const {
   if (i < 0 || i >= Count()) return nullptr;
   return liplist[static_cast<size_t>(i)].Get();

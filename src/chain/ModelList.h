@@ -25,6 +25,7 @@ class ModelList : public lp::Component {
   bool once = true;
   bool onceto0 = true;
 
+  void Awake() override;
   void InitLipList();
   void addLip(Lip* next);
   void upLip(Lip* lip, bool isObs);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/object.h"
@@ -43,15 +44,15 @@ class Component : public Object {
   void StopRoutine(std::string_view name);  // every running routine started with this name
   void StopAllRoutines();
 
-  // hooks. The engine stops calling Update, LateUpdate and FixedUpdate on a component whose
-  // class does not override them (the defaults note that they ran), so an idle component costs
-  // nothing per frame.
+  // hooks. The engine calls Update, LateUpdate and FixedUpdate only on components whose class
+  // overrides them (known when the component is added), so an idle component costs nothing per
+  // frame, whether it is active or not.
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() { ticks_ &= ~kUpdateTick; }
-  virtual void LateUpdate() { ticks_ &= ~kLateUpdateTick; }
-  virtual void FixedUpdate() { ticks_ &= ~kFixedUpdateTick; }
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void FixedUpdate() {}
   virtual void OnTriggerEnter(Collider& /*other*/) {}
   virtual void OnTriggerExit(Collider& /*other*/) {}
   virtual void OnDisable() {}
@@ -62,8 +63,18 @@ class Component : public Object {
   friend class SceneObject;
   friend class SceneBuilder;
   enum : uint8_t { kUpdateTick = 1, kLateUpdateTick = 2, kFixedUpdateTick = 4 };
+  // The per-frame hooks T overrides (itself or through a base between it and Component): naming
+  // an inherited hook gives a pointer to a member of the class that declared it.
+  template <class T>
+  static constexpr uint8_t TicksOf() {
+    using Hook = void (Component::*)();
+    return static_cast<uint8_t>(
+        (std::is_same_v<decltype(&T::Update), Hook> ? 0 : kUpdateTick) |
+        (std::is_same_v<decltype(&T::LateUpdate), Hook> ? 0 : kLateUpdateTick) |
+        (std::is_same_v<decltype(&T::FixedUpdate), Hook> ? 0 : kFixedUpdateTick));
+  }
   SceneObject* owner_ = nullptr;
-  uint8_t ticks_ = kUpdateTick | kLateUpdateTick | kFixedUpdateTick;  // hooks that do something
+  uint8_t ticks_ = 0;  // the per-frame hooks its class overrides
   bool enabled_ = true;
   bool awoken_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet

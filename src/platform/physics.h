@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <glm/vec3.hpp>
 
 #include "platform/component.h"
@@ -52,6 +53,10 @@ class Rigidbody final : public Component {
 
 namespace Physics {
 glm::vec3 Gravity();  // (0, -9.81, 0)
+// Colliders on objects carrying this tag never meet one another, though they still meet every
+// other collider: for a crowd whose members have nothing to tell each other, which piled up
+// would otherwise cost a pair for every two of them. Holds for the running engine's lifetime.
+void IgnoreCollisionsWithin(std::string_view tag);
 }  // namespace Physics
 
 }  // namespace lp

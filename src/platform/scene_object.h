@@ -26,7 +26,10 @@ class SceneObject final : public Object {
   const std::string& Name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   const std::string& Tag() const { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  void SetTag(std::string tag) {
+    tag_ = std::move(tag);
+    ++tagVersion_;
+  }
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
 
   Transform& GetTransform() { return transform_; }
@@ -44,6 +47,7 @@ class SceneObject final : public Object {
     static_assert(std::is_base_of_v<Component, T>);
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
+    raw->ticks_ = Component::TicksOf<T>();
     Attach(std::move(component));
     return raw;
   }
@@ -103,10 +107,12 @@ class SceneObject final : public Object {
   friend class Engine;
   friend class SceneBuilder;
   friend class Component;
+  friend class PhysicsWorld;
   void Attach(std::unique_ptr<Component> component);
 
   std::string name_;
   std::string tag_;
+  uint32_t tagVersion_ = 0;  // grows with every SetTag, so a reader can tell its answer is stale
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   struct Lookup {

@@ -78,6 +78,43 @@ TEST_F(EngineTest, DisabledComponentSkipsFrameHooksAndResumesWithOnEnable) {
   EXPECT_EQ(Take(), (Events{"A.OnEnable", "A.Update", "A.LateUpdate"}));  // no second Start
 }
 
+// Which per-frame hooks run is decided by the class: its own overrides and those of bases between
+// it and Component, whether it was added to an active object or not.
+struct HookCounts : lp::Component {
+  int updates = 0, lates = 0, fixeds = 0;
+};
+struct UpdatesOnly : HookCounts {
+  void Update() override { ++updates; }
+};
+struct InheritsItsUpdate : UpdatesOnly {};
+struct LateAndFixed : HookCounts {
+  void LateUpdate() override { ++lates; }
+  void FixedUpdate() override { ++fixeds; }
+};
+
+TEST_F(EngineTest, FrameHooksRunForTheClassesThatOverrideThemAddedActiveOrNot) {
+  SceneObject* shown = engine().CreateObject("Shown");
+  SceneObject* hidden = engine().CreateObject("Hidden");
+  hidden->SetActive(false);
+  std::vector<HookCounts*> made;
+  for (SceneObject* o : {shown, hidden}) {
+    made.push_back(o->AddComponent<UpdatesOnly>());
+    made.push_back(o->AddComponent<InheritsItsUpdate>());
+    made.push_back(o->AddComponent<LateAndFixed>());
+  }
+  Step(6);  // 0.1 s: five physics steps
+  hidden->SetActive(true);
+  Step(6);
+  const int kFramesSeen[] = {12, 12, 12, 6, 6, 6};
+  for (size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(i);
+    const bool late = i % 3 == 2;
+    EXPECT_EQ(made[i]->updates, late ? 0 : kFramesSeen[i]);
+    EXPECT_EQ(made[i]->lates, late ? kFramesSeen[i] : 0);
+    EXPECT_EQ(made[i]->fixeds > 0, late);
+  }
+}
+
 TEST_F(EngineTest, ComponentDisabledBeforeItsFirstFrameStartsWhenEnabled) {
   SceneObject* o = engine().CreateObject("O");
   Recorder* a = AddRecorder(o, "A");

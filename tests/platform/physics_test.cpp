@@ -413,10 +413,16 @@ bool RefOverlap(const RefShape& a, const RefShape& b, float pad) {
   return true;
 }
 
+// Colliders of two crowds (tags whose carriers ignore each other) mixed with untagged ones, so
+// that pairs across crowds and with the rest are found by the sweeps between lists.
 TEST_F(PhysicsTest, SweepAlongZFindsTheSamePairsAsBruteForce) {
   lp::Random::InitState(20240611);
+  lp::Physics::IgnoreCollisionsWithin("crowdA");
+  lp::Physics::IgnoreCollisionsWithin("crowdB");
+  const char* const kTags[] = {"", "crowdA", "crowdB", "other"};
   const int count = 400;
   std::vector<RefShape> ref;
+  std::vector<int> tagOf;
   for (int i = 0; i < count; ++i) {
     RefShape r{};
     r.box = lp::Random::Value() < 0.5f;
@@ -436,6 +442,8 @@ TEST_F(PhysicsTest, SweepAlongZFindsTheSamePairsAsBruteForce) {
     r.trigger = lp::Random::Value() < 0.5f;
     r.body = lp::Random::Value() < 0.3f;
     SceneObject* o = MakeShape(engine(), std::to_string(i), desc);
+    tagOf.push_back(static_cast<int>(lp::Random::Range(0, 4)));
+    o->SetTag(kTags[tagOf.back()]);
     o->GetComponent<lp::Collider>()->isTrigger = r.trigger;
     if (r.body) o->AddComponent<lp::Rigidbody>()->isKinematic = true;
     AddRecorder(o, std::to_string(i));
@@ -452,6 +460,8 @@ TEST_F(PhysicsTest, SweepAlongZFindsTheSamePairsAsBruteForce) {
       const RefShape& a = ref[static_cast<size_t>(i)];
       const RefShape& b = ref[static_cast<size_t>(j)];
       if (!(a.trigger || b.trigger) || !(a.body || b.body)) continue;
+      const int tagA = tagOf[static_cast<size_t>(i)], tagB = tagOf[static_cast<size_t>(j)];
+      if (tagA == tagB && (tagA == 1 || tagA == 2)) continue;  // one crowd
       const bool grown = RefOverlap(a, b, 1e-3f), shrunk = RefOverlap(a, b, -1e-3f);
       if (grown && shrunk) expected.insert({i, j});
       if (grown != shrunk) unsure.insert({i, j});
@@ -466,6 +476,24 @@ TEST_F(PhysicsTest, SweepAlongZFindsTheSamePairsAsBruteForce) {
   for (const auto& p : unsure) found.erase(p);
   ASSERT_GT(expected.size(), 20u);  // the layout is dense enough to mean something
   EXPECT_EQ(found, expected);
+}
+
+// A crowd is decided by the tag an object carries at each step: a member leaving the crowd meets
+// the others from the next step on, and hears its exits when it joins again.
+TEST_F(PhysicsTest, ObjectsOfOneCrowdMeetOnlyOnceTheyLeaveIt) {
+  lp::Physics::IgnoreCollisionsWithin("member");
+  SceneObject* a = MakeSphere("A", {0, 0, 0}, 0.5f, true, true);
+  SceneObject* b = MakeSphere("B", {0, 0, 0.5f}, 0.5f, true, true);
+  a->SetTag("member");
+  b->SetTag("member");
+  StepPhysics(2);
+  EXPECT_TRUE(Contacts().empty());
+  b->SetTag("loose");
+  StepPhysics();
+  EXPECT_EQ(SortedContacts(), (Events{"A.Enter:B", "B.Enter:A"}));
+  b->SetTag("member");
+  StepPhysics();
+  EXPECT_EQ(SortedContacts(), (Events{"A.Exit:B", "B.Exit:A"}));
 }
 
 // A collider of a shape the physics does not know takes part in no contact; read as a box it

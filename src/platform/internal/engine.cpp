@@ -103,16 +103,10 @@ void Engine::RunLateUpdates() { RunTick(kLateTick, &Component::LateUpdate); }
 // hook returns (the hook may have loaded a scene and freed it).
 void Engine::RunTick(int tick, void (Component::*hook)()) {
   std::vector<Component*>& list = ticking_[tick];
-  const uint8_t bit = kTickBits[tick];
   const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
     Component* c = list[i];
     if (c == nullptr) continue;
-    if ((c->ticks_ & bit) == 0) {  // its class leaves this hook empty
-      list[i] = nullptr;
-      compactComponents_ = true;
-      continue;
-    }
     if (c->started_ && c->enabled_ && c->owner_->activeInHierarchy_ && !c->owner_->building_) {
       (c->*hook)();
     }
@@ -165,7 +159,8 @@ void Engine::OnComponentAttached(SceneObject& owner, Component& component) {
   // A component added to a doomed object goes with it and never starts.
   component.destroyQueued_ = owner.destroyQueued_;
   components_.push_back(&component);
-  for (std::vector<Component*>& list : ticking_) list.push_back(&component);
+  for (int tick = 0; tick < 3; ++tick)
+    if (component.ticks_ & kTickBits[tick]) ticking_[tick].push_back(&component);
   owner.lookups_.clear();
   if (auto* collider = dynamic_cast<Collider*>(&component))
     internals_->physics.Register(*collider);
@@ -240,6 +235,7 @@ void Engine::Reparent(Transform& child, Transform* newParent, bool worldPosition
                     "' cannot become a child of its own descendant");
     return;
   }
+  internals_->physics.HierarchyChanged();
   const glm::vec3 position = child.Position();
   const glm::quat rotation = child.Rotation();
   const glm::vec3 scale = child.LossyScale();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/mat3x3.hpp>
@@ -72,53 +73,76 @@ class TweenManager {
 
 class PhysicsWorld {
  public:
-  void Register(Collider& collider) { colliders_.push_back(&collider); }
-  void Register(Rigidbody& body) { bodies_.push_back(&body); }
+  void Register(Collider& collider);
+  void Register(Rigidbody& body);
   void Unregister(Collider& collider);
   void Unregister(Rigidbody& body);
+  void HierarchyChanged() { ++bodiesEpoch_; }  // a reparenting may give a collider a body
   void Step(Engine& engine, float dt);
   void Forget(const Collider& collider);  // ends its contacts and reports their exits
   void Clear() { contacts_.clear(); }
   size_t ContactCount() const { return contacts_.size(); }
+  void IgnoreWithin(std::string_view tag);
 
-  // A collider's shape in world space for one step.
+  // A collider's shape in world space.
   struct WorldShape {
-    Collider* collider;
     glm::vec3 center;
     glm::vec3 halfExtents;  // box only
     glm::mat3 axes;         // box only, columns are the box's world axes
     float radius;           // sphere only
     glm::vec3 min, max;     // bounding box
     bool sphere;
-    int8_t hasBody;  // -1 until a pair needs to know
   };
 
  private:
+  // What a step needs to know of a collider, kept from step to step: most colliders stand
+  // still, and their shape, crowd and body are only worked out again when something changed.
+  struct Entry {
+    Collider* collider;
+    WorldShape shape;
+    glm::mat4 shapeMatrix;  // the world matrix and the collider's own values `shape` was made of
+    glm::vec3 shapeCenter, shapeSize;
+    bool hasShape = false;
+    bool hasBody = false;  // the collider's object or one above it carries a Rigidbody
+    uint8_t crowd = 0;     // 0, or 1 + the index of the ignored-within tag its object carries
+    uint32_t crowdTagVersion = 0;
+    uint64_t crowdEpoch = 0, bodiesEpoch = 0;  // 0: never worked out
+  };
   struct Contact {
-    ObjectId a, b;  // a < b by index
+    ObjectId a, b;   // a < b by index
+    uint64_t order;  // a's index, then b's: most comparisons end here
     bool operator==(const Contact& o) const { return a == o.a && b == o.b; }
   };
   static bool ContactLess(const Contact& x, const Contact& y);
   struct SweepKey {
     float minZ;
-    uint32_t shape;  // index into shapes_
+    uint32_t entry;  // index into entries_
   };
   void GatherShapes();
-  void SortAlongZ();
+  bool UpdateShape(Entry& e);
+  void UpdateCrowdAndBody(Entry& e);
+  void SortAlongZ(std::vector<SweepKey>& keys);
   void FindContacts();
-  bool HasBody(WorldShape& shape);
+  void SweepWithin(const std::vector<SweepKey>& keys);
+  void SweepBetween(const std::vector<SweepKey>& x, const std::vector<SweepKey>& y);
+  void TestPair(const Entry& a, const Entry& b);
+  uint8_t CrowdOf(const SceneObject& object) const;
   void EraseContactsOf(ObjectId id, std::vector<Contact>* gone);
   void ReportPendingExits();
 
   std::vector<Contact> contacts_;      // sorted by ContactLess
   std::vector<Contact> pendingExits_;  // ended, exit not yet reported
   bool reporting_ = false;             // a step is reporting enters and exits
-  std::vector<Collider*> colliders_;   // kept in the order of the last sweep, so nearly sorted
+  std::vector<Entry> entries_;         // one per registered collider
+  std::vector<uint32_t> order_;        // entries in the order of the last sweep, so nearly sorted
   std::vector<Rigidbody*> bodies_;
+  uint64_t bodiesEpoch_ = 1;  // grows when bodies come, go or objects change parents
+  uint64_t crowdEpoch_ = 1;   // grows when a tag is ignored within
+  std::vector<std::string> crowdTags_;
+  // Sweep lists, two per crowd (0: outside any crowd): colliders without a body, then with one.
   // Reused every step so that a step allocates nothing once the level is running.
-  std::vector<WorldShape> shapes_;
-  std::vector<SweepKey> sweep_;
-  std::vector<Collider*> idle_;  // colliders switched off this step
+  std::vector<std::vector<SweepKey>> sweeps_;
+  std::vector<uint32_t> idle_;  // entries switched off this step
   std::vector<Contact> now_, entered_, exited_, kept_;
 };
 

@@ -8,12 +8,17 @@
 #include <glm/mat3x3.hpp>
 
 #include "platform/internal/engine_internals.h"
+#include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/scene_object.h"
 
 namespace lp {
 
 glm::vec3 Physics::Gravity() { return {0.0f, -9.81f, 0.0f}; }
+
+void Physics::IgnoreCollisionsWithin(std::string_view tag) {
+  if (Engine* engine = Engine::Current()) engine->Internal().physics.IgnoreWithin(tag);
+}
 
 namespace {
 
@@ -31,8 +36,6 @@ bool ShapeOf(Collider& c, WorldShape& s) {
   const Collider::Shape kind = c.GetShape();
   if (kind == Collider::Shape::Unknown) return false;
   Transform& t = c.GetTransform();
-  s.collider = &c;
-  s.hasBody = -1;
   s.center = t.TransformPoint(c.center);
   const glm::vec3 scale = glm::abs(t.LossyScale());
   if (kind == Collider::Shape::Sphere) {
@@ -84,6 +87,16 @@ bool BoxesOverlap(const WorldShape& a, const WorldShape& b) {
   return true;
 }
 
+// The collider's own size: a sphere's radius (in x), a box's size.
+glm::vec3 OwnSize(const Collider& c) {
+  switch (c.GetShape()) {
+    case Collider::Shape::Sphere: return glm::vec3(static_cast<const SphereCollider&>(c).radius, 0, 0);
+    case Collider::Shape::Box: return static_cast<const BoxCollider&>(c).size;
+    case Collider::Shape::Unknown: break;
+  }
+  return glm::vec3(0.0f);
+}
+
 bool Overlap(const WorldShape& a, const WorldShape& b) {
   if (a.sphere && b.sphere) {
     const float r = a.radius + b.radius;
@@ -120,8 +133,7 @@ void ReportTrigger(Collider& a, Collider& b, bool enter) {
 }
 
 bool PhysicsWorld::ContactLess(const Contact& x, const Contact& y) {
-  if (x.a.index != y.a.index) return x.a.index < y.a.index;
-  if (x.b.index != y.b.index) return x.b.index < y.b.index;
+  if (x.order != y.order) return x.order < y.order;
   if (x.a.generation != y.a.generation) return x.a.generation < y.a.generation;
   return x.b.generation < y.b.generation;
 }
@@ -138,13 +150,33 @@ void PhysicsWorld::EraseContactsOf(ObjectId id, std::vector<Contact>* gone) {
   contacts_.erase(out, contacts_.end());
 }
 
+void PhysicsWorld::Register(Collider& collider) {
+  order_.push_back(static_cast<uint32_t>(entries_.size()));
+  entries_.push_back({});
+  entries_.back().collider = &collider;
+}
+
+void PhysicsWorld::Register(Rigidbody& body) {
+  bodies_.push_back(&body);
+  ++bodiesEpoch_;
+}
+
 void PhysicsWorld::Unregister(Collider& collider) {
-  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), &collider), colliders_.end());
+  auto it = std::find_if(entries_.begin(), entries_.end(),
+                         [&](const Entry& e) { return e.collider == &collider; });
+  if (it != entries_.end()) {
+    const auto gone = static_cast<uint32_t>(it - entries_.begin());
+    entries_.erase(it);
+    order_.erase(std::remove(order_.begin(), order_.end(), gone), order_.end());
+    for (uint32_t& index : order_)
+      if (index > gone) --index;
+  }
   EraseContactsOf(collider.Id(), nullptr);
 }
 
 void PhysicsWorld::Unregister(Rigidbody& body) {
   bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &body), bodies_.end());
+  ++bodiesEpoch_;
 }
 
 void PhysicsWorld::Forget(const Collider& collider) {
@@ -166,69 +198,148 @@ void PhysicsWorld::ReportPendingExits() {
   }
 }
 
-// The shapes of the colliders that are on, in the order of the last sweep.
-void PhysicsWorld::GatherShapes() {
-  shapes_.resize(colliders_.size());
-  idle_.clear();
-  size_t count = 0;
-  for (Collider* c : colliders_) {
-    if (c->IsActiveAndEnabled() && ShapeOf(*c, shapes_[count]))
-      ++count;
-    else
-      idle_.push_back(c);
+void PhysicsWorld::IgnoreWithin(std::string_view tag) {
+  if (std::find(crowdTags_.begin(), crowdTags_.end(), tag) != crowdTags_.end()) return;
+  if (crowdTags_.size() == 127) {  // two sweep lists per crowd, numbered in a byte
+    Debug::LogError("physics: too many tags ignored within; '" + std::string(tag) +
+                    "' still meets itself");
+    return;
   }
-  shapes_.resize(count);
+  crowdTags_.emplace_back(tag);
+  ++crowdEpoch_;
 }
 
-// Orders the sweep by the shapes' near ends. Things move a little per step, so the keys come
+uint8_t PhysicsWorld::CrowdOf(const SceneObject& object) const {
+  for (size_t i = 0; i < crowdTags_.size(); ++i)
+    if (object.CompareTag(crowdTags_[i])) return static_cast<uint8_t>(i + 1);
+  return 0;
+}
+
+// Remakes the shape only when the collider's world matrix or its own values changed; false for
+// a collider of a shape the physics does not know.
+bool PhysicsWorld::UpdateShape(Entry& e) {
+  const Collider& c = *e.collider;
+  const glm::mat4& matrix = c.GetTransform().LocalToWorldMatrix();
+  const glm::vec3 size = OwnSize(c);
+  if (e.hasShape && e.shapeMatrix == matrix && e.shapeCenter == c.center && e.shapeSize == size)
+    return true;
+  e.hasShape = ShapeOf(*e.collider, e.shape);
+  e.shapeMatrix = matrix;
+  e.shapeCenter = c.center;
+  e.shapeSize = size;
+  return e.hasShape;
+}
+
+void PhysicsWorld::UpdateCrowdAndBody(Entry& e) {
+  const SceneObject& owner = e.collider->Owner();
+  if (e.crowdEpoch != crowdEpoch_ || e.crowdTagVersion != owner.tagVersion_) {
+    e.crowd = CrowdOf(owner);
+    e.crowdEpoch = crowdEpoch_;
+    e.crowdTagVersion = owner.tagVersion_;
+  }
+  if (e.bodiesEpoch != bodiesEpoch_) {
+    e.hasBody = HasBodyAbove(owner);
+    e.bodiesEpoch = bodiesEpoch_;
+  }
+}
+
+// The colliders that are on, in the order of the last sweep, each listed in the sweep of its
+// crowd and body.
+void PhysicsWorld::GatherShapes() {
+  sweeps_.resize(2 * (crowdTags_.size() + 1));
+  for (std::vector<SweepKey>& keys : sweeps_) keys.clear();
+  idle_.clear();
+  for (const uint32_t index : order_) {
+    Entry& e = entries_[index];
+    if (!e.collider->IsActiveAndEnabled() || !UpdateShape(e)) {
+      idle_.push_back(index);
+      continue;
+    }
+    UpdateCrowdAndBody(e);
+    sweeps_[2 * e.crowd + (e.hasBody ? 1 : 0)].push_back({e.shape.min.z, index});
+  }
+}
+
+// Orders a sweep by the shapes' near ends. Things move a little per step, so the keys come
 // almost sorted and an insertion sort touches each about once; a scene that arrives all at once
 // (a level load) hands over to a full sort instead of paying for every inversion.
-void PhysicsWorld::SortAlongZ() {
-  sweep_.resize(shapes_.size());
-  for (size_t i = 0; i < shapes_.size(); ++i)
-    sweep_[i] = {shapes_[i].min.z, static_cast<uint32_t>(i)};
+void PhysicsWorld::SortAlongZ(std::vector<SweepKey>& keys) {
   auto less = [](const SweepKey& x, const SweepKey& y) { return x.minZ < y.minZ; };
-  size_t budget = 4 * sweep_.size() + 16;
-  for (size_t i = 1; i < sweep_.size(); ++i) {
-    const SweepKey key = sweep_[i];
+  size_t budget = 4 * keys.size() + 16;
+  for (size_t i = 1; i < keys.size(); ++i) {
+    const SweepKey key = keys[i];
     size_t j = i;
-    for (; j > 0 && less(key, sweep_[j - 1]) && budget > 0; --j, --budget) sweep_[j] = sweep_[j - 1];
-    sweep_[j] = key;
+    for (; j > 0 && less(key, keys[j - 1]) && budget > 0; --j, --budget) keys[j] = keys[j - 1];
+    keys[j] = key;
     if (budget == 0) {
-      std::sort(sweep_.begin(), sweep_.end(), less);
+      std::sort(keys.begin(), keys.end(), less);
       break;
     }
   }
-  // The next step starts from this order.
-  size_t k = 0;
-  for (const SweepKey& key : sweep_) colliders_[k++] = shapes_[key.shape].collider;
-  for (Collider* c : idle_) colliders_[k++] = c;
 }
 
-bool PhysicsWorld::HasBody(WorldShape& shape) {
-  if (shape.hasBody < 0) shape.hasBody = HasBodyAbove(shape.collider->Owner()) ? 1 : 0;
-  return shape.hasBody != 0;
+void PhysicsWorld::TestPair(const Entry& a, const Entry& b) {
+  const WorldShape& sa = a.shape;
+  const WorldShape& sb = b.shape;
+  if (sa.min.x > sb.max.x || sb.min.x > sa.max.x || sa.min.y > sb.max.y || sb.min.y > sa.max.y)
+    return;
+  if (!a.collider->isTrigger && !b.collider->isTrigger) return;
+  if (&a.collider->Owner() == &b.collider->Owner()) return;
+  if (!Overlap(sa, sb)) return;
+  ObjectId ia = a.collider->Id(), ib = b.collider->Id();
+  if (ib.index < ia.index) std::swap(ia, ib);
+  now_.push_back({ia, ib, (static_cast<uint64_t>(ia.index) << 32) | ib.index});
 }
 
-void PhysicsWorld::FindContacts() {
-  now_.clear();
-  const size_t n = sweep_.size();
-  for (size_t i = 0; i < n; ++i) {
-    WorldShape& a = shapes_[sweep_[i].shape];
-    for (size_t j = i + 1; j < n && sweep_[j].minZ <= a.max.z; ++j) {
-      WorldShape& b = shapes_[sweep_[j].shape];
-      if (a.min.x > b.max.x || b.min.x > a.max.x || a.min.y > b.max.y || b.min.y > a.max.y)
-        continue;
-      if (!a.collider->isTrigger && !b.collider->isTrigger) continue;
-      if (&a.collider->Owner() == &b.collider->Owner()) continue;
-      if (!HasBody(a) && !HasBody(b)) continue;
-      if (!Overlap(a, b)) continue;
-      ObjectId ia = a.collider->Id(), ib = b.collider->Id();
-      if (ib.index < ia.index) std::swap(ia, ib);
-      now_.push_back({ia, ib});
+// Every pair of one sorted sweep whose extents along z meet.
+void PhysicsWorld::SweepWithin(const std::vector<SweepKey>& keys) {
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const Entry& a = entries_[keys[i].entry];
+    for (size_t j = i + 1; j < keys.size() && keys[j].minZ <= a.shape.max.z; ++j)
+      TestPair(a, entries_[keys[j].entry]);
+  }
+}
+
+// Every pair of one from each of two sorted sweeps whose extents along z meet: whichever list
+// has the nearer next end takes its turn against the other's window, so each pair is met once.
+void PhysicsWorld::SweepBetween(const std::vector<SweepKey>& x, const std::vector<SweepKey>& y) {
+  size_t i = 0, j = 0;
+  while (i < x.size() && j < y.size()) {
+    if (x[i].minZ <= y[j].minZ) {
+      const Entry& a = entries_[x[i++].entry];
+      for (size_t k = j; k < y.size() && y[k].minZ <= a.shape.max.z; ++k)
+        TestPair(a, entries_[y[k].entry]);
+    } else {
+      const Entry& b = entries_[y[j++].entry];
+      for (size_t k = i; k < x.size() && x[k].minZ <= b.shape.max.z; ++k)
+        TestPair(entries_[x[k].entry], b);
     }
   }
-  std::sort(now_.begin(), now_.end(), ContactLess);
+}
+
+// A pair needs a body on one side, and members of one crowd never meet each other, so neither
+// a track full of still triggers nor a crowd piled up costs more than a line of them.
+void PhysicsWorld::FindContacts() {
+  now_.clear();
+  for (std::vector<SweepKey>& keys : sweeps_) SortAlongZ(keys);
+  for (size_t i = 0; i < sweeps_.size(); ++i) {
+    for (size_t j = i; j < sweeps_.size(); ++j) {
+      const bool anyBody = i % 2 == 1 || j % 2 == 1;
+      const bool oneCrowd = i / 2 == j / 2 && i / 2 != 0;
+      if (!anyBody || oneCrowd) continue;
+      if (i == j)
+        SweepWithin(sweeps_[i]);
+      else
+        SweepBetween(sweeps_[i], sweeps_[j]);
+    }
+  }
+  std::sort(now_.begin(), now_.end(),
+            [](const Contact& x, const Contact& y) { return ContactLess(x, y); });
+  // The next step starts from this order.
+  size_t k = 0;
+  for (const std::vector<SweepKey>& keys : sweeps_)
+    for (const SweepKey& key : keys) order_[k++] = key.entry;
+  for (const uint32_t index : idle_) order_[k++] = index;
 }
 
 void PhysicsWorld::Step(Engine& /*engine*/, float dt) {
@@ -240,7 +351,6 @@ void PhysicsWorld::Step(Engine& /*engine*/, float dt) {
   }
 
   GatherShapes();
-  SortAlongZ();
   FindContacts();
 
   // Contacts held on from the last step stay; new ones join as their enter is reported, so a
@@ -270,7 +380,7 @@ void PhysicsWorld::Step(Engine& /*engine*/, float dt) {
     auto* a = static_cast<Collider*>(LookupObject(c.a));
     auto* b = static_cast<Collider*>(LookupObject(c.b));
     if (!a || !b || !a->IsActiveAndEnabled() || !b->IsActiveAndEnabled()) continue;
-    contacts_.insert(std::lower_bound(contacts_.begin(), contacts_.end(), c, ContactLess), c);
+    contacts_.insert(std::lower_bound(contacts_.begin(), contacts_.end(), c, &ContactLess), c);
     ReportTrigger(*a, *b, true);
     ReportPendingExits();
   }
