@@ -14,9 +14,10 @@ namespace lp::render {
 namespace {
 
 void DeleteBuffers(GpuMesh& gpu) {
-  if (gpu.vertexBuffer != 0) glDeleteBuffers(1, &gpu.vertexBuffer);
-  if (gpu.indexBuffer != 0) glDeleteBuffers(1, &gpu.indexBuffer);
-  gpu.vertexBuffer = gpu.indexBuffer = 0;
+  for (GLuint* buffer : {&gpu.positionBuffer, &gpu.normalBuffer, &gpu.uvBuffer, &gpu.indexBuffer}) {
+    if (*buffer != 0) glDeleteBuffers(1, buffer);
+    *buffer = 0;
+  }
 }
 
 // Why a mesh cannot be drawn, or null.
@@ -103,21 +104,25 @@ void MeshCache::Upload(const MeshData& mesh, GpuMesh& gpu) {
     return;
   }
 
-  std::vector<float> vertices;
-  vertices.reserve(mesh.positions.size() * 8);
-  const bool hasNormals = mesh.normals.size() == mesh.positions.size();
-  const bool hasUvs = mesh.uvs.size() == mesh.positions.size();
-  for (size_t i = 0; i < mesh.positions.size(); ++i) {
-    const glm::vec3 p = mesh.positions[i];
-    const glm::vec3 n = hasNormals ? mesh.normals[i] : glm::vec3(0, 1, 0);
-    const glm::vec2 uv = hasUvs ? mesh.uvs[i] : glm::vec2(0, 0);
-    vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+  // Positions, normals and uvs each in a buffer of their own (see GpuMesh).
+  const size_t count = mesh.positions.size();
+  std::vector<glm::vec3> normals = mesh.normals;
+  if (normals.size() != count) normals.assign(count, glm::vec3(0, 1, 0));
+  std::vector<glm::vec2> uvs = mesh.uvs;
+  if (uvs.size() != count) uvs.assign(count, glm::vec2(0, 0));
+  if (gpu.positionBuffer == 0) {
+    glGenBuffers(1, &gpu.positionBuffer);
+    glGenBuffers(1, &gpu.normalBuffer);
+    glGenBuffers(1, &gpu.uvBuffer);
+    glGenBuffers(1, &gpu.indexBuffer);
   }
-  if (gpu.vertexBuffer == 0) glGenBuffers(1, &gpu.vertexBuffer);
-  if (gpu.indexBuffer == 0) glGenBuffers(1, &gpu.indexBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
-               vertices.data(), GL_STATIC_DRAW);
+  const auto upload = [](GLuint buffer, const void* data, size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+  };
+  upload(gpu.positionBuffer, mesh.positions.data(), count * sizeof(glm::vec3));
+  upload(gpu.normalBuffer, normals.data(), count * sizeof(glm::vec3));
+  upload(gpu.uvBuffer, uvs.data(), count * sizeof(glm::vec2));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
   if (small) {
     std::vector<uint16_t> shorts(mesh.indices.begin(), mesh.indices.end());

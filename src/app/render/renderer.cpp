@@ -405,13 +405,12 @@ void Renderer::State::DrawMesh(const MeshDraw& draw) {
     glBindTexture(GL_TEXTURE_2D, look.diffuse);
   }
 
-  constexpr GLsizei kStride = 8 * sizeof(float);
-  glBindBuffer(GL_ARRAY_BUFFER, gpu->vertexBuffer);
-  glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
-  glVertexAttribPointer(kSecond, 3, GL_FLOAT, GL_FALSE, kStride,
-                        reinterpret_cast<const void*>(3 * sizeof(float)));
-  glVertexAttribPointer(kThird, 2, GL_FLOAT, GL_FALSE, kStride,
-                        reinterpret_cast<const void*>(6 * sizeof(float)));
+  glBindBuffer(GL_ARRAY_BUFFER, gpu->positionBuffer);
+  glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu->normalBuffer);
+  glVertexAttribPointer(kSecond, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu->uvBuffer);
+  glVertexAttribPointer(kThird, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu->indexBuffer);
   glDrawElements(GL_TRIANGLES, gpu->indexCount, gpu->indexType, nullptr);
   ++stats.meshDraws;
