@@ -182,6 +182,8 @@ struct Renderer::State {
   SpriteBatcher batcher;
   std::vector<GlyphQuad> glyphs;
   std::vector<std::pair<float, const MeshDraw*>> blended;
+  std::vector<const MeshDraw*> decals;  // blob shadows, drawn as sprites (see DrawDecals)
+  std::vector<SpriteVertex> decalVertices;
   uint64_t frame = 0;
   uint64_t meshIdleFrames = 300;
   RenderStats stats;
@@ -201,6 +203,7 @@ struct Renderer::State {
   void DrawSky(const CameraDesc& camera, int width, int height);
   void DrawMeshes(const FrameDraw& frame, bool sky);
   void DrawMesh(const MeshDraw& draw);
+  void DrawDecals();
   void GatherSprites(const FrameDraw& frame);
   void GatherParticles(const std::vector<ParticleDraw>& systems);
   void GatherWorldTexts(const Font& atlasFont, const std::vector<WorldTextDraw>& texts);
@@ -417,6 +420,58 @@ void Renderer::State::DrawMesh(const MeshDraw& draw) {
   stats.triangles += gpu->indexCount / 3;
 }
 
+// Blob shadows lie on the ground under everything else that is see-through, so they are drawn
+// right after the opaque world, before the blended meshes, and with the sprites' program and
+// state: the first frame, which shows shadows and no other see-through mesh, then needs no
+// pixel pipeline for blended lit meshes. Each vertex is lit and faded as the lit shader would
+// (rim and fade are per vertex there too; the light is too, which on a flat disc is the same).
+void Renderer::State::DrawDecals() {
+  if (decals.empty()) return;
+  decalVertices.clear();
+  const FrameLight& l = frameLight;
+  for (const MeshDraw* draw : decals) {
+    const lp::MeshData& mesh = *draw->mesh;
+    if (mesh.indices.size() % 3 != 0) continue;
+    const Look look = Resolve(draw->material);
+    const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(draw->model));
+    const glm::vec3 albedo = Rgb(look.base);
+    const glm::vec3 dark = look.useShadow ? Rgb(look.shadow) : albedo * l.ambient;
+    const glm::vec3 lighted = albedo * l.color;
+    for (const uint32_t index : mesh.indices) {
+      if (index >= mesh.positions.size()) break;
+      const glm::vec3 n = index < mesh.normals.size() ? mesh.normals[index] : glm::vec3(0, 1, 0);
+      const glm::vec2 uv = index < mesh.uvs.size() ? mesh.uvs[index] : glm::vec2(0);
+      const glm::vec3 normal = glm::normalize(normalMatrix * n);
+      const float lambert = std::max(glm::dot(normal, -l.direction), 0.0f);
+      const float facing = 1 - std::max(glm::dot(normal, -l.viewForward), 0.0f);
+      const float radius = glm::length(uv - glm::vec2(0.5f)) * 2;
+      const float t = std::clamp((radius - 0.2f) / 0.8f, 0.0f, 1.0f);
+      const float fade = 1 - look.blob * (t * t * (3 - 2 * t));
+      const glm::vec3 color = glm::mix(dark, lighted, lambert) + look.rim * facing * facing * facing;
+      const glm::vec3 p = glm::vec3(draw->model * glm::vec4(mesh.positions[index], 1));
+      decalVertices.push_back(
+          MakeVertex(p, {0.5f, 0.5f}, {color.x, color.y, color.z, look.base.a * fade}));
+    }
+  }
+  if (decalVertices.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer);
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(decalVertices.size() * sizeof(SpriteVertex)),
+               decalVertices.data(), GL_STREAM_DRAW);
+  glUseProgram(spriteProgram);
+  currentLit = nullptr;
+  glUniform1i(sprite.texture, 0);
+  glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, textures.SpriteWhite());
+  BindSpriteVertices();
+  UseSpriteState();
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(decalVertices.size()));
+  glDepthMask(GL_TRUE);
+  ++stats.spriteBatches;
+  stats.spriteTriangles += static_cast<int>(decalVertices.size() / 3);
+}
+
 void Renderer::State::DrawMeshes(const FrameDraw& frameDraw, bool sky) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -438,21 +493,23 @@ void Renderer::State::DrawMeshes(const FrameDraw& frameDraw, bool sky) {
   glEnableVertexAttribArray(kThird);
 
   blended.clear();
+  decals.clear();
   for (const MeshDraw& draw : frameDraw.meshes) {
     if (draw.mesh == nullptr) continue;
     const float alpha =
         draw.material != nullptr ? draw.material->GetColor("_BaseColor", lp::Color::White()).a : 1;
-    if (alpha < 1) {
+    if (alpha < 1 && draw.material->GetFloat("_Blob", 0) > 0) {
+      decals.push_back(&draw);
+    } else if (alpha < 1) {
       const float depth = (view * draw.model[3]).z;
       blended.emplace_back(depth, &draw);
     } else {
       DrawMesh(draw);
     }
   }
-  if (sky) {
-    DrawSky(frameDraw.camera, viewportWidth, viewportHeight);
-    glEnable(GL_CULL_FACE);
-  }
+  if (sky) DrawSky(frameDraw.camera, viewportWidth, viewportHeight);
+  DrawDecals();
+  glEnable(GL_CULL_FACE);
   if (blended.empty()) return;
   std::stable_sort(blended.begin(), blended.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
