@@ -184,6 +184,9 @@ struct Renderer::State {
   std::vector<std::pair<float, const MeshDraw*>> blended;
   std::vector<const MeshDraw*> decals;  // blob shadows, drawn as sprites (see DrawDecals)
   std::vector<SpriteVertex> decalVertices;
+  std::vector<SpriteVertex> decalCorners;  // one decal's vertices
+  std::vector<uint16_t> decalIndices;
+  GLuint decalIndexBuffer = 0;
   uint64_t frame = 0;
   uint64_t meshIdleFrames = 300;
   RenderStats stats;
@@ -428,6 +431,7 @@ void Renderer::State::DrawMesh(const MeshDraw& draw) {
 void Renderer::State::DrawDecals() {
   if (decals.empty()) return;
   decalVertices.clear();
+  decalIndices.clear();
   const FrameLight& l = frameLight;
   for (const MeshDraw* draw : decals) {
     const lp::MeshData& mesh = *draw->mesh;
@@ -437,10 +441,10 @@ void Renderer::State::DrawDecals() {
     const glm::vec3 albedo = Rgb(look.base);
     const glm::vec3 dark = look.useShadow ? Rgb(look.shadow) : albedo * l.ambient;
     const glm::vec3 lighted = albedo * l.color;
-    for (const uint32_t index : mesh.indices) {
-      if (index >= mesh.positions.size()) break;
-      const glm::vec3 n = index < mesh.normals.size() ? mesh.normals[index] : glm::vec3(0, 1, 0);
-      const glm::vec2 uv = index < mesh.uvs.size() ? mesh.uvs[index] : glm::vec2(0);
+    decalCorners.clear();
+    for (size_t i = 0; i < mesh.positions.size(); ++i) {
+      const glm::vec3 n = i < mesh.normals.size() ? mesh.normals[i] : glm::vec3(0, 1, 0);
+      const glm::vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : glm::vec2(0);
       const glm::vec3 normal = glm::normalize(normalMatrix * n);
       const float lambert = std::max(glm::dot(normal, -l.direction), 0.0f);
       const float facing = 1 - std::max(glm::dot(normal, -l.viewForward), 0.0f);
@@ -448,12 +452,18 @@ void Renderer::State::DrawDecals() {
       const float t = std::clamp((radius - 0.2f) / 0.8f, 0.0f, 1.0f);
       const float fade = 1 - look.blob * (t * t * (3 - 2 * t));
       const glm::vec3 color = glm::mix(dark, lighted, lambert) + look.rim * facing * facing * facing;
-      const glm::vec3 p = glm::vec3(draw->model * glm::vec4(mesh.positions[index], 1));
-      decalVertices.push_back(
+      const glm::vec3 p = glm::vec3(draw->model * glm::vec4(mesh.positions[i], 1));
+      decalCorners.push_back(
           MakeVertex(p, {0.5f, 0.5f}, {color.x, color.y, color.z, look.base.a * fade}));
     }
+    const size_t first = decalVertices.size();
+    if (first + decalCorners.size() > 65536) break;  // 16-bit indices; no frame has that many
+    decalVertices.insert(decalVertices.end(), decalCorners.begin(), decalCorners.end());
+    for (const uint32_t index : mesh.indices) {
+      if (index < decalCorners.size()) decalIndices.push_back(static_cast<uint16_t>(first + index));
+    }
   }
-  if (decalVertices.empty()) return;
+  if (decalIndices.empty()) return;
   glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer);
   glBufferData(GL_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(decalVertices.size() * sizeof(SpriteVertex)),
@@ -466,10 +476,15 @@ void Renderer::State::DrawDecals() {
   glBindTexture(GL_TEXTURE_2D, textures.SpriteWhite());
   BindSpriteVertices();
   UseSpriteState();
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(decalVertices.size()));
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, decalIndexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(decalIndices.size() * sizeof(uint16_t)),
+               decalIndices.data(), GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(decalIndices.size()), GL_UNSIGNED_SHORT,
+                 nullptr);
   glDepthMask(GL_TRUE);
   ++stats.spriteBatches;
-  stats.spriteTriangles += static_cast<int>(decalVertices.size() / 3);
+  stats.spriteTriangles += static_cast<int>(decalIndices.size() / 3);
 }
 
 void Renderer::State::DrawMeshes(const FrameDraw& frameDraw, bool sky) {
@@ -649,6 +664,8 @@ void Renderer::State::Release() {
   font = Font{};
   if (particleTexture != 0) glDeleteTextures(1, &particleTexture);
   if (spriteBuffer != 0) glDeleteBuffers(1, &spriteBuffer);
+  if (decalIndexBuffer != 0) glDeleteBuffers(1, &decalIndexBuffer);
+  decalIndexBuffer = 0;
   for (LitProgram& program : lit) {
     if (program.id != 0) glDeleteProgram(program.id);
     program = LitProgram{};
@@ -681,6 +698,7 @@ bool Renderer::Init() {
   s.meshes.Init(HasExtension("GL_OES_element_index_uint"));
   s.particleTexture = TextureCache::UploadSprite(ParticleDot());
   glGenBuffers(1, &s.spriteBuffer);
+  glGenBuffers(1, &s.decalIndexBuffer);
   s.ready = true;
   return true;
 }
