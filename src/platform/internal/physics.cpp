@@ -234,14 +234,14 @@ bool PhysicsWorld::UpdateShape(Entry& e) {
   return e.hasShape;
 }
 
-void PhysicsWorld::UpdateCrowdAndBody(Entry& e) {
+inline void PhysicsWorld::UpdateCrowdAndBody(Entry& e) {
   const SceneObject& owner = e.collider->Owner();
-  if (e.crowdEpoch != crowdEpoch_ || e.crowdTagVersion != owner.tagVersion_) {
+  if (e.crowdEpoch != crowdEpoch_ || e.crowdTagVersion != owner.tagVersion_) [[unlikely]] {
     e.crowd = CrowdOf(owner);
     e.crowdEpoch = crowdEpoch_;
     e.crowdTagVersion = owner.tagVersion_;
   }
-  if (e.bodiesEpoch != bodiesEpoch_) {
+  if (e.bodiesEpoch != bodiesEpoch_) [[unlikely]] {
     e.hasBody = HasBodyAbove(owner);
     e.bodiesEpoch = bodiesEpoch_;
   }
