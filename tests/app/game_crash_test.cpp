@@ -10,13 +10,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
-#include <regex>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -63,11 +63,17 @@ Announced LastAnnounced(const fs::path& out) {
   std::ifstream in(out);
   std::string line;
   Announced last;
-  static const std::regex kLevel(R"(^level (\d+): result (\w+).*, money after (\d+)$)");
-  std::smatch m;
+  constexpr std::string_view kMoney = ", money after ";
   while (std::getline(in, line)) {
-    if (!std::regex_match(line, m, kLevel) || m[2] != "win") continue;
-    last = {std::stoi(m[1]), std::stoi(m[3]), true};
+    int level = 0, money = 0;
+    char result[16] = {};
+    const size_t at = line.rfind(kMoney);
+    if (at == std::string::npos ||
+        std::sscanf(line.c_str(), "level %d: result %15[a-z]", &level, result) != 2 ||
+        std::sscanf(line.c_str() + at + kMoney.size(), "%d", &money) != 1 ||
+        std::string_view(result) != "win")
+      continue;
+    last = {level, money, true};
   }
   return last;
 }
