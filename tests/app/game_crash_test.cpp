@@ -25,31 +25,17 @@
 #include "data/DataCenter.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "support/game_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* Binary() {
-  const char* other = std::getenv("LIPCHAIN_TEST_BINARY");
-  return other && *other ? other : LIPCHAIN_BINARY;
-}
-
-// Starts the game on `data` with its output in `out`; returns the child's pid.
 pid_t StartGame(const fs::path& data, const fs::path& out, int seed) {
-  const std::vector<std::string> args{
-      "--headless", "--autoplay", "good", "--take",      "reward", "--frames",
-      "200000",     "--seed",     std::to_string(seed), "--data-dir", data.string()};
-  const pid_t child = fork();
-  if (child == 0) {
-    if (!freopen(out.c_str(), "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(99);
-    std::vector<char*> argv{const_cast<char*>(Binary())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(Binary(), argv.data());
-    _exit(98);
-  }
-  return child;
+  return lp::test::StartGame({"--headless", "--autoplay", "good", "--take", "reward", "--frames",
+                              "200000", "--seed", std::to_string(seed), "--data-dir",
+                              data.string()},
+                             out);
 }
 
 struct Announced {
