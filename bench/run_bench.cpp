@@ -120,8 +120,8 @@ double Percentile(std::vector<double> values, double fraction) {
 // second), steered by nobody (third argument 0: the hazards take much of the chain, and what
 // they knock off lies about in piles) or by the good bot (1: the chain stays long and grows):
 // from the start button until the finish or a lost chain ends the run. Each iteration is one
-// run; the counters give the per-frame median and 99th percentile, and the chain's length at
-// the end.
+// run; the counters give the per-frame median and 99th percentile over the whole run, and the
+// median of the frames in which the chain was still at least as long as asked.
 void BM_RealLevelRun(benchmark::State& state) {
   const auto level = static_cast<int>(state.range(0));
   const auto members = static_cast<int>(state.range(1));
@@ -131,8 +131,9 @@ void BM_RealLevelRun(benchmark::State& state) {
   lp::Prefs::SetBackend(&prefs);
   lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
   std::vector<double> frameMicros;
+  std::vector<double> fullChainMicros;  // frames with at least `members` in the chain
+  std::vector<double> chainLengths;
   size_t frames = 0;
-  int lastCount = 0;
   for (auto _ : state) {
     state.PauseTiming();
     lp::Prefs::SetInt(G::LEVEL, level);
@@ -160,13 +161,15 @@ void BM_RealLevelRun(benchmark::State& state) {
       const auto start = std::chrono::steady_clock::now();
       if (bot) bot->Steer(*engine);
       engine->Frame(kFrame);
-      frameMicros.push_back(
+      const double micros =
           std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-              .count());
+              .count();
+      frameMicros.push_back(micros);
+      chainLengths.push_back(chain->Count());
+      if (chain->Count() >= members) fullChainMicros.push_back(micros);
       ++frames;
     }
     state.PauseTiming();
-    lastCount = chain->Count();
     engine.reset();
     state.ResumeTiming();
   }
@@ -176,7 +179,11 @@ void BM_RealLevelRun(benchmark::State& state) {
       static_cast<double>(frames) / static_cast<double>(state.iterations());
   state.counters["frame_p50_us"] = Percentile(frameMicros, 0.5);
   state.counters["frame_p99_us"] = Percentile(frameMicros, 0.99);
-  state.counters["members_at_end"] = lastCount;
+  // The hazards cut the chain as the run goes on: the chain's median length over the frames
+  // timed, and the median of the frames in which it still had all its members.
+  state.counters["members_p50"] = Percentile(chainLengths, 0.5);
+  state.counters["full_chain_frames"] = static_cast<double>(fullChainMicros.size());
+  state.counters["full_chain_p50_us"] = Percentile(fullChainMicros, 0.5);
 }
 BENCHMARK(BM_RealLevelRun)
     ->ArgNames({"level", "members", "steered"})

@@ -63,7 +63,8 @@ void PrintLevel(const LevelRecord& record, std::ostream& out) {
   out << "level " << record.level << ": result " << record.result;
   if (record.chainAtFinish >= 0)
     out << ", chain " << record.chainAtFinish << ", hearts " << record.heartsAtFinish;
-  out << ", reward paid " << paid << ", money after " << money << "\n";
+  // Flushed: a script that kills the run reads every level that was announced.
+  out << ", reward paid " << paid << ", money after " << money << std::endl;
 }
 
 const char* ResultShown(const PlayUI& ui) {

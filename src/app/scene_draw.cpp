@@ -7,6 +7,7 @@
 
 #include "platform/animation.h"
 #include "platform/game_time.h"
+#include "platform/input.h"
 #include "platform/rendering.h"
 #include "platform/scene_object.h"
 #include "platform/ui_rect.h"
@@ -18,13 +19,27 @@ namespace {
 
 using lp::render::FrameDraw;
 
+constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
+
+// The scenes are framed for a 9:16 portrait screen. On a narrower phone the vertical angle
+// opens up so that the road keeps its width in view instead of losing its sides.
+float FittedFieldOfView(float fovYDegrees) {
+  constexpr float kFramedAspect = 9.0f / 16.0f;
+  const float aspect = static_cast<float>(lp::Screen::Width()) /
+                       static_cast<float>(std::max(1, lp::Screen::Height()));
+  if (!(aspect > 0.0f) || aspect >= kFramedAspect) return fovYDegrees;
+  const float halfTangent =
+      std::tan(fovYDegrees * 0.5f * kDegreesToRadians) * kFramedAspect / aspect;
+  return 2.0f * std::atan(halfTangent) / kDegreesToRadians;
+}
+
 void AddCamera(FrameDraw& frame) {
   lp::Camera* camera = lp::Camera::Main();
   if (!camera) return;
   const lp::Transform& t = camera->GetTransform();
   frame.camera.position = t.Position();
   frame.camera.rotation = t.Rotation();
-  frame.camera.fovYDegrees = camera->fieldOfView;
+  frame.camera.fovYDegrees = FittedFieldOfView(camera->fieldOfView);
   frame.camera.nearPlane = camera->nearClipPlane;
   frame.camera.farPlane = camera->farClipPlane;
   frame.camera.clearColor = camera->backgroundColor;

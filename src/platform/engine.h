@@ -108,8 +108,7 @@ class Engine {
   std::unique_ptr<Internals> internals_;
   InputState input_;
   std::vector<SceneObject*> roots_;
-  std::vector<std::unique_ptr<SceneObject>> owned_;  // every object, by creation
-  std::vector<Component*> components_;               // update order: creation order
+  std::vector<std::unique_ptr<SceneObject>> owned_;  // every object (in no useful order)
   // Per tick hook (fixed, frame, late): the components that may do something in it, in update
   // order. One whose hook turns out to be the empty default drops out.
   std::vector<Component*> ticking_[3];

@@ -32,8 +32,24 @@ class Object {
   ObjectId id_;
 };
 
-// The live object with this id, or null when it has been destroyed.
-Object* LookupObject(ObjectId id);
+namespace detail {
+struct ObjectSlot {
+  Object* object = nullptr;
+  uint32_t generation = 1;
+};
+// The table's slots as they stand (the table in object.cpp keeps these two up to date), read
+// inline because every Weak<T>::Get looks here: many times a frame.
+extern const ObjectSlot* g_objectSlots;
+extern uint32_t g_objectSlotCount;
+}  // namespace detail
+
+// The live object with this id, or null when it has been destroyed. Slot 0 stands for the null
+// id and holds no object.
+inline Object* LookupObject(ObjectId id) {
+  if (id.index >= detail::g_objectSlotCount) return nullptr;
+  const detail::ObjectSlot& slot = detail::g_objectSlots[id.index];
+  return slot.generation == id.generation ? slot.object : nullptr;
+}
 // Number of live objects; for leak checks in tests.
 size_t LiveObjectCount();
 

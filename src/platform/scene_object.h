@@ -113,6 +113,7 @@ class SceneObject final : public Object {
   std::string name_;
   std::string tag_;
   uint32_t tagVersion_ = 0;  // grows with every SetTag, so a reader can tell its answer is stale
+  size_t ownedIndex_ = 0;    // where the engine keeps it
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   struct Lookup {

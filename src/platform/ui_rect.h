@@ -50,6 +50,10 @@ class Canvas final : public Component {
   void Awake() override;
   void LateUpdate() override;
   void Layout();  // applies the current screen size now
+
+ private:
+  void Refit(RectTransform& rect, glm::vec2 size);
+  bool laidOut_ = false;
 };
 
 }  // namespace lp

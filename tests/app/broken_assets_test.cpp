@@ -20,6 +20,7 @@
 
 #include "app/backends/sqlite_prefs.h"
 #include "platform/log.h"
+#include "support/game_process.h"
 
 namespace {
 
@@ -78,24 +79,10 @@ struct GameRun {
   std::string out, log;
 };
 
-// The game under test; LIPCHAIN_TEST_BINARY may name another build of it.
-const char* Binary() {
-  const char* other = std::getenv("LIPCHAIN_TEST_BINARY");
-  return other && *other ? other : LIPCHAIN_BINARY;
-}
-
 // Runs the game with its output in files; killed (and reported as not exited) after a minute.
 GameRun RunGame(const std::vector<std::string>& args, const fs::path& scratch) {
   const fs::path outPath = scratch / "stdout.txt";
-  const pid_t child = fork();
-  if (child == 0) {
-    if (!freopen(outPath.c_str(), "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(99);
-    std::vector<char*> argv{const_cast<char*>(Binary())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(Binary(), argv.data());
-    _exit(98);
-  }
+  const pid_t child = lp::test::StartGame(args, outPath);
   GameRun run;
   int status = 0;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);

@@ -69,6 +69,27 @@ TEST_F(TransformTest, WorldAndLocalRoundTripUnderTurnedScaledParents) {
   ExpectNear(parent->TransformPoint(child->LocalPosition()), child->Position());
 }
 
+// A move of a transform whose world matrix is up to date takes a shortcut (only the translation
+// is worked out again); it must give the very bits a full recompute gives, and still move what
+// hangs below.
+TEST_F(TransformTest, MovingAnUpToDateTransformGivesTheBitsOfAFullRecompute) {
+  Transform* grandchild = &engine().CreateObject("Grandchild", child)->GetTransform();
+  grandchild->SetLocalPosition({0.25f, -1, 2});
+  for (Transform* moved : {loose, parent, child}) {
+    SCOPED_TRACE(moved->Owner().Name());
+    moved->LocalToWorldMatrix();
+    grandchild->LocalToWorldMatrix();  // everything up to date: the shortcut is taken
+    const glm::vec3 below = grandchild->Position();
+    moved->SetLocalPosition(moved->LocalPosition() + glm::vec3(0.1f, 3.3f, -7.7f));
+    const glm::mat4 shortcut = moved->LocalToWorldMatrix();
+    moved->SetLocalScale(moved->LocalScale());  // the full recompute
+    EXPECT_EQ(moved->LocalToWorldMatrix(), shortcut);
+    if (moved != loose) {
+      EXPECT_GT(glm::length(grandchild->Position() - below), 1.0f);
+    }
+  }
+}
+
 TEST_F(TransformTest, SetParentKeepsTheWorldPoseOnlyWhenAsked) {
   loose->SetPosition({4, 5, 6});
   loose->SetEulerAngles({0, 90, 0});

@@ -142,10 +142,11 @@ async function playRun(browser) {
   await page.waitForTimeout(600);
   await page.screenshot({ path: path.join(outDir, 'web_run.png') });
   await checkPausedWhileHidden(page);
-  // Back to the middle of the road and on to the finish, the finger still down.
-  await finger.moveTo(195, 620, 15);
-  const finished = await waitFor(page, 'the finish', (s) => s.phase === 'GameOver', 180000);
+  // The finger lifts and the good bot steers on to the finish (into the gates and around the
+  // hazards), so that the run is won and its reward is paid through the win panel.
   await finger.up();
+  await page.evaluate(() => window.Module._lipchain_autoplay());
+  const finished = await waitFor(page, 'the finish', (s) => s.phase === 'GameOver', 180000);
   if (finished.settings.haptics) {
     const buzzed = await page.evaluate(() => window.vibrations);
     assert.ok(buzzed.length > 0, 'the finish vibrates the phone');
@@ -154,6 +155,7 @@ async function playRun(browser) {
   await page.waitForTimeout(3000);  // the finale
   await page.screenshot({ path: path.join(outDir, 'web_finish.png') });
   const after = await moveOn(page, finished);
+  assert.ok(after.money > finished.money, `the won level paid coins (${finished.money} -> ${after.money})`);
   await page.close();
   await context.storageState({ path: path.join(outDir, 'storage.json') });
   return { context, finished, after: { ...after, settings: settings || after.settings }, stats };
@@ -168,7 +170,9 @@ async function moveOn(page, finished) {
   let tapped = 0;
   while (s.savedLevel <= finished.level) {
     const waited = Date.now() - begun;
-    if (waited > 30000 || (!tapped && waited > 10000)) break;  // nothing here leads on
+    // A won finale plays for about 0.1 s per heart plus 8 s of game time before its panel, and
+    // software rendering plays slower than real time.
+    if (waited > 150000 || (!tapped && waited > 120000)) break;  // nothing here leads on
     const name = onwardButtons.find((n) => s.buttons && s.buttons[n]);
     if (name) {
       await page.touchscreen.tap(...s.buttons[name]);

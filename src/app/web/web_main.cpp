@@ -7,10 +7,12 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "app/bot.h"
 #include "app/render/gl.h"
 #include "app/render/renderer.h"
 #include "app/scene_draw.h"
@@ -87,6 +89,7 @@ class WebGame {
   bool Start(const PageOptions& options);
   void Frame();
   void SetHidden(bool hidden);
+  void Autoplay() { bot_.emplace(lipchain::Bot::Style::Good); }
   std::string StateJson() const;
 
  private:
@@ -100,6 +103,7 @@ class WebGame {
   std::unique_ptr<WebInput> input_;
   lp::render::Renderer renderer_;
   lp::render::FrameDraw frame_;
+  std::optional<lipchain::Bot> bot_;  // steers in the finger's place once the page asks
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
   double last_ = 0;
   bool hidden_ = false;
@@ -172,6 +176,7 @@ void WebGame::Frame() {
   const double start = emscripten_get_now();
   const float dt = static_cast<float>((start - last_) / 1000.0);
   last_ = start;
+  if (bot_) bot_->Steer(*engine_);
   engine_->Frame(dt);
   const double logicEnd = emscripten_get_now();
   lipchain::BuildFrameDraw(*engine_, frame_);
@@ -277,6 +282,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lipchain_state() {
   static std::string text;
   text = gGame ? gGame->StateJson() : "{}";
   return text.c_str();
+}
+
+// For the page's tests: the good bot steers from now on, as the desktop's --autoplay good.
+extern "C" EMSCRIPTEN_KEEPALIVE void lipchain_autoplay() {
+  if (gGame) gGame->Autoplay();
 }
 
 int main(int argc, char** argv) {

@@ -125,8 +125,6 @@ void Engine::EndFrame() {
     LoadSceneNow(name);
   }
   if (compactComponents_) {
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr),
-                      components_.end());
     for (std::vector<Component*>& list : ticking_)
       list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
     compactComponents_ = false;
@@ -142,6 +140,7 @@ void Engine::RunAtEndOfFrame(std::function<void()> work) {
 SceneObject* Engine::CreateObject(std::string name, Transform* parent) {
   owned_.push_back(std::make_unique<SceneObject>(std::move(name)));
   SceneObject* object = owned_.back().get();
+  object->ownedIndex_ = owned_.size() - 1;
   ++objectCount_;
   if (parent) {
     object->transform_.parent_ = parent;
@@ -158,7 +157,6 @@ void Engine::OnComponentAttached(SceneObject& owner, Component& component) {
   component.owner_ = &owner;
   // A component added to a doomed object goes with it and never starts.
   component.destroyQueued_ = owner.destroyQueued_;
-  components_.push_back(&component);
   for (int tick = 0; tick < 3; ++tick)
     if (component.ticks_ & kTickBits[tick]) ticking_[tick].push_back(&component);
   owner.lookups_.clear();
@@ -322,8 +320,6 @@ void Engine::DestroyComponentNow(Component* c) {
 
 // Takes a component about to be freed off the update list and the start queue.
 void Engine::Unlist(Component* c) {
-  auto it = std::find(components_.begin(), components_.end(), c);
-  if (it != components_.end()) *it = nullptr;
   for (std::vector<Component*>& list : ticking_) {
     auto at = std::find(list.begin(), list.end(), c);
     if (at != list.end()) *at = nullptr;
@@ -371,12 +367,13 @@ void Engine::DestroyNow(SceneObject* object) {
   else
     roots_.erase(std::remove(roots_.begin(), roots_.end(), object), roots_.end());
   for (SceneObject* o : subtree) o->transform_.children_.clear();
-  std::sort(subtree.begin(), subtree.end());
-  owned_.erase(std::remove_if(owned_.begin(), owned_.end(),
-                              [&](const std::unique_ptr<SceneObject>& p) {
-                                return std::binary_search(subtree.begin(), subtree.end(), p.get());
-                              }),
-               owned_.end());
+  // The last object takes each freed one's place: a destruction costs its subtree, not the scene.
+  for (SceneObject* o : subtree) {
+    const size_t at = o->ownedIndex_;
+    std::swap(owned_[at], owned_.back());
+    owned_[at]->ownedIndex_ = at;
+    owned_.pop_back();
+  }
   objectCount_ -= subtree.size();
 }
 

@@ -4,12 +4,15 @@
 #include <vector>
 
 namespace lp {
+
+namespace detail {
+const ObjectSlot* g_objectSlots = nullptr;
+uint32_t g_objectSlotCount = 0;
+}  // namespace detail
+
 namespace {
 
-struct Slot {
-  Object* object = nullptr;
-  uint32_t generation = 1;
-};
+using Slot = detail::ObjectSlot;
 
 struct ObjectTable {
   std::vector<Slot> slots{Slot{}};  // slot 0 is the null id
@@ -33,6 +36,8 @@ Object::Object() {
   } else {
     index = static_cast<uint32_t>(t.slots.size());
     t.slots.push_back({});
+    detail::g_objectSlots = t.slots.data();
+    detail::g_objectSlotCount = static_cast<uint32_t>(t.slots.size());
   }
   t.slots[index].object = this;
   id_ = {index, t.slots[index].generation};
@@ -46,14 +51,6 @@ Object::~Object() {
   ++slot.generation;  // every Weak to this object now reads as null
   t.freeSlots.push_back(id_.index);
   --t.live;
-}
-
-Object* LookupObject(ObjectId id) {
-  if (id.index == 0) return nullptr;
-  const ObjectTable& t = Table();
-  if (id.index >= t.slots.size()) return nullptr;
-  const Slot& slot = t.slots[id.index];
-  return slot.generation == id.generation ? slot.object : nullptr;
 }
 
 size_t LiveObjectCount() { return Table().live; }

@@ -4,6 +4,7 @@
 // about the number of colliders plus the number of near pairs, and allocates nothing.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>
 
@@ -221,7 +222,10 @@ bool PhysicsWorld::UpdateShape(Entry& e) {
   const Collider& c = *e.collider;
   const glm::mat4& matrix = c.GetTransform().LocalToWorldMatrix();
   const glm::vec3 size = OwnSize(c);
-  if (e.hasShape && e.shapeMatrix == matrix && e.shapeCenter == c.center && e.shapeSize == size)
+  // Compared as bits: glm's own == goes float by float, and this runs for every collider.
+  if (e.hasShape && std::memcmp(&e.shapeMatrix, &matrix, sizeof matrix) == 0 &&
+      std::memcmp(&e.shapeCenter, &c.center, sizeof c.center) == 0 &&
+      std::memcmp(&e.shapeSize, &size, sizeof size) == 0)
     return true;
   e.hasShape = ShapeOf(*e.collider, e.shape);
   e.shapeMatrix = matrix;
@@ -230,14 +234,14 @@ bool PhysicsWorld::UpdateShape(Entry& e) {
   return e.hasShape;
 }
 
-void PhysicsWorld::UpdateCrowdAndBody(Entry& e) {
+inline void PhysicsWorld::UpdateCrowdAndBody(Entry& e) {
   const SceneObject& owner = e.collider->Owner();
-  if (e.crowdEpoch != crowdEpoch_ || e.crowdTagVersion != owner.tagVersion_) {
+  if (e.crowdEpoch != crowdEpoch_ || e.crowdTagVersion != owner.tagVersion_) [[unlikely]] {
     e.crowd = CrowdOf(owner);
     e.crowdEpoch = crowdEpoch_;
     e.crowdTagVersion = owner.tagVersion_;
   }
-  if (e.bodiesEpoch != bodiesEpoch_) {
+  if (e.bodiesEpoch != bodiesEpoch_) [[unlikely]] {
     e.hasBody = HasBodyAbove(owner);
     e.bodiesEpoch = bodiesEpoch_;
   }

@@ -53,6 +53,20 @@ void Transform::MarkWorldDirty() {
 
 void Transform::SetLocalPosition(const glm::vec3& p) {
   localPosition_ = p;
+  if (!worldDirty_ && !(parent_ && parent_->worldDirty_)) {
+    // A move changes only the translation of a clean world matrix: work that column out as the
+    // full product does, to the bit, and keep the rest. Things that move every frame then
+    // never pay for their whole matrix.
+    if (parent_) {
+      const glm::mat4& parent = parent_->localToWorld_;
+      localToWorld_[3] = parent[0] * p.x + parent[1] * p.y + parent[2] * p.z + parent[3];
+    } else {
+      localToWorld_[3] = glm::vec4(p, 1.0f);
+    }
+    inverseDirty_ = true;
+    for (Transform* child : children_) child->MarkWorldDirty();
+    return;
+  }
   worldDirty_ = false;  // force the walk: children may be clean
   MarkWorldDirty();
 }

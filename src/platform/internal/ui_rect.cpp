@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/internal/engine_internals.h"
@@ -76,12 +78,34 @@ void Canvas::Layout() {
   if (t.LocalScale() != glm::vec3(scale, scale, 1.0f))
     t.SetLocalScale(glm::vec3(scale, scale, 1.0f));
   if (t.LocalPosition() != glm::vec3(0.0f)) t.SetLocalPosition(glm::vec3(0.0f));
-  if (auto* rect = GetComponent<RectTransform>()) {
+  auto* rect = GetComponent<RectTransform>();
+  if (!rect) return;
+  if (!laidOut_) {
+    // Scene data places the UI on the reference resolution.
     rect->anchorMin = rect->anchorMax = {0.0f, 0.0f};
     rect->pivot = {0.0f, 0.0f};
-    rect->sizeDelta = {static_cast<float>(Screen::Width()) / scale,
-                       static_cast<float>(Screen::Height()) / scale};
+    rect->sizeDelta = referenceResolution;
+    laidOut_ = true;
   }
+  const glm::vec2 size{static_cast<float>(Screen::Width()) / scale,
+                       static_cast<float>(Screen::Height()) / scale};
+  if (rect->sizeDelta != size) Refit(*rect, size);
+}
+
+// A screen of another shape gives the canvas another size in reference units. Sizes follow by
+// themselves (they are worked out from the anchors), but positions are kept in the transforms:
+// each rectangle below keeps its place relative to its anchors instead, so what is anchored to
+// a corner stays in that corner on a tall phone as on the reference screen.
+void Canvas::Refit(RectTransform& rect, glm::vec2 size) {
+  std::vector<std::pair<RectTransform*, glm::vec2>> placed;
+  Owner().VisitDepthFirst(true, [&](SceneObject& o) {
+    if (&o != &Owner())
+      if (auto* child = o.GetComponent<RectTransform>())
+        placed.emplace_back(child, child->AnchoredPosition());
+    return true;
+  });
+  rect.sizeDelta = size;
+  for (const auto& [child, anchored] : placed) child->SetAnchoredPosition(anchored);
 }
 
 }  // namespace lp

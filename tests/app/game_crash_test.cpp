@@ -1,0 +1,131 @@
+// The real game under kill -9: the good bot plays level after level, taking each win's reward
+// through the panel and the coin flight, and the process is killed at random moments. Each
+// level announced on the way ("level N: result win, ..., money after M") is printed once its
+// payment and the next level are saved, so after every kill a fresh look at the store must find
+// at least that money and a later level, and the saved money record must still read.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "app/backends/sqlite_prefs.h"
+#include "core/G.h"
+#include "data/DataCenter.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "support/game_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+pid_t StartGame(const fs::path& data, const fs::path& out, int seed) {
+  return lp::test::StartGame({"--headless", "--autoplay", "good", "--take", "reward", "--frames",
+                              "200000", "--seed", std::to_string(seed), "--data-dir",
+                              data.string()},
+                             out);
+}
+
+struct Announced {
+  int level = 0;
+  int money = 0;
+  bool any = false;
+};
+
+// The last level line the run printed before it died.
+Announced LastAnnounced(const fs::path& out) {
+  std::ifstream in(out);
+  std::string line;
+  Announced last;
+  constexpr std::string_view kMoney = ", money after ";
+  while (std::getline(in, line)) {
+    int level = 0, money = 0;
+    char result[16] = {};
+    const size_t at = line.rfind(kMoney);
+    if (at == std::string::npos ||
+        std::sscanf(line.c_str(), "level %d: result %15[a-z]", &level, result) != 2 ||
+        std::sscanf(line.c_str() + at + kMoney.size(), "%d", &money) != 1 ||
+        std::string_view(result) != "win")
+      continue;
+    last = {level, money, true};
+  }
+  return last;
+}
+
+struct Stored {
+  int level = -1;
+  int money = -1;
+  bool recordReads = false;
+};
+
+Stored ReadStore(const fs::path& db) {
+  Stored stored;
+  std::unique_ptr<lp::SqlitePrefs> store = lp::SqlitePrefs::Open(db.string());
+  if (!store) return stored;
+  lp::Prefs::SetBackend(store.get());
+  DataCenter reread;
+  reread.Load();
+  stored.level = store->GetInt(G::LEVEL).value_or(-1);
+  stored.money = reread.GetMoney();
+  stored.recordReads = !store->GetString("data_center_unreadable").has_value();
+  lp::Prefs::SetBackend(nullptr);
+  return stored;
+}
+
+TEST(GameCrashTest, KillNineDuringPlayLosesNoAnnouncedCoin) {
+  char pattern[] = "/tmp/lipchain_game_crash_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const fs::path dir(pattern);
+  const fs::path data = dir / "data";
+  const fs::path out = dir / "out.txt";
+  lp::Debug::SetStderrEnabled(false);
+  std::mt19937 random(20261223);
+  std::uniform_int_distribution<int> delayMs(40, 1500);
+
+  constexpr int kTrials = 10;
+  Announced best;  // the most money any run announced so far
+  int announcingRuns = 0;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const pid_t child = StartGame(data, out, trial + 1);
+    ASSERT_GT(child, 0);
+    // Every other run dies only after it has finished a level (however slow the build), so
+    // there is always an announced payment to look for; the others die at any moment at all.
+    if (trial % 2 == 1) {
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!LastAnnounced(out).any && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    const Announced announced = LastAnnounced(out);
+    if (announced.any) {
+      ++announcingRuns;
+      if (announced.money > best.money) best = announced;
+    }
+    const Stored stored = ReadStore(data / "prefs.db");
+    EXPECT_TRUE(stored.recordReads);
+    EXPECT_GE(stored.money, best.money);
+    if (announced.any) {
+      EXPECT_GT(stored.level, announced.level);
+    }
+  }
+  EXPECT_GE(announcingRuns, kTrials / 2);  // the checks above had payments to check
+  fs::remove_all(dir);
+}
+
+}  // namespace
