@@ -2,7 +2,9 @@
 # Cold start of the game against a bare window that clears once (coldstart_baseline): paired
 # runs, alternating which of the two goes first, with Mesa's shader cache warm and then disabled
 # (as on a first launch). Prints each side's median wall time and peak memory, and the ratio of
-# the medians and the median of the per-pair ratios. Needs a display; without one it starts Xvfb.
+# the medians and the median of the per-pair ratios, and from the game's start-up trace when its
+# launch frame and its first game frame were presented. Needs a display; without one it starts
+# Xvfb.
 #   tools/bench_startup.sh [PAIRS]          (default 20 pairs per cache state)
 #   GAME=path BASELINE=path tools/bench_startup.sh   to compare other builds
 set -euo pipefail
