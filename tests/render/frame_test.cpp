@@ -368,14 +368,21 @@ TEST_F(FrameTest, MeshCopiesFollowRevisionsAndAreEvictedWhenIdle) {
 }
 
 TEST_F(FrameTest, BrokenMeshIsSkippedWithOneLogLine) {
-  LogCapture log;
-  MeshData broken = samples::MakeBox({0.5f, 0.5f, 0.5f});
-  broken.indices.back() = 999;
-  FrameDraw frame;
-  frame.meshes.push_back({&broken, glm::translate(glm::mat4(1), {0, 0, 5}), nullptr});
-  for (int i = 0; i < 3; ++i) Render(frame);
-  EXPECT_EQ(renderer_->LastStats().meshDraws, 0);
-  EXPECT_EQ(log.Errors().size(), 1u);
+  Material shadow{"shadow"};  // blob shadows take another path: drawn as sprites
+  shadow.SetColor("_BaseColor", {0, 0, 0, 0.5f});
+  shadow.SetFloat("_Blob", 1);
+  for (const Material* material : {static_cast<const Material*>(nullptr), &shadow}) {
+    SCOPED_TRACE(material ? "blob shadow" : "plain mesh");
+    LogCapture log;
+    MeshData broken = samples::MakeBox({0.5f, 0.5f, 0.5f});
+    broken.indices.back() = 999;
+    FrameDraw frame;
+    frame.meshes.push_back({&broken, glm::translate(glm::mat4(1), {0, 0, 5}), material});
+    for (int i = 0; i < 3; ++i) Render(frame);
+    EXPECT_EQ(renderer_->LastStats().meshDraws, 0);
+    EXPECT_EQ(renderer_->LastStats().spriteBatches, 0);
+    EXPECT_EQ(log.Errors().size(), 1u);
+  }
 }
 
 // The sky fills only what the world left empty above the horizon, lighter at the horizon than

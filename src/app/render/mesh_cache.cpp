@@ -20,14 +20,17 @@ void DeleteBuffers(GpuMesh& gpu) {
   }
 }
 
-// Why a mesh cannot be drawn, or null.
-const char* Fault(const MeshData& mesh) {
+}  // namespace
+
+const char* MeshFault(const MeshData& mesh) {
   if (mesh.indices.size() % 3 != 0) return "index count is not a multiple of three";
   for (uint32_t index : mesh.indices) {
     if (index >= mesh.positions.size()) return "an index points past the last vertex";
   }
   return nullptr;
 }
+
+namespace {
 
 // Hashes up to 16 evenly spread positions and indices; cheap enough to run on every draw.
 uint64_t Fingerprint(const MeshData& mesh) {
@@ -95,7 +98,7 @@ void MeshCache::Upload(const MeshData& mesh, GpuMesh& gpu) {
   gpu.indexCount = 0;
   if (mesh.indices.empty()) return;
   const bool small = mesh.positions.size() <= 65536;
-  if (const char* fault = Fault(mesh)) {
+  if (const char* fault = MeshFault(mesh)) {
     Debug::LogError(std::string("renderer: mesh not drawn: ") + fault);
     return;
   }

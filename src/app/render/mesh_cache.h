@@ -36,6 +36,9 @@ struct GpuMesh {
   bool drawable = false;  // false for meshes with bad data (logged once)
 };
 
+// Why a mesh cannot be drawn, or null.
+const char* MeshFault(const MeshData& mesh);
+
 class MeshCache {
  public:
   void Init(bool hasUint32Indices) { uint32Indices_ = hasUint32Indices; }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -187,6 +188,7 @@ struct Renderer::State {
   std::vector<SpriteVertex> decalCorners;  // one decal's vertices
   std::vector<uint16_t> decalIndices;
   GLuint decalIndexBuffer = 0;
+  std::unordered_set<uint64_t> faultyDecals;  // mesh revisions already reported
   uint64_t frame = 0;
   uint64_t meshIdleFrames = 300;
   RenderStats stats;
@@ -435,7 +437,11 @@ void Renderer::State::DrawDecals() {
   const FrameLight& l = frameLight;
   for (const MeshDraw* draw : decals) {
     const lp::MeshData& mesh = *draw->mesh;
-    if (mesh.indices.size() % 3 != 0) continue;
+    if (const char* fault = MeshFault(mesh)) {
+      if (faultyDecals.insert(mesh.revision).second)
+        Debug::LogError(std::string("renderer: blob shadow not drawn: ") + fault);
+      continue;
+    }
     const Look look = Resolve(draw->material);
     const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(draw->model));
     const glm::vec3 albedo = Rgb(look.base);
@@ -459,9 +465,8 @@ void Renderer::State::DrawDecals() {
     const size_t first = decalVertices.size();
     if (first + decalCorners.size() > 65536) break;  // 16-bit indices; no frame has that many
     decalVertices.insert(decalVertices.end(), decalCorners.begin(), decalCorners.end());
-    for (const uint32_t index : mesh.indices) {
-      if (index < decalCorners.size()) decalIndices.push_back(static_cast<uint16_t>(first + index));
-    }
+    for (const uint32_t index : mesh.indices)
+      decalIndices.push_back(static_cast<uint16_t>(first + index));
   }
   if (decalIndices.empty()) return;
   glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer);
