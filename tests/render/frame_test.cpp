@@ -371,7 +371,7 @@ TEST_F(FrameTest, BrokenMeshIsSkippedWithOneLogLine) {
   Material shadow{"shadow"};  // blob shadows take another path: drawn as sprites
   shadow.SetColor("_BaseColor", {0, 0, 0, 0.5f});
   shadow.SetFloat("_Blob", 1);
-  for (const Material* material : {static_cast<const Material*>(nullptr), &shadow}) {
+  for (const Material* material : std::initializer_list<const Material*>{nullptr, &shadow}) {
     SCOPED_TRACE(material ? "blob shadow" : "plain mesh");
     LogCapture log;
     MeshData broken = samples::MakeBox({0.5f, 0.5f, 0.5f});
