@@ -26,10 +26,11 @@
 #include "platform/scene_loader.h"
 #include "platform/spline.h"
 #include "runner/Player.h"
+#include "game_setup.h"
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using bench::kFrame;
 
 void AddMember(ModelList& chain, int index) {
   lp::SceneObject* o = lp::Instantiate("lip/LipModel", &chain.GetTransform());
@@ -47,20 +48,10 @@ void AddMember(ModelList& chain, int index) {
 }
 
 void BM_RunFrame(benchmark::State& state) {
-  lp::Debug::SetStderrEnabled(false);
-  lp::MemoryPrefs prefs;
-  lp::Prefs::SetBackend(&prefs);
-  lp::Prefs::SetInt(G::LEVEL, 1);
-  lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
+  bench::GameSetup setup;
   {
-    lp::EngineConfig config;
-    config.screenWidth = 540;
-    config.screenHeight = 960;
-    lp::Engine engine(config);
-    if (!engine.LoadSceneNow("PlayScene")) {
-      state.SkipWithError("PlayScene did not load");
-      return;
-    }
+    lp::Engine engine(bench::Screen(540, 960));
+    if (!bench::LoadPlayScene(engine, 1, state)) return;
     engine.Frame(kFrame);
     GameManager* gm = GameManager::instance.Get();
     ModelList* chain = gm->model.Get();
@@ -105,7 +96,6 @@ void BM_RunFrame(benchmark::State& state) {
     state.counters["members"] = static_cast<double>(chain->Count());
     state.counters["hearts"] = static_cast<double>(hearts.size());
   }
-  lp::Prefs::SetBackend(nullptr);
 }
 BENCHMARK(BM_RunFrame)->Arg(10)->Arg(40)->Arg(100)->Arg(200)->Unit(benchmark::kMicrosecond);
 
@@ -126,22 +116,15 @@ void BM_RealLevelRun(benchmark::State& state) {
   const auto level = static_cast<int>(state.range(0));
   const auto members = static_cast<int>(state.range(1));
   const bool steered = state.range(2) != 0;
-  lp::Debug::SetStderrEnabled(false);
-  lp::MemoryPrefs prefs;
-  lp::Prefs::SetBackend(&prefs);
-  lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
+  bench::GameSetup setup;
   std::vector<double> frameMicros;
   std::vector<double> fullChainMicros;  // frames with at least `members` in the chain
   std::vector<double> chainLengths;
   size_t frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    lp::Prefs::SetInt(G::LEVEL, level);
     auto engine = std::make_unique<lp::Engine>(lp::EngineConfig{});
-    if (!engine->LoadSceneNow("PlayScene")) {
-      state.SkipWithError("PlayScene did not load");
-      break;
-    }
+    if (!bench::LoadPlayScene(*engine, level, state)) break;
     engine->Frame(kFrame);
     GameManager* gm = GameManager::instance.Get();
     ModelList* chain = gm->model.Get();
@@ -173,7 +156,6 @@ void BM_RealLevelRun(benchmark::State& state) {
     engine.reset();
     state.ResumeTiming();
   }
-  lp::Prefs::SetBackend(nullptr);
   if (frames == 0) return;
   state.counters["frames_per_run"] =
       static_cast<double>(frames) / static_cast<double>(state.iterations());

@@ -163,7 +163,7 @@ async function playRun(browser) {
 
 // After the finish: taps whatever result button leads on (the game pays and stores the next
 // level there) until the next level is stored, or no such button comes.
-const onwardButtons = ['NextButton', 'NoThanksButton', 'NoThank', 'SkipButton', 'ContinueButton', 'OKButton'];
+const onwardButtons = ['Continue', 'NoThanks', 'NextButton', 'SkipButton'];
 async function moveOn(page, finished) {
   const begun = Date.now();
   let s = await state(page);
@@ -205,6 +205,11 @@ async function checkSettings(context, page) {
   assert.match(tab.url(), /^https:\/\//, `the privacy address opens in a new tab (${tab.url()})`);
   assert.equal(await tab.evaluate(() => window.opener), null, 'the new tab has no handle on the game');
   await tab.close();
+  // The game pauses while its tab is hidden: back to the front, and frames running again,
+  // before the next tap.
+  await page.bringToFront();
+  const shownAgain = await state(page);
+  s = await waitFor(page, 'frames after the new tab closed', (x) => x.frames > shownAgain.frames + 5, 10000);
   // The first switch is the sound's; haptics stay on for the check at the finish.
   const before = s.settings;
   const knob = s.buttons.Knob || s.buttons.SoundSwitch;

@@ -130,7 +130,9 @@ def end0(track, F, boxes):
     case_slots = [obj(f"Slot{i}", [-1.2 + 0.8 * i, 0.3, 0]) for i in range(4)]
     finale = obj("Finale0", [0, 0, F], children=[
         mesh("Floor", "box", [0, -0.15, (tower_z - F + 6) / 2 + 2], [14, 0.3, tower_z - F + 6], "stage"),
-        obj("ChainEnd", [0, 0, CHAIN_AHEAD + d_last + 2]),
+        # The chain stops short of the tower: the camera hangs behind the heart counter, which
+        # rides on the chain, and must see the tower, not stand inside it.
+        obj("ChainEnd", [0, 0, round(min(CHAIN_AHEAD + d_last + 2, tower_z - F - 3), 2)]),
         obj("BoxCase", [4, 0, 6], components=[
             {"type": "casetransani", "casetrans": [f"{track}/Finale0/BoxCase/Slot{i}" for i in range(4)]}],
             children=[mesh("Shelf", "box", [0, 0.1, 0], [3.4, 0.2, 1], "case")] + case_slots),
