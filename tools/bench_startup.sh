@@ -2,7 +2,9 @@
 # Cold start of the game against a bare window that clears once (coldstart_baseline): paired
 # runs, alternating which of the two goes first, with Mesa's shader cache warm and then disabled
 # (as on a first launch). Prints each side's median wall time and peak memory, and the ratio of
-# the medians and the median of the per-pair ratios. Needs a display; without one it starts Xvfb.
+# the medians and the median of the per-pair ratios, and from the game's start-up trace when its
+# launch frame and its first game frame were presented. Needs a display; without one it starts
+# Xvfb.
 #   tools/bench_startup.sh [PAIRS]          (default 20 pairs per cache state)
 #   GAME=path BASELINE=path tools/bench_startup.sh   to compare other builds
 set -euo pipefail
@@ -28,15 +30,22 @@ data=$(mktemp -d)
 results=$(mktemp)
 trap 'rm -rf "$data" "$results"; [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true' EXIT
 
-# One run: "<side> <cache> <seconds> <peak KiB>" appended to the results.
+# One run: "<side> <cache> <microseconds> <peak KiB> <launch frame ms> <first game frame ms>"
+# appended to the results. The last two come from the game's start-up trace (counted from the
+# start of its window code, so without the process start) and are 0 for the baseline.
 run() {
   local side=$1 cache=$2
   shift 2
   local start end
   start=$(date +%s%N)
-  /usr/bin/time -f "%M" -o "$data/peak" "$@" >/dev/null 2>&1
+  LIPCHAIN_STARTUP_TRACE=1 /usr/bin/time -f "%M" -o "$data/peak" "$@" >/dev/null 2>"$data/trace"
   end=$(date +%s%N)
-  echo "$side $cache $(( (end - start) / 1000 )) $(tail -n 1 "$data/peak")" >>"$results"
+  local frames
+  frames=$(awk '/^startup: / { total += $(NF-1) }
+                /^startup: window and launch frame / { launch = total }
+                /^startup: first frame: present / { first = total }
+                END { printf "%.1f %.1f", launch, first }' "$data/trace")
+  echo "$side $cache $(( (end - start) / 1000 )) $(tail -n 1 "$data/peak") $frames" >>"$results"
 }
 
 for cache in warm cold; do
@@ -72,4 +81,8 @@ for cache in ("warm", "cold"):
     print(f"  ratio of medians {statistics.median(game) / statistics.median(base):.2f}x, "
           f"median of pair ratios {statistics.median(pair_ratios):.2f}x "
           f"(pairs from {min(pair_ratios):.2f}x to {max(pair_ratios):.2f}x)")
+    launch = [float(r[4]) for r in rows if r[0] == "game" and r[1] == cache]
+    first = [float(r[5]) for r in rows if r[0] == "game" and r[1] == cache]
+    print(f"  game's own trace (from its window code on): launch frame presented at "
+          f"{statistics.median(launch):.1f} ms, first game frame at {statistics.median(first):.1f} ms")
 EOF

@@ -368,14 +368,21 @@ TEST_F(FrameTest, MeshCopiesFollowRevisionsAndAreEvictedWhenIdle) {
 }
 
 TEST_F(FrameTest, BrokenMeshIsSkippedWithOneLogLine) {
-  LogCapture log;
-  MeshData broken = samples::MakeBox({0.5f, 0.5f, 0.5f});
-  broken.indices.back() = 999;
-  FrameDraw frame;
-  frame.meshes.push_back({&broken, glm::translate(glm::mat4(1), {0, 0, 5}), nullptr});
-  for (int i = 0; i < 3; ++i) Render(frame);
-  EXPECT_EQ(renderer_->LastStats().meshDraws, 0);
-  EXPECT_EQ(log.Errors().size(), 1u);
+  Material shadow{"shadow"};  // blob shadows take another path: drawn as sprites
+  shadow.SetColor("_BaseColor", {0, 0, 0, 0.5f});
+  shadow.SetFloat("_Blob", 1);
+  for (const Material* material : std::initializer_list<const Material*>{nullptr, &shadow}) {
+    SCOPED_TRACE(material ? "blob shadow" : "plain mesh");
+    LogCapture log;
+    MeshData broken = samples::MakeBox({0.5f, 0.5f, 0.5f});
+    broken.indices.back() = 999;
+    FrameDraw frame;
+    frame.meshes.push_back({&broken, glm::translate(glm::mat4(1), {0, 0, 5}), material});
+    for (int i = 0; i < 3; ++i) Render(frame);
+    EXPECT_EQ(renderer_->LastStats().meshDraws, 0);
+    EXPECT_EQ(renderer_->LastStats().spriteBatches, 0);
+    EXPECT_EQ(log.Errors().size(), 1u);
+  }
 }
 
 // The sky fills only what the world left empty above the horizon, lighter at the horizon than
@@ -439,6 +446,65 @@ TEST_F(FrameTest, BlobShadowFadesFromItsMiddle) {
   EXPECT_NEAR(middle, 102, 8) << "60% black over white";
   EXPECT_GT(halfway, middle + 20);
   EXPECT_GT(nearRim, 235);
+}
+
+// Blob shadows are drawn after the opaque world but still depth-tested against it: one behind
+// a box does not darken the box.
+TEST_F(FrameTest, BlobShadowBehindAnOpaqueMeshIsHidden) {
+  std::optional<MeshData> disc = MakeShape("disc", {1, 1, 1}, 16);
+  ASSERT_TRUE(disc);
+  MeshData quad;
+  samples::AddFace(quad, {0, 0, 0}, {-1, 0, 0}, {0, 1, 0});  // faces -z, toward the camera
+  Material shadow{"shadow"};
+  shadow.SetColor("_BaseColor", {0, 0, 0, 0.9f});
+  shadow.SetFloat("_Blob", 1);
+  Material wall{"wall"};
+  wall.SetColor("_BaseColor", {0.9f, 0.9f, 0.9f, 1});
+  FrameDraw frame;
+  frame.light = FlatLight();
+  frame.camera.clearColor = Color::White();
+  const glm::mat4 facingCamera = glm::rotate(glm::mat4(1), glm::radians(-90.0f), {1, 0, 0});
+  frame.meshes.push_back({&*disc, glm::translate(glm::mat4(1), {0, 0, 5}) * facingCamera, &shadow});
+  const int shadowed = At(Render(frame), kWidth / 2, kHeight / 2).x;
+  frame.meshes.push_back({&quad, glm::translate(glm::mat4(1), {0, 0, 3}), &wall});
+  const int wallAlone = [&] {
+    FrameDraw only = frame;
+    only.meshes.erase(only.meshes.begin());
+    return At(Render(only), kWidth / 2, kHeight / 2).x;
+  }();
+  EXPECT_LT(shadowed, 60) << "the shadow is drawn where nothing hides it";
+  EXPECT_EQ(At(Render(frame), kWidth / 2, kHeight / 2).x, wallAlone);
+}
+
+// Sprites of any size fill their box edge to edge, and an edge never picks up the opposite
+// edge's colour (sprites are resampled to a power of two and clamped, not repeated).
+TEST_F(FrameTest, SpritesOfAnySizeFillTheirBoxWithoutWrappingEdges) {
+  constexpr int kW = 30, kH = 12;  // neither a power of two
+  Image image{kW, kH, std::vector<uint8_t>(kW * kH * 4, 255)};
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      uint8_t* p = &image.rgba[static_cast<size_t>((y * kW + x) * 4)];
+      const bool top = y == 0, left = x < kW / 2;
+      p[0] = !top && left ? 255 : 0;
+      p[1] = top ? 255 : 0;
+      p[2] = !top && !left ? 255 : 0;
+    }
+  }
+  renderer_->PutTexture("test/odd", image);
+  FrameDraw frame;
+  frame.camera.clearColor = Color::Black();
+  // Four pixels a texel; the box covers screen rows 412 to 459 from the top.
+  frame.ui.push_back(UiImage{.x = 20, .y = 20, .width = 120, .height = 48, .sprite = "test/odd"});
+  const std::vector<uint8_t> pixels = Render(frame);
+  const glm::ivec4 bottomLeft = At(pixels, 21, kHeight - 21);
+  const glm::ivec4 bottomRight = At(pixels, 138, kHeight - 21);
+  const glm::ivec4 topLeft = At(pixels, 21, kHeight - 68);
+  EXPECT_GT(bottomLeft.x, 240);
+  EXPECT_LT(bottomLeft.y, 10) << "the bottom row does not wrap to the green top";
+  EXPECT_GT(bottomRight.z, 240);
+  EXPECT_LT(bottomRight.y, 10);
+  EXPECT_GT(topLeft.y, 200) << "the top row is the image's";
+  EXPECT_LT(At(pixels, 19, kHeight - 40).x, 10) << "nothing left of the box";
 }
 
 // A road material with kerbs paints its edges (by uv.x) and walls, not its middle.

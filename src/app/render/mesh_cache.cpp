@@ -14,19 +14,23 @@ namespace lp::render {
 namespace {
 
 void DeleteBuffers(GpuMesh& gpu) {
-  if (gpu.vertexBuffer != 0) glDeleteBuffers(1, &gpu.vertexBuffer);
-  if (gpu.indexBuffer != 0) glDeleteBuffers(1, &gpu.indexBuffer);
-  gpu.vertexBuffer = gpu.indexBuffer = 0;
+  for (GLuint* buffer : {&gpu.positionBuffer, &gpu.normalBuffer, &gpu.uvBuffer, &gpu.indexBuffer}) {
+    if (*buffer != 0) glDeleteBuffers(1, buffer);
+    *buffer = 0;
+  }
 }
 
-// Why a mesh cannot be drawn, or null.
-const char* Fault(const MeshData& mesh) {
+}  // namespace
+
+const char* MeshFault(const MeshData& mesh) {
   if (mesh.indices.size() % 3 != 0) return "index count is not a multiple of three";
   for (uint32_t index : mesh.indices) {
     if (index >= mesh.positions.size()) return "an index points past the last vertex";
   }
   return nullptr;
 }
+
+namespace {
 
 // Hashes up to 16 evenly spread positions and indices; cheap enough to run on every draw.
 uint64_t Fingerprint(const MeshData& mesh) {
@@ -94,7 +98,7 @@ void MeshCache::Upload(const MeshData& mesh, GpuMesh& gpu) {
   gpu.indexCount = 0;
   if (mesh.indices.empty()) return;
   const bool small = mesh.positions.size() <= 65536;
-  if (const char* fault = Fault(mesh)) {
+  if (const char* fault = MeshFault(mesh)) {
     Debug::LogError(std::string("renderer: mesh not drawn: ") + fault);
     return;
   }
@@ -103,21 +107,25 @@ void MeshCache::Upload(const MeshData& mesh, GpuMesh& gpu) {
     return;
   }
 
-  std::vector<float> vertices;
-  vertices.reserve(mesh.positions.size() * 8);
-  const bool hasNormals = mesh.normals.size() == mesh.positions.size();
-  const bool hasUvs = mesh.uvs.size() == mesh.positions.size();
-  for (size_t i = 0; i < mesh.positions.size(); ++i) {
-    const glm::vec3 p = mesh.positions[i];
-    const glm::vec3 n = hasNormals ? mesh.normals[i] : glm::vec3(0, 1, 0);
-    const glm::vec2 uv = hasUvs ? mesh.uvs[i] : glm::vec2(0, 0);
-    vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, uv.x, uv.y});
+  // Positions, normals and uvs each in a buffer of their own (see GpuMesh).
+  const size_t count = mesh.positions.size();
+  std::vector<glm::vec3> normals = mesh.normals;
+  if (normals.size() != count) normals.assign(count, glm::vec3(0, 1, 0));
+  std::vector<glm::vec2> uvs = mesh.uvs;
+  if (uvs.size() != count) uvs.assign(count, glm::vec2(0, 0));
+  if (gpu.positionBuffer == 0) {
+    glGenBuffers(1, &gpu.positionBuffer);
+    glGenBuffers(1, &gpu.normalBuffer);
+    glGenBuffers(1, &gpu.uvBuffer);
+    glGenBuffers(1, &gpu.indexBuffer);
   }
-  if (gpu.vertexBuffer == 0) glGenBuffers(1, &gpu.vertexBuffer);
-  if (gpu.indexBuffer == 0) glGenBuffers(1, &gpu.indexBuffer);
-  glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
-               vertices.data(), GL_STATIC_DRAW);
+  const auto upload = [](GLuint buffer, const void* data, size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+  };
+  upload(gpu.positionBuffer, mesh.positions.data(), count * sizeof(glm::vec3));
+  upload(gpu.normalBuffer, normals.data(), count * sizeof(glm::vec3));
+  upload(gpu.uvBuffer, uvs.data(), count * sizeof(glm::vec2));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
   if (small) {
     std::vector<uint16_t> shorts(mesh.indices.begin(), mesh.indices.end());

@@ -16,8 +16,15 @@ struct MeshData;
 
 namespace lp::render {
 
+// A mesh's positions, normals and uvs are each in a buffer of their own rather than interleaved.
+// The GL library gives a vertex array whose buffers keep changing (one per mesh, as here) a
+// different vertex layout after a few draws; with interleaved vertices that layout differs from
+// the first one, and a software rasteriser compiles the vertex shader again, which on a first
+// launch costs tens of milliseconds. With one buffer per attribute both layouts are the same.
 struct GpuMesh {
-  GLuint vertexBuffer = 0;
+  GLuint positionBuffer = 0;
+  GLuint normalBuffer = 0;
+  GLuint uvBuffer = 0;
   GLuint indexBuffer = 0;
   GLsizei indexCount = 0;
   GLenum indexType = GL_UNSIGNED_SHORT;
@@ -28,6 +35,9 @@ struct GpuMesh {
   uint64_t lastUsedFrame = 0;
   bool drawable = false;  // false for meshes with bad data (logged once)
 };
+
+// Why a mesh cannot be drawn, or null.
+const char* MeshFault(const MeshData& mesh);
 
 class MeshCache {
  public:

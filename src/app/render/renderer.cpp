@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -40,6 +41,19 @@ struct LitUniforms {
 struct LitProgram {
   GLuint id = 0;
   LitUniforms u{};
+  bool tried = false;        // built, or failed to build (logged once)
+  uint64_t frameSet = 0;     // the frame whose light and camera its uniforms hold
+};
+
+// The three builds of the lit shader: textured, plain colour, plain colour with kerbs (the road).
+enum LitKind { kLitTextured = 0, kLitPlain = 1, kLitKerbs = 2 };
+
+// What the lit programs share within a frame.
+struct FrameLight {
+  glm::vec3 direction{0, -1, 0};
+  glm::vec3 color{1};
+  glm::vec3 ambient{0};
+  glm::vec3 viewForward{0, 0, 1};
 };
 
 struct SpriteUniforms {
@@ -72,20 +86,27 @@ bool HasExtension(const char* name) {
 
 glm::vec3 Rgb(const lp::Color& c) { return {c.r, c.g, c.b}; }
 
-// White with the coverage as alpha. Stored as RGBA like every other texture, although two
-// channels would do: a software rasteriser builds a pixel pipeline for each texture format it
-// meets, and on a first launch each one costs tens of milliseconds before the first frame.
-GLuint UploadCoverage(const FontAtlas& atlas) {
-  std::vector<uint8_t> pixels(atlas.Coverage().size() * 4, 255);
-  for (size_t i = 0; i < atlas.Coverage().size(); ++i) pixels[i * 4 + 3] = atlas.Coverage()[i];
+// White with the coverage as alpha, each mip level averaged from the coverage alone (the
+// colour channels stay white). Stored as RGBA like every other sprite, although two channels
+// would do: a software rasteriser builds a pixel pipeline for each texture format it meets, and
+// on a first launch each one costs tens of milliseconds before the first frame.
+std::vector<std::vector<uint8_t>> CoverageLevels(const FontAtlas& atlas) {
+  std::vector<std::vector<uint8_t>> levels =
+      TextureCache::MipChain(1, atlas.Width(), atlas.Height(), atlas.Coverage());
+  for (std::vector<uint8_t>& level : levels) {
+    std::vector<uint8_t> rgba(level.size() * 4, 255);
+    for (size_t i = 0; i < level.size(); ++i) rgba[i * 4 + 3] = level[i];
+    level = std::move(rgba);
+  }
+  return levels;
+}
+
+GLuint UploadCoverage(const FontAtlas& atlas, const std::vector<std::vector<uint8_t>>& levels) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
-  TextureCache::UploadLevels(GL_RGBA, 4, atlas.Width(), atlas.Height(), std::move(pixels), true);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  TextureCache::UploadChain(GL_RGBA, atlas.Width(), atlas.Height(), levels);
+  TextureCache::UseSpriteSampling();
   return texture;
 }
 
@@ -106,6 +127,23 @@ Image ParticleDot() {
   return image;
 }
 
+// The same transform with every point moved onto the near plane (clip z = -w, depth 0).
+glm::mat4 OnNearPlane(glm::mat4 m) {
+  for (int column = 0; column < 4; ++column) m[column][2] = -m[column][3];
+  return m;
+}
+
+// Blending, a depth test that writes nothing, no culling: the state every sprite and the sky
+// are drawn with.
+void UseSpriteState() {
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+}
+
 // The sprite program's vertex layout over the bound array buffer: position, uv, colour.
 void BindSpriteVertices() {
   constexpr GLsizei kStride = sizeof(SpriteVertex);
@@ -123,8 +161,9 @@ void BindSpriteVertices() {
 
 struct Renderer::State {
   bool ready = false;
-  LitProgram lit[3];  // textured, plain colour, plain colour with kerbs (the road)
+  LitProgram lit[3];  // by LitKind; built the first time a mesh needs one
   const LitProgram* currentLit = nullptr;
+  FrameLight frameLight;
   GLuint spriteProgram = 0;
   SpriteUniforms sprite{};
   TextureCache textures;
@@ -144,6 +183,12 @@ struct Renderer::State {
   SpriteBatcher batcher;
   std::vector<GlyphQuad> glyphs;
   std::vector<std::pair<float, const MeshDraw*>> blended;
+  std::vector<const MeshDraw*> decals;  // blob shadows, drawn as sprites (see DrawDecals)
+  std::vector<SpriteVertex> decalVertices;
+  std::vector<SpriteVertex> decalCorners;  // one decal's vertices
+  std::vector<uint16_t> decalIndices;
+  GLuint decalIndexBuffer = 0;
+  std::unordered_set<uint64_t> faultyDecals;  // mesh revisions already reported
   uint64_t frame = 0;
   uint64_t meshIdleFrames = 300;
   RenderStats stats;
@@ -156,11 +201,14 @@ struct Renderer::State {
   int viewportWidth = 0, viewportHeight = 0;
 
   void LoadFont();
+  bool BuildLit(LitKind kind);
+  const LitProgram* UseLit(LitKind kind);
   Look Resolve(const lp::Material* material);
   void SetCamera(const CameraDesc& camera, int width, int height);
   void DrawSky(const CameraDesc& camera, int width, int height);
   void DrawMeshes(const FrameDraw& frame, bool sky);
   void DrawMesh(const MeshDraw& draw);
+  void DrawDecals();
   void GatherSprites(const FrameDraw& frame);
   void GatherParticles(const std::vector<ParticleDraw>& systems);
   void GatherWorldTexts(const Font& atlasFont, const std::vector<WorldTextDraw>& texts);
@@ -178,6 +226,7 @@ FontBake FontBake::Read() {
 
 void FontBake::Bake() {
   built = atlas.Build(std::vector<std::string_view>(bytes.begin(), bytes.end()));
+  if (built) levels = CoverageLevels(atlas);
   baked = true;
 }
 
@@ -198,7 +247,52 @@ void Renderer::State::LoadFont() {
     return;
   }
   font.atlas = std::move(fonts.atlas);
-  font.texture = UploadCoverage(font.atlas);
+  font.texture = UploadCoverage(font.atlas, fonts.levels);
+}
+
+// Only the plain-colour build is made at start: the first frames seldom need the others, and
+// each build is a compile and a link the first frame would wait for.
+bool Renderer::State::BuildLit(LitKind kind) {
+  LitProgram& program = lit[kind];
+  program.tried = true;
+  static constexpr const char* kNames[3] = {"lit", "lit untextured", "lit kerbs"};
+  const char* defines[3] = {"", shaders::kUntexturedDefine, shaders::kKerbDefine};
+  const std::string fragment = std::string(defines[kind]) + shaders::kLitFragment;
+  program.id = BuildProgram(kNames[kind], shaders::kLitVertex, fragment.c_str(),
+                            {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
+  if (program.id == 0) return false;
+  const auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
+  program.u = {at("uMvp"),           at("uNormalMatrix"),  at("uBaseColor"), at("uShadowColor"),
+               at("uUseShadowColor"), at("uLightDirection"), at("uLightColor"), at("uAmbient"),
+               at("uAddIntensity"),  at("uDiffuse"),       at("uAddTex"),    at("uEdgeColor"),
+               at("uEdgeWidth"),     at("uRim"),           at("uBlob"),      at("uViewForward")};
+  glUseProgram(program.id);
+  glUniform1i(program.u.diffuse, 0);
+  glUniform1i(program.u.addTex, 1);
+  currentLit = &program;
+  return true;
+}
+
+// Binds a lit program, building it on first use, with this frame's light and camera; null when
+// it cannot be built (its meshes are not drawn).
+const LitProgram* Renderer::State::UseLit(LitKind kind) {
+  LitProgram& program = lit[kind];
+  if (!program.tried) BuildLit(kind);
+  if (program.id == 0) return nullptr;
+  if (currentLit != &program) {
+    glUseProgram(program.id);
+    currentLit = &program;
+  }
+  if (program.frameSet != frame) {
+    program.frameSet = frame;
+    const LitUniforms& u = program.u;
+    const FrameLight& l = frameLight;
+    glUniform3f(u.lightDirection, l.direction.x, l.direction.y, l.direction.z);
+    glUniform3f(u.lightColor, l.color.x, l.color.y, l.color.z);
+    glUniform3f(u.ambient, l.ambient.x, l.ambient.y, l.ambient.z);
+    glUniform3f(u.viewForward, l.viewForward.x, l.viewForward.y, l.viewForward.z);
+  }
+  return &program;
 }
 
 Look Renderer::State::Resolve(const lp::Material* material) {
@@ -281,13 +375,11 @@ void Renderer::State::DrawSky(const CameraDesc& camera, int width, int height) {
   const glm::mat4 screen = glm::ortho(0.0f, w, 0.0f, h, -1.0f, 1.0f);
   glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, glm::value_ptr(screen));
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, textures.White());
+  glBindTexture(GL_TEXTURE_2D, textures.SpriteWhite());
   BindSpriteVertices();
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_FALSE);
-  glDisable(GL_BLEND);
-  glDisable(GL_CULL_FACE);
+  // The sprites' state, blending included (the sky is opaque, so it changes nothing): one pixel
+  // pipeline fewer for a software rasteriser to build.
+  UseSpriteState();
   glDrawArrays(GL_TRIANGLES, 0, 6);
   glDepthMask(GL_TRUE);
   ++stats.spriteBatches;
@@ -298,12 +390,10 @@ void Renderer::State::DrawMesh(const MeshDraw& draw) {
   const GpuMesh* gpu = meshes.Use(*draw.mesh, frame);
   if (gpu == nullptr) return;
   const Look look = Resolve(draw.material);
-  const LitProgram& program = lit[look.textured ? 0 : (look.edgeWidth > 0 ? 2 : 1)];
-  if (currentLit != &program) {
-    glUseProgram(program.id);
-    currentLit = &program;
-  }
-  const LitUniforms& u = program.u;
+  const LitProgram* program =
+      UseLit(look.textured ? kLitTextured : (look.edgeWidth > 0 ? kLitKerbs : kLitPlain));
+  if (program == nullptr) return;
+  const LitUniforms& u = program->u;
   const glm::mat4 mvp = viewProjection * draw.model;
   const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(draw.model));
   glUniformMatrix4fv(u.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
@@ -323,17 +413,83 @@ void Renderer::State::DrawMesh(const MeshDraw& draw) {
     glBindTexture(GL_TEXTURE_2D, look.diffuse);
   }
 
-  constexpr GLsizei kStride = 8 * sizeof(float);
-  glBindBuffer(GL_ARRAY_BUFFER, gpu->vertexBuffer);
-  glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, kStride, nullptr);
-  glVertexAttribPointer(kSecond, 3, GL_FLOAT, GL_FALSE, kStride,
-                        reinterpret_cast<const void*>(3 * sizeof(float)));
-  glVertexAttribPointer(kThird, 2, GL_FLOAT, GL_FALSE, kStride,
-                        reinterpret_cast<const void*>(6 * sizeof(float)));
+  glBindBuffer(GL_ARRAY_BUFFER, gpu->positionBuffer);
+  glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu->normalBuffer);
+  glVertexAttribPointer(kSecond, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu->uvBuffer);
+  glVertexAttribPointer(kThird, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu->indexBuffer);
   glDrawElements(GL_TRIANGLES, gpu->indexCount, gpu->indexType, nullptr);
   ++stats.meshDraws;
   stats.triangles += gpu->indexCount / 3;
+}
+
+// Blob shadows lie on the ground under everything else that is see-through, so they are drawn
+// right after the opaque world, before the blended meshes, and with the sprites' program and
+// state: the first frame, which shows shadows and no other see-through mesh, then needs no
+// pixel pipeline for blended lit meshes. Each vertex is lit and faded as the lit shader would
+// (rim and fade are per vertex there too; the light is too, which on a flat disc is the same).
+void Renderer::State::DrawDecals() {
+  if (decals.empty()) return;
+  decalVertices.clear();
+  decalIndices.clear();
+  const FrameLight& l = frameLight;
+  for (const MeshDraw* draw : decals) {
+    const lp::MeshData& mesh = *draw->mesh;
+    if (const char* fault = MeshFault(mesh)) {
+      if (faultyDecals.insert(mesh.revision).second)
+        Debug::LogError(std::string("renderer: blob shadow not drawn: ") + fault);
+      continue;
+    }
+    const Look look = Resolve(draw->material);
+    const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(draw->model));
+    const glm::vec3 albedo = Rgb(look.base);
+    const glm::vec3 dark = look.useShadow ? Rgb(look.shadow) : albedo * l.ambient;
+    const glm::vec3 lighted = albedo * l.color;
+    decalCorners.clear();
+    for (size_t i = 0; i < mesh.positions.size(); ++i) {
+      const glm::vec3 n = i < mesh.normals.size() ? mesh.normals[i] : glm::vec3(0, 1, 0);
+      const glm::vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : glm::vec2(0);
+      const glm::vec3 normal = glm::normalize(normalMatrix * n);
+      const float lambert = std::max(glm::dot(normal, -l.direction), 0.0f);
+      const float facing = 1 - std::max(glm::dot(normal, -l.viewForward), 0.0f);
+      const float radius = glm::length(uv - glm::vec2(0.5f)) * 2;
+      const float t = std::clamp((radius - 0.2f) / 0.8f, 0.0f, 1.0f);
+      const float fade = 1 - look.blob * (t * t * (3 - 2 * t));
+      const glm::vec3 color = glm::mix(dark, lighted, lambert) + look.rim * facing * facing * facing;
+      const glm::vec3 p = glm::vec3(draw->model * glm::vec4(mesh.positions[i], 1));
+      decalCorners.push_back(
+          MakeVertex(p, {0.5f, 0.5f}, {color.x, color.y, color.z, look.base.a * fade}));
+    }
+    const size_t first = decalVertices.size();
+    if (first + decalCorners.size() > 65536) break;  // 16-bit indices; no frame has that many
+    decalVertices.insert(decalVertices.end(), decalCorners.begin(), decalCorners.end());
+    for (const uint32_t index : mesh.indices)
+      decalIndices.push_back(static_cast<uint16_t>(first + index));
+  }
+  if (decalIndices.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer);
+  glBufferData(GL_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(decalVertices.size() * sizeof(SpriteVertex)),
+               decalVertices.data(), GL_STREAM_DRAW);
+  glUseProgram(spriteProgram);
+  currentLit = nullptr;
+  glUniform1i(sprite.texture, 0);
+  glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, textures.SpriteWhite());
+  BindSpriteVertices();
+  UseSpriteState();
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, decalIndexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(decalIndices.size() * sizeof(uint16_t)),
+               decalIndices.data(), GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(decalIndices.size()), GL_UNSIGNED_SHORT,
+                 nullptr);
+  glDepthMask(GL_TRUE);
+  ++stats.spriteBatches;
+  stats.spriteTriangles += static_cast<int>(decalIndices.size() / 3);
 }
 
 void Renderer::State::DrawMeshes(const FrameDraw& frameDraw, bool sky) {
@@ -350,38 +506,30 @@ void Renderer::State::DrawMeshes(const FrameDraw& frameDraw, bool sky) {
   const LightDesc& light = frameDraw.light;
   const float length = glm::length(light.direction);
   const glm::vec3 direction = length > 0 ? light.direction / length : glm::vec3(0, -1, 0);
-  const glm::vec3 lightColor = Rgb(light.color) * light.intensity;
-  for (const LitProgram& program : lit) {
-    glUseProgram(program.id);
-    currentLit = &program;
-    const LitUniforms& u = program.u;
-    glUniform3f(u.lightDirection, direction.x, direction.y, direction.z);
-    glUniform3f(u.lightColor, lightColor.x, lightColor.y, lightColor.z);
-    glUniform3f(u.ambient, light.ambient.r, light.ambient.g, light.ambient.b);
-    glUniform1i(u.diffuse, 0);
-    glUniform1i(u.addTex, 1);
-    glUniform3f(u.viewForward, cameraForward.x, cameraForward.y, cameraForward.z);
-  }
+  frameLight = {direction, Rgb(light.color) * light.intensity,
+                {light.ambient.r, light.ambient.g, light.ambient.b}, cameraForward};
   glEnableVertexAttribArray(kPosition);
   glEnableVertexAttribArray(kSecond);
   glEnableVertexAttribArray(kThird);
 
   blended.clear();
+  decals.clear();
   for (const MeshDraw& draw : frameDraw.meshes) {
     if (draw.mesh == nullptr) continue;
     const float alpha =
         draw.material != nullptr ? draw.material->GetColor("_BaseColor", lp::Color::White()).a : 1;
-    if (alpha < 1) {
+    if (alpha < 1 && draw.material->GetFloat("_Blob", 0) > 0) {
+      decals.push_back(&draw);
+    } else if (alpha < 1) {
       const float depth = (view * draw.model[3]).z;
       blended.emplace_back(depth, &draw);
     } else {
       DrawMesh(draw);
     }
   }
-  if (sky) {
-    DrawSky(frameDraw.camera, viewportWidth, viewportHeight);
-    glEnable(GL_CULL_FACE);
-  }
+  if (sky) DrawSky(frameDraw.camera, viewportWidth, viewportHeight);
+  DrawDecals();
+  glEnable(GL_CULL_FACE);
   if (blended.empty()) return;
   std::stable_sort(blended.begin(), blended.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -453,7 +601,7 @@ void Renderer::State::GatherUiImage(const UiImage& image, const Font* atlasFont)
     batcher.Use(atlasFont->texture, SpriteSpace::Screen);
     AppendUiImage(batcher, image, UvRect{u, v, u, v});
   } else {
-    batcher.Use(textures.Get(image.sprite), SpriteSpace::Screen);
+    batcher.Use(textures.GetSprite(image.sprite), SpriteSpace::Screen);
     AppendUiImage(batcher, image, UvRect{});
   }
 }
@@ -485,35 +633,25 @@ void Renderer::State::DrawSprites(int width, int height) {
   glUniform1i(sprite.texture, 0);
   glActiveTexture(GL_TEXTURE0);
   BindSpriteVertices();
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
+  UseSpriteState();
 
-  // The UI keeps the depth test on, as world sprites do, but lies on the near plane (depth 0)
-  // where it passes everywhere, and writes no depth: it draws exactly as with the test off,
-  // and a software rasteriser need not build a second pipeline for the sprites.
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
+  // Every sprite is drawn with the same state, the depth test included, so a software
+  // rasteriser builds one pixel pipeline for them all. Particles sit in the scene and are
+  // depth-tested against it. The UI, and the labels in the world (the heart total, floating
+  // hearts, drawn over the scene so a gate or the chain never hides them), lie on the near
+  // plane (depth 0), where the test passes everywhere: they draw as with the test off.
   glm::mat4 screen =
       glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
-  screen[0][2] = screen[1][2] = screen[2][2] = 0.0f;
-  screen[3][2] = -1.0f;
-  bool first = true;
-  SpriteSpace space = SpriteSpace::World;
+  const glm::mat4 worldOnTop = OnNearPlane(viewProjection);
+  const glm::mat4 uiOnTop = OnNearPlane(screen);
+  const glm::mat4* current = nullptr;
   for (const SpriteBatch& batch : batcher.Batches()) {
-    if (first || batch.space != space) {
-      space = batch.space;
-      first = false;
-      const glm::mat4& matrix = space == SpriteSpace::World ? viewProjection : screen;
-      glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, glm::value_ptr(matrix));
-    }
-    // Particles sit in the scene; labels in the world (the heart total, floating hearts) are
-    // drawn over it, so a gate or the chain never hides them.
-    if (batch.space == SpriteSpace::World && batch.texture != font.texture) {
-      glEnable(GL_DEPTH_TEST);
-    } else {
-      glDisable(GL_DEPTH_TEST);
+    const bool inScene = batch.space == SpriteSpace::World && batch.texture != font.texture;
+    const glm::mat4* matrix =
+        inScene ? &viewProjection : (batch.space == SpriteSpace::World ? &worldOnTop : &uiOnTop);
+    if (matrix != current) {
+      current = matrix;
+      glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, glm::value_ptr(*matrix));
     }
     glBindTexture(GL_TEXTURE_2D, batch.texture);
     glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
@@ -531,6 +669,8 @@ void Renderer::State::Release() {
   font = Font{};
   if (particleTexture != 0) glDeleteTextures(1, &particleTexture);
   if (spriteBuffer != 0) glDeleteBuffers(1, &spriteBuffer);
+  if (decalIndexBuffer != 0) glDeleteBuffers(1, &decalIndexBuffer);
+  decalIndexBuffer = 0;
   for (LitProgram& program : lit) {
     if (program.id != 0) glDeleteProgram(program.id);
     program = LitProgram{};
@@ -551,45 +691,19 @@ Renderer::~Renderer() {
 bool Renderer::Init() {
   State& s = *state_;
   if (s.ready) s.Release();
-  const std::string untextured = std::string(shaders::kUntexturedDefine) + shaders::kLitFragment;
-  s.lit[0].id = BuildProgram("lit", shaders::kLitVertex, shaders::kLitFragment,
-                             {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
-  s.lit[1].id = BuildProgram("lit untextured", shaders::kLitVertex, untextured.c_str(),
-                             {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
-  const std::string kerb = std::string(shaders::kKerbDefine) + shaders::kLitFragment;
-  s.lit[2].id = BuildProgram("lit kerbs", shaders::kLitVertex, kerb.c_str(),
-                             {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
   s.spriteProgram = BuildProgram("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment,
                                  {{kPosition, "aPosition"}, {kSecond, "aUv"}, {kThird, "aColor"}});
-  if (s.lit[0].id == 0 || s.lit[1].id == 0 || s.lit[2].id == 0 || s.spriteProgram == 0) {
+  if (!s.BuildLit(kLitPlain) || s.spriteProgram == 0) {
     s.Release();
     return false;
-  }
-  for (LitProgram& program : s.lit) {
-    const auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
-    program.u = {at("uMvp"),
-                 at("uNormalMatrix"),
-                 at("uBaseColor"),
-                 at("uShadowColor"),
-                 at("uUseShadowColor"),
-                 at("uLightDirection"),
-                 at("uLightColor"),
-                 at("uAmbient"),
-                 at("uAddIntensity"),
-                 at("uDiffuse"),
-                 at("uAddTex"),
-                 at("uEdgeColor"),
-                 at("uEdgeWidth"),
-                 at("uRim"),
-                 at("uBlob"),
-                 at("uViewForward")};
   }
   s.sprite = {glGetUniformLocation(s.spriteProgram, "uMatrix"),
               glGetUniformLocation(s.spriteProgram, "uTexture")};
   s.textures.Init();
   s.meshes.Init(HasExtension("GL_OES_element_index_uint"));
-  s.particleTexture = TextureCache::Upload(ParticleDot());
+  s.particleTexture = TextureCache::UploadSprite(ParticleDot());
   glGenBuffers(1, &s.spriteBuffer);
+  glGenBuffers(1, &s.decalIndexBuffer);
   s.ready = true;
   return true;
 }

@@ -35,11 +35,12 @@ struct FontBake {
   static constexpr const char* kFaces[2] = {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"};
   std::vector<std::string> bytes;  // per face; empty when the file could not be read
   FontAtlas atlas;
+  std::vector<std::vector<uint8_t>> levels;  // the atlas as RGBA mip levels, ready to upload
   bool built = false;
   bool baked = false;
 
   static FontBake Read();  // reads the faces through Resources (logs a missing file)
-  void Bake();             // safe on any thread
+  void Bake();             // safe on any thread: bakes the atlas and builds its levels
 };
 
 class Renderer {
