@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/trigonometric.hpp>
 #include <vector>
 
 #include "platform/animation.h"
@@ -19,8 +20,6 @@ namespace {
 
 using lp::render::FrameDraw;
 
-constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
-
 // The scenes are framed for a 9:16 portrait screen. On a narrower phone the vertical angle
 // opens up so that the road keeps its width in view instead of losing its sides.
 float FittedFieldOfView(float fovYDegrees) {
@@ -28,9 +27,8 @@ float FittedFieldOfView(float fovYDegrees) {
   const float aspect = static_cast<float>(lp::Screen::Width()) /
                        static_cast<float>(std::max(1, lp::Screen::Height()));
   if (!(aspect > 0.0f) || aspect >= kFramedAspect) return fovYDegrees;
-  const float halfTangent =
-      std::tan(fovYDegrees * 0.5f * kDegreesToRadians) * kFramedAspect / aspect;
-  return 2.0f * std::atan(halfTangent) / kDegreesToRadians;
+  const float halfTangent = std::tan(glm::radians(fovYDegrees) * 0.5f) * kFramedAspect / aspect;
+  return glm::degrees(2.0f * std::atan(halfTangent));
 }
 
 void AddCamera(FrameDraw& frame) {

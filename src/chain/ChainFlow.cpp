@@ -11,40 +11,22 @@
 
 bool ChainFlow::Live() { return GameManager::instance.Get() != nullptr; }
 
-BOXhead* ChainFlow::BoxHead() {
-  const GameManager* gm = GameManager::instance.Get();
-  return gm ? gm->boxhand.Get() : nullptr;
-}
+BOXhead* ChainFlow::BoxHead() { return GameManager::Part(&GameManager::boxhand); }
 
 bool ChainFlow::InPhase(GamePhase phase) {
   const GameManager* gm = GameManager::instance.Get();
   return gm && gm->gp == phase;
 }
 
-ModelList* ChainFlow::Chain() {
-  const GameManager* gm = GameManager::instance.Get();
-  return gm ? gm->model.Get() : nullptr;
-}
+ModelList* ChainFlow::Chain() { return GameManager::Part(&GameManager::model); }
 
-Sign* ChainFlow::Counter() {
-  const GameManager* gm = GameManager::instance.Get();
-  return gm ? gm->sign.Get() : nullptr;
-}
+Sign* ChainFlow::Counter() { return GameManager::Part(&GameManager::sign); }
 
-Player* ChainFlow::Runner() {
-  const GameManager* gm = GameManager::instance.Get();
-  return gm ? gm->player.Get() : nullptr;
-}
+Player* ChainFlow::Runner() { return GameManager::Part(&GameManager::player); }
 
-SmallPlayer* ChainFlow::Companion() {
-  const GameManager* gm = GameManager::instance.Get();
-  return gm ? gm->smallplayer.Get() : nullptr;
-}
+SmallPlayer* ChainFlow::Companion() { return GameManager::Part(&GameManager::smallplayer); }
 
-CameraManager* ChainFlow::Rig() {
-  const GameManager* gm = GameManager::instance.Get();
-  return gm ? gm->cameramanager.Get() : nullptr;
-}
+CameraManager* ChainFlow::Rig() { return GameManager::Part(&GameManager::cameramanager); }
 
 std::string ChainFlow::BadTexture() {
   const GameManager* gm = GameManager::instance.Get();

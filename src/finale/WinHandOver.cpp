@@ -9,8 +9,7 @@
 
 void WinHandOver(const std::string& reward) {
   FinaleReport::Win(reward);
-  GameManager* gm = GameManager::instance.Get();
-  PlayUI* ui = gm ? gm->playUI.Get() : nullptr;
+  PlayUI* ui = GameManager::Part(&GameManager::playUI);
   if (!ui) {
     lp::Debug::LogError("no result screen to hand the reward " + reward + " to");
     return;

@@ -33,6 +33,13 @@ class SmallPlayer;
 class GameManager : public lp::Component {
  public:
   static lp::Weak<GameManager> instance;  // the live controller; null once its scene is gone
+  // The live controller's part behind `part` (e.g. &GameManager::model), or null when no level
+  // runs: what the rooms' doors hand out.
+  template <class T>
+  static T* Part(lp::Weak<T> GameManager::*part) {
+    const GameManager* gm = instance.Get();
+    return gm ? (gm->*part).Get() : nullptr;
+  }
 
   lp::Weak<Player> player;                      // the runner
   lp::Weak<SettingsUI> settingsUI;              // the settings panel

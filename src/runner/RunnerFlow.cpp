@@ -9,27 +9,23 @@
 #include "ui/PlayUI.h"
 
 GameSceneManager* RunnerFlow::Loader() {
-  const GameManager* gm = GameManager::instance.Get();
-  return gm ? gm->gameSceneManager.Get() : nullptr;
+  return GameManager::Part(&GameManager::gameSceneManager);
 }
 
 lp::SceneObject* RunnerFlow::ChainFront() {
-  const GameManager* gm = GameManager::instance.Get();
-  ModelList* chain = gm ? gm->model.Get() : nullptr;
+  ModelList* chain = GameManager::Part(&GameManager::model);
   if (!chain || chain->liplist.empty()) return nullptr;
   Lip* front = chain->liplist.back().Get();
   return front ? &front->Owner() : nullptr;
 }
 
 lp::Transform* RunnerFlow::Counter() {
-  const GameManager* gm = GameManager::instance.Get();
-  Sign* counter = gm ? gm->sign.Get() : nullptr;
+  Sign* counter = GameManager::Part(&GameManager::sign);
   return counter ? &counter->GetTransform() : nullptr;
 }
 
 void RunnerFlow::ShowProgress(float value) {
-  const GameManager* gm = GameManager::instance.Get();
-  if (PlayUI* ui = gm ? gm->playUI.Get() : nullptr) ui->SetProgressUI(value);
+  if (PlayUI* ui = GameManager::Part(&GameManager::playUI)) ui->SetProgressUI(value);
 }
 
 bool RunnerFlow::InPhase(GamePhase phase) {

@@ -20,8 +20,7 @@ int32_t CurrentLevel() {
 }
 
 PlayUI* PlayScreen() {
-  GameManager* manager = GameManager::instance.Get();
-  return manager ? manager->playUI.Get() : nullptr;
+  return GameManager::Part(&GameManager::playUI);
 }
 
 void NextLevel() {

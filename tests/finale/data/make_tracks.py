@@ -12,19 +12,9 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tools", "content"))
 import finishes  # noqa: E402
+import levels  # noqa: E402
 
 FINISH_Z = 98.0
-
-
-def lip(track, i, z):
-    name = f"Lip_{i:02d}"
-    base = f"{track}/Lips/{name}"
-    return {"template": "lip/LipModel", "name": name, "tag": "lipelse", "position": [0, 0, z],
-            "components": [
-                {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
-                {"type": "Lip", "bug": f"{base}/Bug", "foodBody": f"{base}/Food",
-                 "mainRender": f"{base}/Body", "badRender": f"{base}/Body/Spots", "fx": f"{base}/Fx",
-                 "lipbody": f"{base}/Body", "Trans_Z": 1.5, "startmove": False}]}
 
 
 def track(number, kind, infected):
@@ -34,7 +24,7 @@ def track(number, kind, infected):
             {"type": "BezierPath", "anchors": [[0, 0, 0], [0, 0, 50], [0, 0, FINISH_Z + 5]]},
             {"type": "RoadMeshCreator", "roadWidth": 12, "thickness": 0.3, "textureTiling": 1,
              "roadMaterial": {"name": "road", "colors": {"_BaseColor": [0.93, 0.86, 0.8, 1]}}}]},
-        {"name": "Lips", "children": [lip(name, i + 3, 20 + 10 * i) for i in range(4)]},
+        {"name": "Lips", "children": [levels.lip(name, f"Lip_{i + 3:02d}", [0, 0, 20 + 10 * i]) for i in range(4)]},
     ]
     if infected:
         children.append({"name": "BadWater", "tag": "obswater", "position": [0, 0, 75], "components": [
