@@ -21,6 +21,7 @@
 #include "app/backends/sqlite_prefs.h"
 #include "platform/log.h"
 #include "support/game_process.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -115,11 +116,9 @@ struct Case {
 class BrokenAssetsTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lipchain_broken_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_TRUE(scratch_.Made());
+    root_ = scratch_.Path();
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   void Check(const Case& c) {
     SCOPED_TRACE(c.what);
@@ -152,6 +151,7 @@ class BrokenAssetsTest : public testing::Test {
     EXPECT_LT(run.log.size(), 256u * 1024) << "the log stays small";
   }
 
+  lp::test::ScratchDir scratch_{"broken"};
   fs::path root_;
   int caseNumber_ = 0;
 };

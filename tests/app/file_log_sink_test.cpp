@@ -1,6 +1,7 @@
 // The desktop log file stays bounded: a repeated line is counted, not rewritten, and the file
 // moves aside at its size limit.
 #include "app/backends/file_log_sink.h"
+#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -25,12 +26,11 @@ std::vector<std::string> LinesOf(const std::string& path) {
 class FileLogSinkTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lipchain_log_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_TRUE(scratch_.Made());
+    dir_ = scratch_.Path();
     path_ = dir_ + "/lipchain.log";
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  lp::test::ScratchDir scratch_{"log"};
   std::string dir_, path_;
 };
 

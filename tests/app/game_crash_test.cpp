@@ -26,6 +26,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "support/game_process.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -85,9 +86,9 @@ Stored ReadStore(const fs::path& db) {
 }
 
 TEST(GameCrashTest, KillNineDuringPlayLosesNoAnnouncedCoin) {
-  char pattern[] = "/tmp/lipchain_game_crash_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path dir(pattern);
+  const lp::test::ScratchDir scratch("game_crash");
+  ASSERT_TRUE(scratch.Made());
+  const fs::path dir(scratch.Path());
   const fs::path data = dir / "data";
   const fs::path out = dir / "out.txt";
   lp::Debug::SetStderrEnabled(false);
@@ -125,7 +126,6 @@ TEST(GameCrashTest, KillNineDuringPlayLosesNoAnnouncedCoin) {
     }
   }
   EXPECT_GE(announcingRuns, kTrials / 2);  // the checks above had payments to check
-  fs::remove_all(dir);
 }
 
 }  // namespace

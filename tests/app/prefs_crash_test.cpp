@@ -15,6 +15,7 @@
 
 #include "app/backends/sqlite_prefs.h"
 #include "platform/log.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -68,9 +69,9 @@ std::string IntegrityCheck(const std::string& path) {
 }
 
 TEST(PrefsCrashTest, KillNineWhileSavingLosesNoAcknowledgedValue) {
-  char pattern[] = "/tmp/lipchain_crash_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string path = std::string(pattern) + "/prefs.db";
+  const lp::test::ScratchDir scratch("crash");
+  ASSERT_TRUE(scratch.Made());
+  const std::string path = scratch.Path() + "/prefs.db";
   lp::Debug::SetStderrEnabled(false);
   std::mt19937 random(20261223);
   std::uniform_int_distribution<int> delayUs(500, 30000);
@@ -130,7 +131,6 @@ TEST(PrefsCrashTest, KillNineWhileSavingLosesNoAcknowledgedValue) {
     acknowledged = stored;
   }
   lp::Debug::SetStderrEnabled(true);
-  fs::remove_all(pattern);
   RecordProperty("trials", kTrials);
   RecordProperty("saves", acknowledged);
   std::printf("%d kills, %d saves acknowledged, %d lost, %d corrupt\n", kTrials, acknowledged,

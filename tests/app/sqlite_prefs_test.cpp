@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "platform/log.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -27,16 +28,12 @@ using lp::SqlitePrefs;
 class SqlitePrefsTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lipchain_prefs_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_TRUE(scratch_.Made());
+    dir_ = scratch_.Path();
     path_ = dir_ + "/prefs.db";
     lp::Debug::SetStderrEnabled(false);
   }
-  void TearDown() override {
-    lp::Debug::SetStderrEnabled(true);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { lp::Debug::SetStderrEnabled(true); }
   std::unique_ptr<SqlitePrefs> OpenStore() {
     auto prefs = SqlitePrefs::Open(path_);
     EXPECT_NE(prefs, nullptr);
@@ -51,6 +48,7 @@ class SqlitePrefsTest : public testing::Test {
     sqlite3_close(db);
   }
 
+  lp::test::ScratchDir scratch_{"prefs"};
   std::string dir_;
   std::string path_;
 };

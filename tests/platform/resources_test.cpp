@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/log.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -16,9 +17,8 @@ namespace fs = std::filesystem;
 class ResourcesTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/lipchain_res_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    ASSERT_TRUE(scratch_.Made());
+    root_ = scratch_.Path();
     previousRoot_ = lp::Resources::AssetRoot();
     lp::Resources::SetAssetRoot(root_);
     lp::Debug::SetStderrEnabled(false);
@@ -26,7 +26,6 @@ class ResourcesTest : public testing::Test {
   void TearDown() override {
     lp::Debug::SetStderrEnabled(true);
     lp::Resources::SetAssetRoot(previousRoot_);
-    fs::remove_all(root_);
     fs::remove(root_ + "_outside.json");
   }
   void WriteFile(const std::string& relative, const std::string& text) {
@@ -35,6 +34,7 @@ class ResourcesTest : public testing::Test {
     std::ofstream(path, std::ios::binary) << text;
   }
 
+  lp::test::ScratchDir scratch_{"res"};
   std::string root_;
   std::string previousRoot_;
 };
