@@ -2,13 +2,12 @@
 // preferences store: after each, a freshly opened store holds the money and the next level.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <filesystem>
 #include <memory>
 
 #include "app/backends/sqlite_prefs.h"
 #include "core/G.h"
 #include "game/GameManager.h"
+#include "support/scratch_dir.h"
 #include "vocab/Scenes.h"
 #include "platform/resources.h"
 #include "platform/ui_rect.h"
@@ -18,14 +17,11 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
 class LevelLoopTest : public lp::test::EngineFixture {
  protected:
   LevelLoopTest() {
-    char pattern[] = "/tmp/lipchain_loop_XXXXXX";
-    if (mkdtemp(pattern)) dir_ = pattern;
-    path_ = dir_ + "/prefs.db";
+    path_ = scratch_.Path() + "/prefs.db";
     store_ = lp::SqlitePrefs::Open(path_);
     lp::Prefs::SetBackend(store_.get());
     lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
@@ -36,7 +32,6 @@ class LevelLoopTest : public lp::test::EngineFixture {
     RestartEngine();  // the scene goes while its store is still installed
     lp::Prefs::SetBackend(&prefs());
     store_.reset();
-    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   struct Stored {
@@ -79,7 +74,8 @@ class LevelLoopTest : public lp::test::EngineFixture {
     return manager->playUI.Get();
   }
 
-  std::string dir_, path_;
+  lp::test::ScratchDir scratch_{"loop"};  // outlives the store in it
+  std::string path_;
   std::unique_ptr<lp::SqlitePrefs> store_;
 };
 

@@ -1,7 +1,6 @@
 // The desktop log file stays bounded: a repeated line is counted, not rewritten, and the file
 // moves aside at its size limit.
 #include "app/backends/file_log_sink.h"
-#include "support/scratch_dir.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -10,6 +9,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "support/scratch_dir.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "app/session.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "support/scratch_dir.h"
 #include "vocab/GameKeys.h"
 
 namespace {
@@ -44,9 +45,9 @@ TEST(ScreenshotPlan, StartScreenUnlessAFrameOfTheRunIsAskedFor) {
 // The window, the screenshot and the headless run all start from a session; the level is
 // stored there, before any play scene reads it, and it is on disk for the next start.
 TEST(SessionLevel, LevelOptionIsStoredForEveryMode) {
-  char pattern[] = "/tmp/lipchain_session_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const std::string dir = pattern;
+  const lp::test::ScratchDir scratch("session");
+  ASSERT_TRUE(scratch.Made());
+  const std::string& dir = scratch.Path();
   lp::Debug::SetStderrEnabled(false);
   {
     lipchain::Session session(Parse({"--level", "4", "--data-dir", dir}));
@@ -57,7 +58,6 @@ TEST(SessionLevel, LevelOptionIsStoredForEveryMode) {
     EXPECT_EQ(lp::Prefs::GetInt(GameKeys::LEVEL, 0), 4) << "the level was not saved";
   }
   lp::Debug::SetStderrEnabled(true);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

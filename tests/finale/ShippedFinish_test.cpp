@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/headless_run.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -39,9 +40,9 @@ std::string Play(int level, const Finger& finger, const std::string& dataDir) {
 }
 
 TEST(ShippedFinish, EveryTrackAndFingerEndsInAFinaleHandOver) {
-  char pattern[] = "/tmp/lipchain-shipped-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path root = pattern;
+  const lp::test::ScratchDir scratch("shipped");
+  ASSERT_TRUE(scratch.Made());
+  const fs::path root = scratch.Path();
   int run = 0;
   for (int level = 1; level <= kLevels; ++level) {
     for (const Finger& finger : kFingers) {
@@ -53,8 +54,6 @@ TEST(ShippedFinish, EveryTrackAndFingerEndsInAFinaleHandOver) {
       EXPECT_NE(out.find(": finale end"), std::string::npos) << out;
     }
   }
-  std::error_code ec;
-  fs::remove_all(root, ec);
 }
 
 }  // namespace
