@@ -32,6 +32,7 @@ class Component : public Object {
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   bool IsActiveAndEnabled() const;
+  bool HasStarted() const { return started_; }  // its Start has run
 
   // Finds a component on the owner; null when there is none.
   template <class T>

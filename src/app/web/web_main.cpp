@@ -227,7 +227,9 @@ std::string WebGame::StateJson() const {
                     {"mixedFrames", audio_.MixedFrames()}};
   state["height"] = input_ ? input_->HeightPx() : 0;
   GameManager* manager = GameManager::instance.Get();
-  if (manager == nullptr) return state.dump();
+  // Until its Start has run the controller still holds its defaults (phase Prepare, level 0),
+  // which a test polling between frames would read as a start screen showing level 0.
+  if (manager == nullptr || !manager->HasStarted()) return state.dump();
   static constexpr const char* kPhases[] = {"Prepare", "Start", "Play", "GameOver", "DoNothing"};
   const auto phase = static_cast<size_t>(manager->gp);
   state["phase"] = phase < std::size(kPhases) ? kPhases[phase] : "?";
