@@ -192,7 +192,7 @@ int RunWindow(const Options& options) {
     const auto now = std::chrono::steady_clock::now();
     const float dt = std::chrono::duration<float>(now - last).count();
     last = now;
-    haptics.Poll();
+    if (presented > 0) haptics.Poll();  // the first frame does not wait for controller support
     if (ads) ads->Tick(dt);
     if (bot) bot->Steer(engine);
     // A full-screen ad stops the game's clock, as the ad's own screen does on a phone.

@@ -8,18 +8,20 @@
 
 namespace lipchain {
 
-RumbleHaptics::RumbleHaptics() {
-  subsystem_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-  if (!subsystem_)
-    lp::Debug::LogDebug(std::string("haptics: no game controller support: ") + SDL_GetError());
-}
-
 RumbleHaptics::~RumbleHaptics() {
   if (controller_) SDL_GameControllerClose(controller_);
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 void RumbleHaptics::Poll() {
+  // Controller support starts at the first poll, not at construction: starting it takes a few
+  // milliseconds that the first frame should not wait for.
+  if (!started_) {
+    started_ = true;
+    subsystem_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    if (!subsystem_)
+      lp::Debug::LogDebug(std::string("haptics: no game controller support: ") + SDL_GetError());
+  }
   if (!subsystem_) return;
   if (controller_ && !SDL_GameControllerGetAttached(controller_)) {
     SDL_GameControllerClose(controller_);

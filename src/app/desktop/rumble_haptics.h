@@ -11,12 +11,13 @@ namespace lipchain {
 
 class RumbleHaptics final : public lp::HapticsBackend {
  public:
-  RumbleHaptics();
+  RumbleHaptics() = default;
   ~RumbleHaptics() override;
   RumbleHaptics(const RumbleHaptics&) = delete;
   RumbleHaptics& operator=(const RumbleHaptics&) = delete;
 
   // Once a frame: notices a controller plugged in or pulled out (looks at most twice a second).
+  // The first call starts the game controller support.
   void Poll();
 
   void Play(lp::HapticType type) override;
@@ -28,6 +29,7 @@ class RumbleHaptics final : public lp::HapticsBackend {
 
   lp::LogHaptics log_;
   _SDL_GameController* controller_ = nullptr;
+  bool started_ = false;
   bool subsystem_ = false;
   unsigned nextScan_ = 0;  // SDL ticks
 };
