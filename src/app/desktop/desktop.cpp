@@ -129,10 +129,13 @@ int RunWindow(const Options& options) {
   Session session(options);
   lp::Engine& engine = session.Engine();
   trace.Mark("session");
-  // Opening the window takes the driver a good while; the fonts bake meanwhile, off the first
-  // frame's path.
-  lp::render::FontBake fonts = lp::render::FontBake::Read();
-  std::thread fontBaker([&fonts] { fonts.Bake(); });
+  // Opening the window takes the driver a good while; the fonts are read and baked meanwhile,
+  // off the first frame's path.
+  lp::render::FontBake fonts;
+  std::thread fontBaker([&fonts] {
+    fonts = lp::render::FontBake::Read();
+    fonts.Bake();
+  });
   struct JoinBaker {
     std::thread& thread;
     ~JoinBaker() {

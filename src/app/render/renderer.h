@@ -39,7 +39,7 @@ struct FontBake {
   bool built = false;
   bool baked = false;
 
-  static FontBake Read();  // reads the faces through Resources (logs a missing file)
+  static FontBake Read();  // reads the faces through Resources (logs a missing file); any thread
   void Bake();             // safe on any thread: bakes the atlas and builds its levels
 };
 
