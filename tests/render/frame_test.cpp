@@ -267,6 +267,26 @@ TEST_F(FrameTest, WorldAxesAndCullingMatchTheScreen) {
   }
 }
 
+// The sprites are drawn last in a frame; the next frame's meshes must not be drawn with their
+// program. A frame without sky or blob shadows switches programs only there.
+TEST_F(FrameTest, MeshesOfTheNextFrameAreDrawnLitAfterTheSprites) {
+  MeshData quad;
+  samples::AddFace(quad, {0, 0, 0}, {-1, 0, 0}, {0, 1, 0});
+  Material red{"red"};
+  red.SetColor("_BaseColor", {1, 0, 0, 1});
+  FrameDraw frame;
+  frame.light = FlatLight();
+  frame.camera.clearColor = Color::Black();
+  frame.meshes.push_back({&quad, glm::translate(glm::mat4(1), {0, 0, 4}), &red});
+  frame.ui.push_back(UiImage{.width = 20, .height = 20, .color = {0, 1, 0, 1}});
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i + 1));
+    const glm::ivec4 pixel = At(Render(frame), kWidth / 2, kHeight / 2);
+    EXPECT_GT(pixel.x, 200);
+    EXPECT_LT(pixel.y, 50);
+  }
+}
+
 // Two half-transparent quads give the same colour whichever order the game lists them in.
 TEST_F(FrameTest, BlendedMeshesDrawFarthestFirst) {
   MeshData quad;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <unordered_set>
 #include <glm/gtc/matrix_inverse.hpp>
@@ -215,6 +216,7 @@ struct Renderer::State {
   void GatherUiImage(const UiImage& image, const Font* atlasFont);
   void GatherUiText(const UiText& text, const Font& atlasFont);
   void DrawSprites(int width, int height);
+  void UseSpriteProgram(const SpriteVertex* vertices, size_t count);
   void Release();
 };
 
@@ -367,19 +369,12 @@ void Renderer::State::DrawSky(const CameraDesc& camera, int width, int height) {
       MakeVertex({0, bottom, kFar}, {0, 0}, low), MakeVertex({w, bottom, kFar}, {1, 0}, low),
       MakeVertex({w, h, kFar}, {1, 1}, high),     MakeVertex({0, bottom, kFar}, {0, 0}, low),
       MakeVertex({w, h, kFar}, {1, 1}, high),     MakeVertex({0, h, kFar}, {0, 1}, high)};
-  glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STREAM_DRAW);
-  glUseProgram(spriteProgram);
-  currentLit = nullptr;
-  glUniform1i(sprite.texture, 0);
-  const glm::mat4 screen = glm::ortho(0.0f, w, 0.0f, h, -1.0f, 1.0f);
-  glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, glm::value_ptr(screen));
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, textures.SpriteWhite());
-  BindSpriteVertices();
   // The sprites' state, blending included (the sky is opaque, so it changes nothing): one pixel
   // pipeline fewer for a software rasteriser to build.
-  UseSpriteState();
+  UseSpriteProgram(quad, std::size(quad));
+  const glm::mat4 screen = glm::ortho(0.0f, w, 0.0f, h, -1.0f, 1.0f);
+  glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, glm::value_ptr(screen));
+  glBindTexture(GL_TEXTURE_2D, textures.SpriteWhite());
   glDrawArrays(GL_TRIANGLES, 0, 6);
   glDepthMask(GL_TRUE);
   ++stats.spriteBatches;
@@ -469,18 +464,9 @@ void Renderer::State::DrawDecals() {
       decalIndices.push_back(static_cast<uint16_t>(first + index));
   }
   if (decalIndices.empty()) return;
-  glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer);
-  glBufferData(GL_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(decalVertices.size() * sizeof(SpriteVertex)),
-               decalVertices.data(), GL_STREAM_DRAW);
-  glUseProgram(spriteProgram);
-  currentLit = nullptr;
-  glUniform1i(sprite.texture, 0);
+  UseSpriteProgram(decalVertices.data(), decalVertices.size());
   glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, glm::value_ptr(viewProjection));
-  glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, textures.SpriteWhite());
-  BindSpriteVertices();
-  UseSpriteState();
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, decalIndexBuffer);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(decalIndices.size() * sizeof(uint16_t)),
@@ -623,24 +609,32 @@ void Renderer::State::GatherUiText(const UiText& text, const Font& atlasFont) {
                text.color);
 }
 
-void Renderer::State::DrawSprites(int width, int height) {
-  const std::vector<SpriteVertex>& vertices = batcher.Vertices();
-  if (vertices.empty()) return;
+// Puts the vertices in the sprite buffer and takes the sprite program into use with them, on
+// texture unit 0, in the sprites' state. The sky, the blob shadows and the sprites all start
+// here, so no lit program is ever taken for still bound after one of them.
+void Renderer::State::UseSpriteProgram(const SpriteVertex* vertices, size_t count) {
   glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(SpriteVertex)),
-               vertices.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(SpriteVertex)), vertices,
+               GL_STREAM_DRAW);
   glUseProgram(spriteProgram);
+  currentLit = nullptr;
   glUniform1i(sprite.texture, 0);
   glActiveTexture(GL_TEXTURE0);
   BindSpriteVertices();
   UseSpriteState();
+}
+
+void Renderer::State::DrawSprites(int width, int height) {
+  const std::vector<SpriteVertex>& vertices = batcher.Vertices();
+  if (vertices.empty()) return;
+  UseSpriteProgram(vertices.data(), vertices.size());
 
   // Every sprite is drawn with the same state, the depth test included, so a software
   // rasteriser builds one pixel pipeline for them all. Particles sit in the scene and are
   // depth-tested against it. The UI, and the labels in the world (the heart total, floating
   // hearts, drawn over the scene so a gate or the chain never hides them), lie on the near
   // plane (depth 0), where the test passes everywhere: they draw as with the test off.
-  glm::mat4 screen =
+  const glm::mat4 screen =
       glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
   const glm::mat4 worldOnTop = OnNearPlane(viewProjection);
   const glm::mat4 uiOnTop = OnNearPlane(screen);
