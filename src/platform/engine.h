@@ -109,8 +109,8 @@ class Engine {
   InputState input_;
   std::vector<SceneObject*> roots_;
   std::vector<std::unique_ptr<SceneObject>> owned_;  // every object (in no useful order)
-  // Per tick hook (fixed, frame, late): the components that may do something in it, in update
-  // order. One whose hook turns out to be the empty default drops out.
+  // Per tick hook (fixed, frame, late): the components whose class overrides it, in update
+  // order (creation order).
   std::vector<Component*> ticking_[3];
   static const uint8_t kTickBits[3];
   std::vector<Component*> startQueue_;

@@ -510,10 +510,6 @@ TEST_F(PhysicsTest, ColliderOfAnUnknownShapeMeetsNothing) {
   EXPECT_TRUE(Contacts().empty());
 }
 
-}  // namespace
-
-namespace {
-
 // The sweep starts each step from the last step's order along z, so shapes that overtake each
 // other, a few places or the whole row at once, must still meet exactly the ones they touch.
 TEST_F(PhysicsTest, ShapesThatOvertakeEachOtherBetweenStepsMeetExactlyWhatTheyTouch) {

@@ -108,11 +108,14 @@ void MeshCache::Upload(const MeshData& mesh, GpuMesh& gpu) {
   }
 
   // Positions, normals and uvs each in a buffer of their own (see GpuMesh).
+  // A mesh without normals or uvs gets defaults, made only then.
   const size_t count = mesh.positions.size();
-  std::vector<glm::vec3> normals = mesh.normals;
-  if (normals.size() != count) normals.assign(count, glm::vec3(0, 1, 0));
-  std::vector<glm::vec2> uvs = mesh.uvs;
-  if (uvs.size() != count) uvs.assign(count, glm::vec2(0, 0));
+  std::vector<glm::vec3> defaultNormals;
+  std::vector<glm::vec2> defaultUvs;
+  if (mesh.normals.size() != count) defaultNormals.assign(count, glm::vec3(0, 1, 0));
+  if (mesh.uvs.size() != count) defaultUvs.assign(count, glm::vec2(0, 0));
+  const glm::vec3* normals = defaultNormals.empty() ? mesh.normals.data() : defaultNormals.data();
+  const glm::vec2* uvs = defaultUvs.empty() ? mesh.uvs.data() : defaultUvs.data();
   if (gpu.positionBuffer == 0) {
     glGenBuffers(1, &gpu.positionBuffer);
     glGenBuffers(1, &gpu.normalBuffer);
@@ -124,8 +127,8 @@ void MeshCache::Upload(const MeshData& mesh, GpuMesh& gpu) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
   };
   upload(gpu.positionBuffer, mesh.positions.data(), count * sizeof(glm::vec3));
-  upload(gpu.normalBuffer, normals.data(), count * sizeof(glm::vec3));
-  upload(gpu.uvBuffer, uvs.data(), count * sizeof(glm::vec2));
+  upload(gpu.normalBuffer, normals, count * sizeof(glm::vec3));
+  upload(gpu.uvBuffer, uvs, count * sizeof(glm::vec2));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
   if (small) {
     std::vector<uint16_t> shorts(mesh.indices.begin(), mesh.indices.end());

@@ -184,12 +184,15 @@ void TextureCache::Init() {
   spritePlaceholder_ = UploadSprite(Checker(8));
 }
 
+bool TextureCache::IsShared(GLuint texture) const {
+  return texture == white_ || texture == placeholder_ || texture == spriteWhite_ ||
+         texture == spritePlaceholder_;
+}
+
 void TextureCache::Release() {
   for (auto* names : {&byName_, &spriteByName_}) {
     for (auto& [name, texture] : *names) {
-      if (texture != placeholder_ && texture != white_ && texture != spritePlaceholder_ &&
-          texture != spriteWhite_)
-        glDeleteTextures(1, &texture);
+      if (!IsShared(texture)) glDeleteTextures(1, &texture);
     }
     names->clear();
   }
@@ -219,9 +222,7 @@ void TextureCache::Put(const std::string& name, const Image& image) {
   for (auto* names : {&byName_, &spriteByName_}) {
     auto it = names->find(name);
     if (it == names->end()) continue;
-    if (it->second != placeholder_ && it->second != white_ && it->second != spritePlaceholder_ &&
-        it->second != spriteWhite_)
-      glDeleteTextures(1, &it->second);
+    if (!IsShared(it->second)) glDeleteTextures(1, &it->second);
     names->erase(it);
   }
   made_[name] = image;

@@ -23,7 +23,6 @@ class TextureCache {
 
   GLuint White() const { return white_; }  // for materials
   GLuint SpriteWhite() const { return spriteWhite_; }
-  GLuint Placeholder() const { return placeholder_; }
   // The texture of a material; white for an empty name, the placeholder when missing.
   GLuint Get(const std::string& name);
   // The same for a UI image, uploaded as a sprite.
@@ -41,9 +40,6 @@ class TextureCache {
   static GLuint UploadSprite(const Image& image);
   // Sets the sprite sampler state on the bound texture (its levels already uploaded).
   static void UseSpriteSampling();
-  // Uploads level 0 of the bound texture and, when asked, a mip chain built on the CPU.
-  static void UploadLevels(GLenum format, int channels, int width, int height,
-                           std::vector<uint8_t> pixels, bool mipmaps);
   // Level 0 and every smaller level down to 1x1; CPU work only, safe on any thread.
   static std::vector<std::vector<uint8_t>> MipChain(int channels, int width, int height,
                                                     std::vector<uint8_t> pixels);
@@ -54,6 +50,11 @@ class TextureCache {
  private:
   GLuint Load(const std::string& name, bool sprite);
   GLuint Find(const std::string& name, bool sprite);
+  // White and the placeholders stand in for many names; they go only with the cache.
+  bool IsShared(GLuint texture) const;
+  // Uploads level 0 of the bound texture and, when asked, a mip chain built on the CPU.
+  static void UploadLevels(GLenum format, int channels, int width, int height,
+                           std::vector<uint8_t> pixels, bool mipmaps);
 
   std::unordered_map<std::string, GLuint> byName_;        // material textures
   std::unordered_map<std::string, GLuint> spriteByName_;  // UI images
