@@ -1,9 +1,9 @@
 // Finale one's steps, each continuing in the completion of one of its tweens.
 #include "finale/End_1.h"
 
-#include "chain/ChainFlow.h"
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
+#include "core/GameFlow.h"
 #include "finale/StagedFinale.h"
 #include "finale/casetransani.h"
 #include "platform/log.h"
@@ -21,12 +21,12 @@ lp::Tween* MoveTo(const lp::Weak<lp::SceneObject>& who, const lp::Weak<lp::Scene
   return &lp::Tweens::Move(o->GetTransform(), aim->GetTransform().Position(), duration);
 }
 
-CameraManager* Rig() { return ChainFlow::Rig(); }
+CameraManager* Rig() { return GameFlow::Part(&PlayState::cameramanager); }
 }  // namespace
 
 void End_1::endshow(lp::SceneObject* /*end*/) {
-  ModelList* chain = ChainFlow::Chain();
-  SmallPlayer* companion = ChainFlow::Companion();
+  ModelList* chain = GameFlow::Part(&PlayState::model);
+  SmallPlayer* companion = GameFlow::Part(&PlayState::smallplayer);
   if (!chain || !companion) {
     lp::Debug::LogError("finale one '" + Owner().Name() + "' needs the chain and the companion");
     return;
