@@ -111,7 +111,7 @@ void EndBox::showcase() {
   }
   if (chain->Count() >= 2) {
     if (casetransani* packer = caseani.Get())
-      packer->translist(chain->liplist, 0);
+      packer->translist(*chain, 0);
     else
       lp::Debug::LogError("finish box '" + Owner().Name() + "' has no case for the last lips");
   }

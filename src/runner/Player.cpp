@@ -141,7 +141,7 @@ lp::Routine Player::GoBackRoutine() {
   lp::Transform& carrier = GetTransform();
   const float z0 = carrier.Position().z;
   lp::Weak<Player> weakSelf(this);
-  lp::Sequence& push = lp::Tweens::NewSequence();
+  lp::SequenceHandle push = lp::Tweens::NewSequence();
   push.Append(lp::Tweens::MoveZ(carrier, z0 - 4, 1).SetEase(lp::Ease::OutQuint))
       .Append(lp::Tweens::MoveZ(carrier, z0, 1).SetEase(lp::Ease::Linear))
       .AppendCallback([weakSelf] {
