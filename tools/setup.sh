@@ -16,7 +16,8 @@ play=(
 build=(libgtest-dev libgmock-dev libbenchmark-dev)
 # The web build: emscripten, fonttools to cut the fonts down, flac for the sounds.
 web=(emscripten python3-fonttools flac)
-tests=("${web[@]}" chromium)
+# The checks: the format of every source file and clang-tidy's findings.
+tests=("${web[@]}" chromium clang-format clang-tidy)
 
 case "${1:-all}" in
   play) packages=("${play[@]}" "${build[@]}") ;;

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the debug build, the
-# address+undefined sanitizer build, the thread sanitizer build, a compile of the engine and game
-# code with the web toolchain, a short run of each fuzz target, and the web build played in a
-# headless phone browser.
+# Installs what is missing, then builds and runs every test: the format check, the debug build,
+# the address+undefined sanitizer build, the thread sanitizer build, clang-tidy over src/, a
+# compile of the engine and game code with the web toolchain, a short run of each fuzz target,
+# and the web build played in a headless phone browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 jobs=$(nproc)
 export LP_NUM_THREADS=1 SDL_AUDIODRIVER=dummy
+
+echo "== format"
+bash tools/format_check.sh
 
 for preset in debug asan tsan; do
   echo "== $preset"
@@ -15,6 +18,9 @@ for preset in debug asan tsan; do
   cmake --build "build/$preset" -j"$jobs"
   ctest --test-dir "build/$preset" -j"$jobs" --output-on-failure
 done
+
+echo "== clang-tidy"
+bash tools/tidy.sh build/debug "$jobs"
 
 echo "== web toolchain compile"
 bash tools/web_compile.sh

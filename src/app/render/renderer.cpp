@@ -114,14 +114,14 @@ GLuint UploadCoverage(const FontAtlas& atlas, const std::vector<std::vector<uint
 // A soft round dot for particles.
 Image ParticleDot() {
   constexpr int kSize = 64;
-  Image image{kSize, kSize, std::vector<uint8_t>(kSize * kSize * 4, 255)};
+  Image image{kSize, kSize, std::vector<uint8_t>(size_t{kSize} * kSize * 4, 255)};
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
       const float dx = (static_cast<float>(x) + 0.5f) / kSize * 2 - 1;
       const float dy = (static_cast<float>(y) + 0.5f) / kSize * 2 - 1;
       const float r = std::sqrt(dx * dx + dy * dy);
       const float alpha = std::clamp((1 - r) * 4, 0.0f, 1.0f);
-      image.rgba[static_cast<size_t>((y * kSize + x) * 4 + 3)] =
+      image.rgba[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4 + 3] =
           static_cast<uint8_t>(std::lround(alpha * 255));
     }
   }

@@ -541,7 +541,7 @@ TweenHandle ColorTo(Weak<Object> link, std::function<Color()> get, std::function
       duration, link, std::move(get), [set = std::move(set)](const Color& c) { set(c); }, to);
 }
 
-TweenHandle MaterialColor(Weak<Object> link, MaterialPtr material, std::string_view property,
+TweenHandle MaterialColor(Weak<Object> link, const MaterialPtr& material, std::string_view property,
                           const Color& to, float duration) {
   std::string name(property);
   return MakeValue<Color>(
@@ -549,7 +549,7 @@ TweenHandle MaterialColor(Weak<Object> link, MaterialPtr material, std::string_v
       [material, name](const Color& c) { material->SetColor(name, c); }, to);
 }
 
-TweenHandle MaterialFloat(Weak<Object> link, MaterialPtr material, std::string_view property,
+TweenHandle MaterialFloat(Weak<Object> link, const MaterialPtr& material, std::string_view property,
                           float to, float duration) {
   std::string name(property);
   return MakeValue<float>(
