@@ -23,7 +23,7 @@ void BM_FinishedLevelFrame(benchmark::State& state) {
   GameManager* gm = GameManager::instance.Get();
   PlayUI* ui = gm->playUI.Get();
   gm->GameStart();
-  gm->gp = GamePhase::GameOver;  // where a finale leaves the game when it opens the panel
+  gm->SetPhase(GamePhase::GameOver);  // where a finale leaves the game when it opens the panel
   if (withPanel) {
     ui->WinUI("300");
     for (int i = 0; i < 30; ++i) engine.Frame(kFrame);  // the pop-in settles

@@ -51,7 +51,7 @@ void GameManager::Start() {
   userInput = std::make_unique<UserInput>(
       [this](glm::vec2 p) { ControlStart(p); }, [this](glm::vec2 p) { ControlMove(p); },
       [this](glm::vec2 p) { ControlStationary(p); }, [this](glm::vec2 p) { ControlEnd(p); });
-  gp = GamePhase::Prepare;
+  SetPhase(GamePhase::Prepare);
   if (ModelList* chain = model.Get()) chain->InitLipList();
   if (lp::SceneObject* box = lp::FindObject("Box")) {
     boxhand = box->GetComponent<BOXhead>();
@@ -149,12 +149,12 @@ void GameManager::ControlEnd(glm::vec2 pos) {
 
 void GameManager::GameStart() {
   if (playUI) playUI->HideTip();
-  gp = GamePhase::Play;
+  SetPhase(GamePhase::Play);
 }
 
 void GameManager::GameEnd(lp::SceneObject* tagobj) {
   lp::Haptics::Play(lp::HapticType::Success);
-  gp = GamePhase::GameOver;
+  SetPhase(GamePhase::GameOver);
   // Input is read only during the run, so the lift that would hide the joystick is never seen.
   if (RockerPanel* rocker = Rocker()) rocker->HideRocker();
   if (Sign* counter = sign.Get()) counter->RecordLipNum();

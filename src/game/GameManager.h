@@ -28,7 +28,12 @@ class SettingsUI;
 class GameManager : public lp::Component, public PlayState, public GameFlow {
  public:
   static lp::Weak<GameManager> instance;  // the live controller; null once its scene is gone
-  // The play state (PlayState: the phase, the parts, the level) is the base above.
+  // The play state (PlayState: the phase, the parts, the level) is the base above. This class
+  // is its one writer: the parts come from the scene, the level from Start, and the phase moves
+  // here alone (GameStart, GameEnd, a new level). SetPhase is public for the game's top code
+  // and the tests that stage a scene; the rooms below see the state only through GameFlow,
+  // read-only. The fields below are the scene's (settingsUI, flyCoinTemplate) or Start's.
+  using PlayState::SetPhase;
   lp::Weak<SettingsUI> settingsUI;  // the settings panel
   lp::Template flyCoinTemplate;     // the coin the coin flight clones
   std::unique_ptr<UserInput> userInput;
