@@ -154,6 +154,13 @@ lp::Routine PlayUI::waitfail() {
   if (failUI) failUI->SetActive(true);
 }
 
+void PlayUI::LockWinPanel() {
+  if (lp::SceneObject* panel = winUI.Get())
+    for (lp::Button* button : panel->GetComponentsInChildren<lp::Button>(true))
+      button->interactable = false;
+  if (lp::Button* button = NoThanksButton()) button->interactable = false;
+}
+
 glm::vec3 PlayUI::CollectMoneyPosition() const {
   if (moneyIcon) return moneyIcon->GetTransform().Position();
   return GetTransform().Position();
@@ -185,6 +192,8 @@ void PlayUI::debugUITrue(bool tf) {
 }
 
 void PlayUI::TripleAdButton() {
+  // Once the coins fly the level is paid: a rewarded ad now would pay nothing.
+  if (payoutStarted_) return;
   PlayTapSound();
   if (AdsManager* ads = AdsManager::Instance.Get()) ads->showRewardedVideo("AdTriple_Reward");
   // One pending reward however often the button is pressed. A reward that arrives after this
@@ -202,6 +211,7 @@ void PlayUI::TripleAdButton() {
 }
 
 void PlayUI::NoThank() {
+  if (payoutStarted_) return;
   PlayTapSound();
   UIFlow::ShowInterstitialVideo("Next_Interstitial");
   StartRoutine(StartFlyCoins(m_iReward, m_iReward / 10, RewardStartPosition()), "StartFlyCoins");
@@ -214,7 +224,7 @@ lp::Routine PlayUI::StartFlyCoins(int32_t amount, int32_t count, glm::vec3 start
     co_return;
   }
   payoutStarted_ = true;
-  if (lp::Button* button = NoThanksButton()) button->interactable = false;
+  LockWinPanel();
   UIFlow::FlyCoins(amount, count, startPos);
   co_await lp::WaitForSeconds(kNextLevelDelay);
   UIFlow::NextLevel();
