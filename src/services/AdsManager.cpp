@@ -174,6 +174,14 @@ bool AdsManager::IsPlayFailPending() const {
   return handover_->isPlayFail;
 }
 
+// Interstitials wait for a natural break: the start screen of a level after one has ended. Never
+// in a run, never while a finale plays (the finish has begun the game-over phase), never at
+// launch; ad networks and web portals close the accounts of games that break into play.
+bool AdsManager::AtNaturalBreak() const {
+  const GameManager* game = GameManager::instance.Get();
+  return game && levelEnded_ && game->gp == GamePhase::Prepare;
+}
+
 bool AdsManager::ResultPanelShown() const {
   const GameManager* game = GameManager::instance.Get();
   const PlayUI* ui = game ? game->playUI.Get() : nullptr;
@@ -182,6 +190,8 @@ bool AdsManager::ResultPanelShown() const {
 
 void AdsManager::Update() {
   curLevel = lp::Prefs::GetInt(G::LEVEL, 0);
+  if (const GameManager* game = GameManager::instance.Get())
+    levelEnded_ = levelEnded_ || game->gp == GamePhase::GameOver;
   handover_->curLevel.store(curLevel, std::memory_order_relaxed);
 
   // The flag and the steps the handlers appended are taken together, so a raised flag always
@@ -214,7 +224,7 @@ void AdsManager::Update() {
 
   if (playFailed) GameManager::ShowNoAdTip();
 
-  if (InterstitialAdTime >= aimInterstitialAdTime && GameManager::instance && !ResultPanelShown())
+  if (InterstitialAdTime >= aimInterstitialAdTime && AtNaturalBreak() && !ResultPanelShown())
     GameManager::ShowInterstitialVideo("Interstitial");
 }
 
@@ -226,6 +236,7 @@ void AdsManager::showInterstitialVideo(const std::string& placement) {
     return;
   }
   InterstitialAdTime = 0;
+  lastShowPlacement = placement;
   lp::Debug::Log("Developer show video....");
   SDKManager::LogInterstitial(std::to_string(curLevel), placement);
   Service().ShowInterstitial(adsInterstitialId);
@@ -233,6 +244,7 @@ void AdsManager::showInterstitialVideo(const std::string& placement) {
 
 void AdsManager::showRewardedVideo(const std::string& placement) {
   if (Service().IsRewardedReady(adsRewardedId)) {
+    lastShowPlacement = placement;
     SDKManager::LogRewardAd(std::to_string(curLevel), placement);
     lp::Debug::Log("Developer show video....");
     Service().ShowRewarded(adsRewardedId);
