@@ -7,13 +7,13 @@
 
 #include "core/G.h"
 #include "platform/engine.h"
-#include "platform/haptics.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
 #include "services/AdsManager.h"
 #include "services/AudioManager.h"
+#include "services/GameHaptics.h"
 #include "services/SDKManager.h"
 #include "ui/ToastManager.h"
 #include "ui/UIFlow.h"
@@ -97,7 +97,7 @@ void PlayUI::WinUI(const std::string& heart) {
   if (winUI) winUI->SetActive(true);
   if (WinText) WinText->text = heart;
   m_iReward = ParseReward(heart);
-  lp::Haptics::Play(lp::HapticType::Success);
+  GameHaptics::Play(lp::HapticType::Success);
   // The choice to skip the ad waits: hidden and locked until its reveal has ended, whatever
   // state the scene left it in.
   if (lp::Text* label = nothankTxt.Get()) {
@@ -145,7 +145,7 @@ void PlayUI::UnlockUITrue(const std::string& heart) {
 
 void PlayUI::FailUI() {
   ++failCalls;
-  lp::Haptics::Play(lp::HapticType::Failure);
+  GameHaptics::Play(lp::HapticType::Failure);
   StartRoutine(waitfail(), "waitfail");
 }
 
