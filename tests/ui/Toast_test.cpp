@@ -5,10 +5,10 @@
 #include "core/Messages.h"
 #include "game/GameManager.h"
 #include "platform/resources.h"
-#include "vocab/Scenes.h"
 #include "support/engine_fixture.h"
 #include "ui/Toast.h"
 #include "ui/ToastManager.h"
+#include "vocab/Scenes.h"
 
 namespace {
 
