@@ -12,11 +12,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/bot.h"
+#include "chain/FinaleReport.h"
 #include "chain/ModelList.h"
 #include "core/G.h"
 #include "finale/End_1.h"
 #include "finale/End_2.h"
-#include "finale/FinaleReport.h"
 #include "game/GameManager.h"
 #include "platform/random.h"
 #include "platform/resources.h"

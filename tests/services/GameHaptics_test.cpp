@@ -10,8 +10,8 @@
 #include <string>
 
 #include "app/bot.h"
+#include "chain/FinaleReport.h"
 #include "core/G.h"
-#include "finale/FinaleReport.h"
 #include "game/GameManager.h"
 #include "platform/haptics.h"
 #include "platform/random.h"

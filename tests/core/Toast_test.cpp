@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/Messages.h"
-#include "game/GameManager.h"
+#include "core/Toast.h"
+#include "core/ToastManager.h"
 #include "platform/resources.h"
+#include "services/AdsManager.h"
 #include "support/engine_fixture.h"
-#include "ui/Toast.h"
-#include "ui/ToastManager.h"
 #include "vocab/Scenes.h"
 
 namespace {
@@ -53,7 +53,7 @@ TEST_F(ToastTest, TheNoAdsToastHoldsForOneSecond) {
   Toast* toast = SceneToast();
   ASSERT_NE(toast, nullptr);
   const float fade = toast->fadeDuration;
-  GameManager::ShowNoAdTip();
+  AdsManager::ShowNoAdTip();
   EXPECT_EQ(toast->toastText->text, Messages::NO_ADS);
   Seconds(fade + 0.95f);  // near the end of the hold
   EXPECT_EQ(toast->cg->alpha, 1.0f);

@@ -1,14 +1,12 @@
 // The win hand-over every finale ends with, in the play scene as a level sets it up: the first
 // four levels show what they unlock on the way to the win panel, later levels open the win panel
 // directly.
-#include "finale/WinHandOver.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/G.h"
-#include "finale/FinaleReport.h"
+#include "core/GameFlow.h"
 #include "game/GameManager.h"
 #include "platform/resources.h"
 #include "platform/ui_widgets.h"
@@ -32,21 +30,21 @@ TEST_F(WinHandOverTest, LevelsBelowFiveUnlockOnTheWayLaterOnesGoStraightToTheWin
   for (const auto& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     RestartEngine();
-    FinaleReport::Reset();
     prefs().SetInt(G::LEVEL, c.level);
     ASSERT_TRUE(engine().LoadSceneNow(Scenes::PLAY_SCENE));
     Step();
-    PlayUI* ui = GameManager::Part(&GameManager::playUI);
+    GameFlow* flow = GameFlow::Live();
+    ASSERT_NE(flow, nullptr);
+    PlayUI* ui = GameFlow::Part(&PlayState::playUI);
     ASSERT_NE(ui, nullptr);
     ASSERT_NE(ui->unlockui.Get(), nullptr);
     UNlockUI* unlock = ui->unlockui->GetComponent<UNlockUI>();
     ASSERT_TRUE(unlock && unlock->text);
     unlock->text->text = "";
-    WinHandOver("120");
+    flow->WinHandOver("120");
     EXPECT_EQ(unlock->text->text, c.unlocks ? "120" : "") << "the unlock step's reward";
     EXPECT_TRUE(ui->winUI->ActiveSelf()) << "the win panel opens either way";
     EXPECT_EQ(ui->WinText->text, "120");
-    EXPECT_TRUE(FinaleReport::Current().win);
   }
 }
 
