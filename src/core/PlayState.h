@@ -24,7 +24,7 @@ class SmallPlayer;
 // class that derives from PlayState) moves it, through SetPhase.
 class Phase {
  public:
-  operator GamePhase() const { return value_; }  // NOLINT: reads as the phase on purpose
+  operator GamePhase() const { return value_; }  // implicit: reads as the phase itself
   Phase() = default;
   Phase(const Phase&) = delete;
   Phase& operator=(const Phase&) = delete;
