@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
     lp::Resources::SetAssetRoot(FindAssetDir(options->assetDir));
     return RunLevelCheck(std::cout);
   }
+  if (options->report && !options->clickhouse.empty())
+    return RunClickHouseReport(options->clickhouse, options->database, std::cout);
   if (options->report)
     return RunReport(
         AnalyticsPath(options->dataDir.empty() ? lp::DefaultDataDir() : options->dataDir),

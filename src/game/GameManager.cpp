@@ -24,6 +24,7 @@
 #include "runner/SmallPlayer.h"
 #include "services/AdsManager.h"
 #include "services/AudioManager.h"
+#include "services/SDKManager.h"
 #include "ui/PlayUI.h"
 #include "ui/SettingsUI.h"
 #include "ui/ToastManager.h"
@@ -145,6 +146,7 @@ void GameManager::ControlEnd(glm::vec2 pos) {
 
 void GameManager::GameStart() {
   if (playUI) playUI->HideTip();
+  if (gp != GamePhase::Play) SDKManager::LogLevelResult(lp::LevelOutcome::Started, curLevel);
   gp = GamePhase::Play;
 }
 

@@ -97,6 +97,7 @@ void PlayUI::WinUI(const std::string& heart) {
   if (winUI) winUI->SetActive(true);
   if (WinText) WinText->text = heart;
   m_iReward = ParseReward(heart);
+  RecordResult(lp::LevelOutcome::Won);
   lp::Haptics::Play(lp::HapticType::Success);
   // The choice to skip the ad waits: hidden and locked until its reveal has ended, whatever
   // state the scene left it in.
@@ -131,6 +132,13 @@ void PlayUI::RevealNoThanks() {
       });
 }
 
+void PlayUI::RecordResult(lp::LevelOutcome outcome) {
+  // The fail sequence starts once per infected member; a level has one result.
+  if (resultRecorded_) return;
+  resultRecorded_ = true;
+  SDKManager::LogLevelResult(outcome, UIFlow::CurrentLevel());
+}
+
 void PlayUI::UnlockUITrue(const std::string& heart) {
   if (lp::SceneObject* panel = unlockui.Get()) {
     if (UNlockUI* unlock = panel->GetComponent<UNlockUI>()) {
@@ -145,6 +153,7 @@ void PlayUI::UnlockUITrue(const std::string& heart) {
 
 void PlayUI::FailUI() {
   ++failCalls;
+  RecordResult(lp::LevelOutcome::Lost);
   lp::Haptics::Play(lp::HapticType::Failure);
   StartRoutine(waitfail(), "waitfail");
 }
