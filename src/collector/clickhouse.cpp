@@ -15,6 +15,7 @@ ClickHouse::ClickHouse(const std::string& url, std::string database)
   http_->client.set_read_timeout(30, 0);
   http_->client.set_write_timeout(30, 0);
   http_->client.set_keep_alive(true);
+  http_->client.set_tcp_nodelay(true);
 }
 
 ClickHouse::~ClickHouse() = default;

@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
       }
       httplib::Client http(plan.collector);
       http.set_keep_alive(true);
+      http.set_tcp_nodelay(true);
       http.set_read_timeout(30, 0);
       std::vector<double> mine;
       std::map<std::string, int64_t> odd;

@@ -65,6 +65,8 @@ void Server::Route() {
   s.set_write_timeout(settings_.readTimeout.count(), 0);
   s.set_keep_alive_timeout(5);
   s.set_keep_alive_max_count(1000);
+  // Answers are small: waiting to fill a packet would add the peer's delayed-ack time to each.
+  s.set_tcp_nodelay(true);
   s.Post(wire::kEventsPath, [this](const httplib::Request& request, httplib::Response& response) {
     const Answer answer = HandleBatch(request.body);
     response.status = answer.status;

@@ -51,6 +51,7 @@ Uploader::Uploader(EventQueue& queue, CollectorAddress collector, std::string pl
   client_->http.set_read_timeout(timeout);
   client_->http.set_write_timeout(timeout);
   client_->http.set_keep_alive(true);
+  client_->http.set_tcp_nodelay(true);
   thread_ = std::thread([this] { Run(); });
 }
 
