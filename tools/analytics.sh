@@ -72,13 +72,20 @@ XML
 
 wait_for() { # URL SECONDS
   for _ in $(seq $((${2} * 10))); do
-    curl -sf "$1" >/dev/null 2>&1 && return 0
+    curl -sf --max-time 2 "$1" >/dev/null 2>&1 && return 0
     sleep 0.1
   done
   return 1
 }
 
-running() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
+# A killed server whose parent has gone may linger as a zombie until it is reaped: that is not
+# running.
+running() {
+  [ -f "$1" ] || return 1
+  local state
+  state=$(ps -o stat= -p "$(cat "$1")" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "${state:0:1}" != Z ]
+}
 
 stop_pid() { # PIDFILE NAME
   if running "$1"; then
@@ -86,10 +93,10 @@ stop_pid() { # PIDFILE NAME
     pid=$(cat "$1")
     kill "$pid"
     for _ in $(seq 100); do
-      kill -0 "$pid" 2>/dev/null || break
+      running "$1" || break
       sleep 0.1
     done
-    kill -0 "$pid" 2>/dev/null && kill -9 "$pid"
+    running "$1" && kill -9 "$pid"
     echo "$2 stopped"
   fi
   rm -f "$1"
@@ -118,7 +125,7 @@ case "${1:-}" in
         --clickhouse "http://127.0.0.1:$ch_port" --database "$db" >>"$dir/collector.log" 2>&1 &
       echo $! >"$dir/collector.pid"
     fi
-    if ! wait_for "http://127.0.0.1:$collector_port/health" 10; then
+    if ! wait_for "http://127.0.0.1:$collector_port/health" 30; then
       echo "the collector did not start; see $dir/collector.log" >&2
       exit 1
     fi

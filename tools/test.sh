@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the debug build, the
-# address+undefined sanitizer build, the thread sanitizer build, a compile of the engine and game
+# address+undefined sanitizer build, the thread sanitizer build, the analytics path end to end
+# on a real ClickHouse, a compile of the engine and game
 # code with the web toolchain, a short run of each fuzz target, and the web build played in a
 # headless phone browser.
 set -euo pipefail
@@ -15,6 +16,9 @@ for preset in debug asan tsan; do
   cmake --build "build/$preset" -j"$jobs"
   ctest --test-dir "build/$preset" -j"$jobs" --output-on-failure
 done
+
+echo "== analytics end to end (ClickHouse, collector, two dozen players)"
+bash tests/analytics/end_to_end.sh build/debug
 
 echo "== web toolchain compile"
 bash tools/web_compile.sh

@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "collector/clickhouse.h"
 #include "collector/options.h"
 #include "collector/server.h"
 
@@ -31,12 +30,8 @@ int main(int argc, char** argv) {
     std::cout << collector::HelpText();
     return 0;
   }
-  {
-    collector::ClickHouse probe(options.settings.clickhouseUrl, options.settings.database);
-    if (!probe.EnsureSchema(error))
-      std::cerr << "lipchain-collector: " << error
-                << " (serving anyway: batches are answered 503 until the store is up)\n";
-  }
+  // The table is made by the first insert: the collector serves at once, answering 503 (which
+  // devices retry) while the store is down or busy, instead of waiting for it to start.
   collector::Server server(options.settings);
   g_server = &server;
   std::signal(SIGTERM, StopOnSignal);
