@@ -67,6 +67,15 @@ void Server::Route() {
   s.set_keep_alive_max_count(1000);
   // Answers are small: waiting to fill a packet would add the peer's delayed-ack time to each.
   s.set_tcp_nodelay(true);
+  // The web build posts from whatever site serves the game; ids and events are not secrets, and
+  // no cookie or credential is ever read.
+  s.set_default_headers({{"Access-Control-Allow-Origin", "*"}});
+  s.Options(wire::kEventsPath, [](const httplib::Request&, httplib::Response& response) {
+    response.status = 204;
+    response.set_header("Access-Control-Allow-Methods", "POST");
+    response.set_header("Access-Control-Allow-Headers", "Content-Type");
+    response.set_header("Access-Control-Max-Age", "86400");
+  });
   s.Post(wire::kEventsPath, [this](const httplib::Request& request, httplib::Response& response) {
     const Answer answer = HandleBatch(request.body);
     response.status = answer.status;

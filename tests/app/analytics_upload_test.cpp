@@ -38,7 +38,9 @@ std::string Id(int n) {
   return id;
 }
 
-std::string Body(int n) { return "{\"event_id\":\"" + Id(n) + "\",\"n\":" + std::to_string(n) + "}"; }
+std::string Body(int n) {
+  return "{\"event_id\":\"" + Id(n) + "\",\"n\":" + std::to_string(n) + "}";
+}
 
 TEST(EventQueue, KeepsEventsAcrossReopeningOnceEachAndDropsTheOldestPastItsCap) {
   lp::test::ScratchDir dir("queue");
@@ -81,19 +83,19 @@ TEST(EventQueue, AFileThatIsNoQueueIsSetAsideAndANewOneMade) {
 class FakeCollector {
  public:
   explicit FakeCollector(std::vector<int> script = {}) : script_(std::move(script)) {
-    server_.Post(wire::kEventsPath, [this](const httplib::Request& request,
-                                           httplib::Response& response) {
-      std::lock_guard<std::mutex> hold(mutex_);
-      ++posts;
-      const auto batch = nlohmann::json::parse(request.body);
-      lastPlayer = batch["player_id"];
-      int status = 200;
-      if (next_ < script_.size()) status = script_[next_++];
-      if (status == 413 && batch["events"].size() <= 2) status = 200;  // small enough
-      response.status = status;
-      if (status == 200)
-        for (const auto& e : batch["events"]) stored.push_back(e["event_id"]);
-    });
+    server_.Post(wire::kEventsPath,
+                 [this](const httplib::Request& request, httplib::Response& response) {
+                   std::lock_guard<std::mutex> hold(mutex_);
+                   ++posts;
+                   const auto batch = nlohmann::json::parse(request.body);
+                   lastPlayer = batch["player_id"];
+                   int status = 200;
+                   if (next_ < script_.size()) status = script_[next_++];
+                   if (status == 413 && batch["events"].size() <= 2) status = 200;  // small enough
+                   response.status = status;
+                   if (status == 200)
+                     for (const auto& e : batch["events"]) stored.push_back(e["event_id"]);
+                 });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(1ms);
@@ -165,7 +167,8 @@ TEST(Uploader, AnEventLeavesTheQueueOnlyOnceItsBatchIsAcknowledged) {
     FakeCollector collector(c.script);
     lp::Debug::SetStderrEnabled(false);
     {
-      Uploader up(*queue, collector.Address(), Id(77), [] { return UploadGate::Send; }, Quick());
+      Uploader up(
+          *queue, collector.Address(), Id(77), [] { return UploadGate::Send; }, Quick());
       up.Notify();
       EXPECT_TRUE(Eventually([&] { return queue->Size() == 0; }));
       EXPECT_EQ(up.Stats().refused, c.refused);
@@ -186,7 +189,8 @@ TEST(Uploader, NothingIsSentWithoutConsentAndADeclinedPlayerKeepsNoQueue) {
   for (int n = 1; n <= 3; ++n) queue->Push(Id(n), Body(n));
   FakeCollector collector;
   std::atomic<UploadGate> gate{UploadGate::Hold};
-  Uploader up(*queue, collector.Address(), Id(5), [&] { return gate.load(); }, Quick());
+  Uploader up(
+      *queue, collector.Address(), Id(5), [&] { return gate.load(); }, Quick());
   std::this_thread::sleep_for(100ms);  // several idle rounds
   EXPECT_EQ(collector.Posts(), 0);
   EXPECT_EQ(queue->Size(), 3);  // not answered yet: kept
@@ -205,7 +209,8 @@ TEST(Uploader, StoppingSendsWhatIsLeftWithinItsDrainAndKeepsTheRestWhenTheCollec
     Uploader::Tuning slow = Quick();
     slow.idle = 60s;  // never wakes by itself: only the drain sends
     slow.gather = 60s;
-    Uploader up(*queue, collector.Address(), Id(5), [] { return UploadGate::Send; }, slow);
+    Uploader up(
+        *queue, collector.Address(), Id(5), [] { return UploadGate::Send; }, slow);
     std::this_thread::sleep_for(20ms);  // the first look found the queue empty
     for (int n = 1; n <= 9; ++n) queue->Push(Id(n), Body(n));
     up.Stop(2000ms);
@@ -214,7 +219,8 @@ TEST(Uploader, StoppingSendsWhatIsLeftWithinItsDrainAndKeepsTheRestWhenTheCollec
   for (int n = 10; n <= 12; ++n) queue->Push(Id(n), Body(n));
   CollectorAddress nobody{"http://127.0.0.1:1", ""};
   lp::Debug::SetStderrEnabled(false);
-  Uploader up(*queue, nobody, Id(5), [] { return UploadGate::Send; }, Quick());
+  Uploader up(
+      *queue, nobody, Id(5), [] { return UploadGate::Send; }, Quick());
   up.Stop(200ms);
   lp::Debug::SetStderrEnabled(true);
   EXPECT_EQ(queue->Size(), 3);  // for the next start
@@ -263,10 +269,10 @@ TEST(EventLog, WhatTheDeviceQueuesIsWhatTheCollectorTakes) {
   std::string batch = "{\"player_id\":\"" + log.PlayerId() + "\",\"events\":[";
   for (size_t i = 0; i < forwarded.size(); ++i) batch += (i ? "," : "") + forwarded[i];
   batch += "]}";
-  const collector::BatchCheck check = collector::CheckBatch(
-      batch, std::chrono::duration_cast<std::chrono::milliseconds>(
-                 std::chrono::system_clock::now().time_since_epoch())
-                 .count());
+  const collector::BatchCheck check =
+      collector::CheckBatch(batch, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                       std::chrono::system_clock::now().time_since_epoch())
+                                       .count());
   ASSERT_TRUE(check.ok) << check.reason;
   EXPECT_EQ(check.events, 5u);
   // The local log names the same events by the same ids, with the level each names.
@@ -311,11 +317,11 @@ TEST(ReportAfterPlay, CountsTheLevelsAPlayerWonOrLostWhateverRewardTheyTook) {
     SCOPED_TRACE(c.take);
     lp::test::ScratchDir dir("report_play");
     std::string error;
-    const auto options = ParseOptions(
-        {"--headless", "--autoplay", c.autoplay, "--take", c.take, "--levels", "2", "--frames",
-         "20000", "--ads", "off", "--data-dir", dir.Path(), "--assets", LIPCHAIN_ASSET_DIR,
-         "--seed", "3"},
-        error);
+    const auto options =
+        ParseOptions({"--headless", "--autoplay", c.autoplay, "--take", c.take, "--levels", "2",
+                      "--frames", "20000", "--ads", "off", "--data-dir", dir.Path(), "--assets",
+                      LIPCHAIN_ASSET_DIR, "--seed", "3"},
+                     error);
     ASSERT_TRUE(options) << error;
     std::ostringstream out;
     lp::Debug::SetStderrEnabled(false);

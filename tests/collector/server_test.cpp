@@ -70,6 +70,7 @@ TEST_F(CollectorTest, AcknowledgesABatchOnlyOnceTheStoreHasIt) {
   auto ok = Post(Batch(Hex32(1), 3));
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->status, 200) << ok->body;
+  EXPECT_EQ(ok->get_header_value("Access-Control-Allow-Origin"), "*");  // the web build's posts
   EXPECT_EQ(store.RowsStored(), 3u);
 
   store.failing = true;  // the store is down: the device is told to try again, nothing is lost

@@ -81,6 +81,7 @@ EventLog::EventLog(const std::string& path, std::string playerId)
       player_(playerId.empty() ? RandomHexId(wire::kIdHexDigits) : std::move(playerId)) {
   // The service's own build list: one entry per store build it reports.
   settings_.build = {"", ""};
+  if (path.empty()) return;  // forwarding only
   file_ = std::fopen(path.c_str(), "a");
   if (!file_) lp::Debug::LogError("analytics: cannot append to '" + path + "'; events are dropped");
 }

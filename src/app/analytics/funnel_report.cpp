@@ -4,12 +4,15 @@
 
 #include <charconv>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <sstream>
 #include <vector>
+
+#include "app/analytics/event_queue.h"
 
 namespace lipchain {
 
@@ -181,6 +184,17 @@ void PrintFunnel(const Funnel& f, std::ostream& out) {
   if (f.levels.count(0))
     out << "\nlevel 0: ads seen before any level was stored (the first level of a fresh "
            "install)\n";
+}
+
+void PrintQueueState(const std::string& queuePath, std::ostream& out) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(queuePath, ec)) return;
+  auto queue = EventQueue::Open(queuePath);
+  if (!queue) return;
+  out << "\nupload queue: " << queue->Size() << " events waiting for the collector";
+  if (const int64_t dropped = queue->Dropped())
+    out << ", " << dropped << " dropped when it was full";
+  out << "\n";
 }
 
 int RunReport(const std::string& path, std::ostream& out) {

@@ -48,6 +48,9 @@ int RunReport(const std::string& path, std::ostream& out);
 // 0 on success, 1 with the reason when the store cannot answer.
 int RunClickHouseReport(const std::string& url, const std::string& database, std::ostream& out);
 
+// The device's upload queue, when there is one: events waiting and events dropped past its cap.
+void PrintQueueState(const std::string& queuePath, std::ostream& out);
+
 // The day after `day` plus `days` ("2026-12-31" + 1 is "2027-01-01"); empty for a bad date.
 std::string AddDays(const std::string& day, int days);
 
