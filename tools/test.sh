@@ -24,7 +24,7 @@ echo "== web toolchain compile"
 bash tools/web_compile.sh
 
 echo "== fuzz targets, ${LIPCHAIN_FUZZ_SECONDS:-30} s each"
-# LIPCHAIN_FUZZ_TARGETS may name fewer targets (all four by default).
+# LIPCHAIN_FUZZ_TARGETS may name fewer targets (all five by default).
 # shellcheck disable=SC2086
 FUZZ_BUILD_JOBS=$jobs bash tools/fuzz.sh "${LIPCHAIN_FUZZ_SECONDS:-30}" ${LIPCHAIN_FUZZ_TARGETS:-}
 
