@@ -204,8 +204,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 bool ParseAnalyticsOption(const std::string& name, const std::string& text, Options& o,
                           std::string& error) {
   auto isUrl = [](const std::string& t) {
-    return (t.rfind("http://", 0) == 0 || t.rfind("https://", 0) == 0) && t.size() > 8 &&
-           t.find_first_of(" \t\r\n") == std::string::npos;
+    const size_t host = t.rfind("http://", 0) == 0 ? 7 : t.rfind("https://", 0) == 0 ? 8 : 0;
+    return host > 0 && t.size() > host && t.find_first_of(" \t\r\n") == std::string::npos;
   };
   if (name == "--database") {
     bool plain = !text.empty() && text.size() <= 64 && !(text[0] >= '0' && text[0] <= '9');

@@ -251,6 +251,32 @@ TEST(CollectorUrl, TakesHttpAddressesOnly) {
   }
 }
 
+TEST(AnalyticsOptions, AddressesAndTheDatabaseNameAreCheckedBeforeAnythingRuns) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;  // empty: accepted
+  };
+  const Case cases[] = {
+      {{"--collector", "http://127.0.0.1:8088"}, ""},
+      {{"--report", "--clickhouse", "http://127.0.0.1:8123", "--database", "game_2"}, ""},
+      {{"--collector", "ftp://x"}, "--collector: not an http"},
+      {{"--collector", "http://a b"}, "--collector: not an http"},
+      {{"--collector"}, "--collector needs a value"},
+      {{"--report", "--clickhouse", "http://h", "--database", "x; DROP TABLE y"}, "--database"},
+      {{"--report", "--database", "1abc"}, "--database"},
+      {{"--clickhouse", "http://127.0.0.1:8123"}, "only with --report"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front() + " " + (c.args.size() > 1 ? c.args[1] : ""));
+    std::string error;
+    const auto options = ParseOptions(c.args, error);
+    EXPECT_EQ(options.has_value(), *c.error == 0) << error;
+    if (*c.error) {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+  }
+}
+
 TEST(EventLog, WhatTheDeviceQueuesIsWhatTheCollectorTakes) {
   lp::test::ScratchDir dir("forward");
   EventLog log(dir.Path() + "/a.jsonl", Id(42));
