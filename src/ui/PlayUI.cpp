@@ -135,7 +135,7 @@ void PlayUI::RecordResult(lp::LevelOutcome outcome) {
   // The fail sequence starts once per infected member; a level has one result.
   if (resultRecorded_) return;
   resultRecorded_ = true;
-  SDKManager::LogLevelResult(outcome, UIFlow::CurrentLevel());
+  SDKManager::LogLevelResult(outcome, GameFlow::CurrentLevel());
 }
 
 void PlayUI::UnlockUITrue(const std::string& heart) {
