@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The analytics path end to end on real parts: a ClickHouse server and a collector (through
 # tools/analytics.sh), two dozen headless players posting to it, a quarter of them killed with -9
-# mid-run and started again, the collector killed and started once in the middle; then every
-# event in every player's local log must be in ClickHouse exactly once.
+# mid-run and started again, the collector and then ClickHouse killed with -9 and started again
+# in the middle of their uploads; then every event in every player's local log must be in
+# ClickHouse exactly once.
 #   bash tests/analytics/end_to_end.sh [BUILD_DIR]   (default build/debug)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -42,9 +43,14 @@ sleep 1
 bash tools/analytics.sh up >/dev/null
 for p in $(seq 1 $killed); do
   wait "${pids[$p]}" 2>/dev/null || true
-  play "$p" 20000 &
+  play "$p" 100000 &
   pids[$p]=$!
 done
+# And ClickHouse itself goes down under the restarted players' uploads and comes back.
+sleep 1
+kill -9 "$(cat "$LIPCHAIN_ANALYTICS_DIR/clickhouse.pid")"
+sleep 1
+bash tools/analytics.sh up >/dev/null
 for p in $(seq 1 $players); do wait "${pids[$p]}"; done
 
 # A player whose last upload did not get through sends the rest at its next start.
@@ -105,4 +111,6 @@ assert not twice, f"{len(twice)} events stored twice, e.g. {twice[:3]}"
 assert len(extra) <= killed, f"{len(extra)} stored events are in no local log"
 print("every local event stored exactly once")
 PY
+bash tools/analytics.sh down >/dev/null
+tail -n 1 "$LIPCHAIN_ANALYTICS_DIR/collector.log"  # what the collector stored and turned away
 echo "analytics end to end: ok"
