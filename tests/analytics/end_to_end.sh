@@ -78,6 +78,25 @@ open(f"{work}/left", "w").write(" ".join(left))
 PY
 done
 
+# A device whose acknowledgement was lost sends its batch again: post one of player 2's stored
+# batches a second time, as its uploader would.
+python3 - "$work" "$collector" <<'PY'
+import datetime, json, sys, urllib.request
+work, collector = sys.argv[1], sys.argv[2]
+events = []
+with open(f"{work}/player2/analytics.jsonl") as f:
+    for line in list(f)[:20]:
+        e = json.loads(line)
+        when = datetime.datetime.strptime(e.pop("time"), "%Y-%m-%dT%H:%M:%S.%fZ")
+        e["time_ms"] = int(when.replace(tzinfo=datetime.timezone.utc).timestamp() * 1000)
+        player = e.pop("player")
+        events.append(e)
+body = json.dumps({"player_id": player, "events": events}).encode()
+with urllib.request.urlopen(urllib.request.Request(collector + "/v1/events", data=body)) as r:
+    assert r.status == 200, r.status
+print(f"{len(events)} events of player 2 sent a second time")
+PY
+
 python3 - "$work" "$players" "$clickhouse" "$killed" <<'PY'
 import json, sys, urllib.request
 from collections import Counter
@@ -110,7 +129,16 @@ assert not twice, f"{len(twice)} events stored twice, e.g. {twice[:3]}"
 # lacks: at most one per kill.
 assert len(extra) <= killed, f"{len(extra)} stored events are in no local log"
 print("every local event stored exactly once")
+open(f"{work}/count", "w").write(str(len(stored)))
 PY
+# The report over every player counts each event once, duplicates on disk or not.
+"$game" --report --clickhouse "$clickhouse" --database e2e >"$work/report.txt"
+grep -q "^$(cat "$work/count") events in " "$work/report.txt" || {
+  echo "the ClickHouse report counts other than $(cat "$work/count") events:" >&2
+  cat "$work/report.txt" >&2
+  exit 1
+}
+grep -E "^funnel|^ +level |^ +all " "$work/report.txt"  # the killed players' levels show as quit
 bash tools/analytics.sh down >/dev/null
 tail -n 1 "$LIPCHAIN_ANALYTICS_DIR/collector.log"  # what the collector stored and turned away
 echo "analytics end to end: ok"
