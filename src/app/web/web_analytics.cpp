@@ -17,7 +17,8 @@ EM_JS(char*, lp_analytics_player, (), {
   let id = "";
   try {
     id = localStorage.getItem("lipchain.analytics.player") || "";
-    if (!/^[0-9a-f]{32}$/.test(id)) {
+    const hex = "0123456789abcdef";
+    if (id.length !== 32 || !Array.from(id).every((c) => hex.includes(c))) {
       const bytes = new Uint8Array(16);
       crypto.getRandomValues(bytes);
       id = Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
