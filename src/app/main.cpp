@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
   }
   if (options->checkLevels) {
     lp::Resources::SetAssetRoot(FindAssetDir(options->assetDir));
-    return RunLevelCheck(std::cout);
+    return RunLevelCheck(std::cout, options->checkFrom, options->checkTo, options->assetDir);
   }
   if (options->report)
     return RunReport(

@@ -20,6 +20,7 @@
 #include "platform/random.h"
 #include "runner/CameraManager.h"
 #include "runner/GameSceneManager.h"
+#include "runner/LevelGenerator.h"
 #include "runner/Player.h"
 #include "runner/SmallPlayer.h"
 #include "services/AdsManager.h"
@@ -92,18 +93,21 @@ void GameManager::InitGameData() {
 }
 
 int32_t GameManager::PathNumberFor(int32_t level) {
-  if (level < 7) return level;
-  const int32_t remainder = level % 6;
-  return remainder == 0 ? 6 : remainder;
+  return LevelGenerator::IsGenerated(level) ? 0 : std::max<int32_t>(level, 1);
 }
 
-std::string GameManager::TrackName() const { return "level/path" + std::to_string(rulerID); }
+std::string GameManager::TrackName() const {
+  return rulerID > 0 ? "level/path" + std::to_string(rulerID) : LevelGenerator::TrackName(curLevel);
+}
 
 void GameManager::InitPathData() {
   rulerID = PathNumberFor(curLevel);
   GameSceneManager* loader = gameSceneManager.Get();
   if (!loader) return;
-  loader->InitSceneModel(TrackName());
+  if (rulerID > 0)
+    loader->InitSceneModel(TrackName());
+  else
+    loader->InitGeneratedLevel(curLevel);
   lp::SceneObject* finish = loader->finish.Get();
   if (ModelList* chain = model.Get(); chain && finish) chain->StandAtFinish(*finish);
 }

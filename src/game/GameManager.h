@@ -55,7 +55,7 @@ class GameManager : public lp::Component {
   std::unique_ptr<UserInput> userInput;
   LevelData curLevelData;
   int32_t curLevel = 0;
-  int32_t rulerID = 1;                 // path number of the level's track, 1 to 6
+  int32_t rulerID = 1;                 // the hand-made track's number, 1 to 6; 0 when generated
   std::string badTexture;              // texture of an infected lip
   std::vector<lp::Template> foodObjs;  // food pieces, indexed by FoodType
 
@@ -83,7 +83,8 @@ class GameManager : public lp::Component {
   static void ShowNoAdTip();
   LevelData CurrentLevelData() const { return curLevelData; }
 
-  // The track resource of a level: "level/path" and the path number (1 to 6, repeating).
+  // The hand-made track of a level, "level/path" and its number (1 to 6), or 0 from level 7
+  // on, where the track is made from the level's number.
   static int32_t PathNumberFor(int32_t level);
   std::string TrackName() const;
 

@@ -3,6 +3,7 @@
 // progress bar.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -21,4 +22,9 @@ class GameSceneManager : public lp::Component {
   // Places the track named `pathName` and moves "EndPos" to where the chain enters its finish;
   // a missing track is logged and leaves no paths.
   void InitSceneModel(std::string_view pathName);
+  // Same for a level made from its number (see LevelGenerator).
+  void InitGeneratedLevel(int32_t level);
+
+ private:
+  void TakeTrack(lp::SceneObject* track, std::string_view name);
 };
