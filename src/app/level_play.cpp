@@ -3,17 +3,26 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 
 #include "app/bot.h"
 #include "app/session.h"
+#include "chain/BrandDoor.h"
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
+#include "chain/Obsboard.h"
+#include "chain/Obshand.h"
+#include "chain/Obspit.h"
+#include "core/G.h"
 #include "finale/FinaleReport.h"
 #include "game/GameManager.h"
 #include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/spline.h"
+#include "runner/GameSceneManager.h"
 #include "runner/Player.h"
 #include "vocab/Scenes.h"
 
@@ -48,11 +57,78 @@ class ScratchFolder {
   std::string path_;
 };
 
+// The member furthest ahead: where the chain meets what lies on the road first.
+glm::vec3 FrontOf(const ModelList& chain, glm::vec3 runner) {
+  glm::vec3 front = runner;
+  for (const auto& member : chain.liplist)
+    if (const Lip* lip = member.Get(); lip && lip->GetTransform().Position().z > front.z)
+      front = lip->GetTransform().Position();
+  return front;
+}
+
 int InfectedMembers(const ModelList& chain) {
   int n = 0;
   for (const auto& member : chain.liplist)
     if (const Lip* lip = member.Get(); lip && lip->isfail) ++n;
   return n;
+}
+
+// A box collider's reach on the ground, scaled.
+void Extent(const lp::SceneObject& o, LevelPlay::Thing& thing) {
+  const glm::vec3 scale = o.GetTransform().LossyScale();
+  thing.halfWidth = thing.halfDepth = 0.5f;
+  if (const lp::BoxCollider* box = o.GetComponent<lp::BoxCollider>()) {
+    thing.halfWidth = 0.5f * box->size.x * std::abs(scale.x);
+    thing.halfDepth = 0.5f * box->size.z * std::abs(scale.z);
+  }
+}
+
+void SurveyObject(lp::SceneObject& o, LevelPlay& play) {
+  for (lp::Transform* child : o.GetTransform().Children()) SurveyObject(child->Owner(), play);
+  LevelPlay::Thing thing;
+  if (o.CompareTag(G::Tag::LIPELSE) && o.GetComponent<Lip>())
+    thing.kind = "Lips";
+  else if (o.CompareTag(G::Tag::GOOGWATER))
+    thing.kind = "GoodWater";
+  else if (o.CompareTag(G::Tag::OBSWATER))
+    thing.kind = "BadWater";
+  else if (const BrandDoor* door = o.GetComponent<BrandDoor>()) {
+    thing.kind = "Gate";
+    thing.food = static_cast<int>(door->foodType);
+  } else if (o.GetComponent<Obsboard>())
+    thing.kind = o.CompareTag("knife") ? "Knife" : "Board";
+  else if (o.GetComponent<Obshand>())
+    thing.kind = "Hand";
+  else if (o.GetComponent<Obspit>())
+    thing.kind = "Pit";
+  if (o.CompareTag(G::Tag::FINISH)) {
+    const glm::vec3 p = o.GetTransform().Position();
+    play.finish = {p.x, p.z};
+    if (lp::Transform* first = o.GetTransform().GetChild(0)) play.finale = first->Owner().Tag();
+  }
+  if (thing.kind.empty()) return;
+  const glm::vec3 p = o.GetTransform().Position();
+  thing.x = p.x;
+  thing.z = p.z;
+  Extent(o, thing);
+  play.things.push_back(thing);
+}
+
+void Survey(GameManager& manager, LevelPlay& play) {
+  GameSceneManager* loader = manager.gameSceneManager.Get();
+  lp::SceneObject* plane = loader ? loader->plane.Get() : nullptr;
+  if (!plane) return;
+  SurveyObject(*plane, play);
+  if (loader->trackPaths.empty()) return;
+  lp::BezierPath* road = loader->trackPaths[0].Get();
+  if (!road) return;
+  const lp::VertexPath& path = road->Path();
+  for (float d = 0; d <= path.Length(); d += 1.0f) {
+    const glm::vec3 p = path.GetPointAtDistance(d, lp::EndOfPathInstruction::Stop);
+    play.road.push_back({p.x, p.z});
+  }
+  const auto* mesh = road->GetComponent<lp::RoadMeshCreator>();
+  play.roadHalfWidth = mesh ? mesh->roadWidth / 2 : 2;
 }
 
 }  // namespace
@@ -83,7 +159,7 @@ std::string LevelPlay::Outcome() const {
   return "?";
 }
 
-LevelPlay PlayLevel(int32_t level, Player player, const std::string& assetDir) {
+LevelPlay PlayLevel(int32_t level, Player player, const std::string& assetDir, bool survey) {
   ScratchFolder folder;
   Options options;
   options.headless = true;
@@ -113,13 +189,18 @@ LevelPlay PlayLevel(int32_t level, Player player, const std::string& assetDir) {
         if (started < 0) {
           manager->GameStart();
           started = frame;
+          if (survey) Survey(*manager, play);
           continue;
         }
         const ::Player* runner = manager->player.Get();
         const ModelList* chain = manager->model.Get();
         if (manager->gp == GamePhase::Play && runner && chain) {
           const glm::vec3 p = runner->GetTransform().Position();
-          if ((frame - started) % kPathEvery == 0) play.runner.push_back({p.x, p.z});
+          if ((frame - started) % kPathEvery == 0) {
+            play.runner.push_back({p.x, p.z});
+            const glm::vec3 f = FrontOf(*chain, p);
+            play.front.push_back({f.x, f.z});
+          }
           const int now = InfectedMembers(*chain);
           if (now > infected) play.infected.push_back({p.x, p.z});
           infected = now;

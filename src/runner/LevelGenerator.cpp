@@ -409,7 +409,9 @@ std::string Refusal(const Plan& plan) {
   }
   for (int k = 0; k < kKinds; ++k)
     if (!seen[size_t(k)]) return std::string("no ") + KindName(Kind(k));
-  if (gates < 2) return "fewer than two gates";
+  // Three gates or more: the first three of each level take the next three foods in turn, so
+  // any three levels in a row show all eight.
+  if (gates < 3) return "fewer than three gates";
   // A runner that is never steered keeps to the middle lane: the last thing there that
   // changes a member's health must be bad water.
   Kind lastMiddle = Kind::Lips;

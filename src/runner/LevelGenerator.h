@@ -67,9 +67,9 @@ struct Plan {
 
 // The plan of a generated level, retried deterministically until it passes Refusal.
 Plan PlanFor(int32_t level);
-// Why a plan is not a fair level, or empty when it is: a lane clear through every row, every
-// kind of object, bad water waiting for a runner that is never steered after the last cure, a
-// run of 30 to 60 s.
+// Why a plan is not a fair level, or empty when it is: a lane clear through every row (never the
+// middle lane blocked alone), every kind of object and three gates, bad water waiting for a
+// runner that is never steered after the last cure, a run of 30 to 60 s.
 std::string Refusal(const Plan& plan);
 
 // The track file of a plan, and of a generated level.

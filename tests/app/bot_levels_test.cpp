@@ -1,14 +1,15 @@
-// The six levels played by the bot through the whole game: steering well wins every one of
-// them within 30 to 60 s, steering carelessly loses at least three (an infected member reaches
-// the finish). Each level's result is printed, so a failure names the level that changed.
+// The levels played by the bot through the whole game: steering well wins every one of them
+// within 30 to 60 s, steering carelessly loses each (an infected member reaches the finish). Each level's result is printed, so a failure names the level that changed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/headless.h"
+#include "app/level_check.h"
 #include "app/options.h"
 #include "platform/log.h"
 
@@ -54,8 +55,7 @@ Played Play(int level, const std::string& style) {
 bool Won(const Played& p) { return p.finale.find(" win ") != std::string::npos; }
 bool Lost(const Played& p) { return p.finale.find(" fail") != std::string::npos; }
 
-TEST(BotLevels, GoodSteeringWinsEachLevelAndCarelessSteeringLosesAtLeastThree) {
-  int carelessLosses = 0;
+TEST(BotLevels, GoodSteeringWinsEachLevelAndCarelessSteeringLosesEach) {
   for (int level = 1; level <= 6; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
     const Played good = Play(level, "good");
@@ -65,10 +65,21 @@ TEST(BotLevels, GoodSteeringWinsEachLevelAndCarelessSteeringLosesAtLeastThree) {
     EXPECT_TRUE(Won(good)) << good.finale;
     EXPECT_GE(good.finishFrame, 30 * 60) << "shorter than 30 s";
     EXPECT_LE(good.finishFrame, 60 * 60) << "longer than 60 s";
-    EXPECT_TRUE(Won(careless) || Lost(careless)) << "the careless run never reached the finish";
-    if (Lost(careless)) ++carelessLosses;
+    EXPECT_TRUE(Lost(careless)) << careless.finale;
   }
-  EXPECT_GE(carelessLosses, 3);
+}
+
+// Every level asks for steering: the hand-made ones, the first thirty made from their number
+// and some far out are won by the good bot in 30 to 60 s and lost by the careless bot and by a
+// finger that never touches the screen.
+TEST(BotLevels, EveryLevelIsAFairChoice) {
+  std::vector<int> levels{1, 2, 3, 4, 5, 6};
+  for (int level = 7; level <= 36; ++level) levels.push_back(level);
+  for (int level : {50, 57, 1000, 5000}) levels.push_back(level);
+  for (int level : levels) {
+    const std::vector<std::string> problems = lipchain::CheckPlayed(level, LIPCHAIN_ASSET_DIR);
+    for (const std::string& problem : problems) ADD_FAILURE() << "level " << level << ": " << problem;
+  }
 }
 
 // Level after level in one process: each new play scene's objects are looked at afresh (a new

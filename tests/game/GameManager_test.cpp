@@ -25,10 +25,11 @@
 
 namespace {
 
-TEST(GameManagerPaths, LevelsMapToSixRepeatingTracks) {
+// Levels 1 to 6 play their hand-made tracks; from 7 on a level's track is made from its number.
+TEST(GameManagerPaths, SixHandMadeTracksThenMadeFromTheNumber) {
   const struct {
     int level, path;
-  } cases[] = {{1, 1}, {2, 2}, {5, 5}, {6, 6}, {7, 1}, {8, 2}, {12, 6}, {13, 1}, {18, 6}, {100, 4}};
+  } cases[] = {{1, 1}, {2, 2}, {5, 5}, {6, 6}, {7, 0}, {8, 0}, {13, 0}, {100, 0}, {5000, 0}};
   for (const auto& c : cases) EXPECT_EQ(GameManager::PathNumberFor(c.level), c.path) << c.level;
 }
 
