@@ -538,7 +538,7 @@ std::vector<std::string> CheckPlayed(int32_t level, const std::string& assetDir)
   if (!good.Won()) {
     std::string where;
     for (const LevelPlay::Point& p : good.infected)
-      where += (where.empty() ? " (bad water caught with the runner at z " : ", ") + Fixed(p.z);
+      where += (where.empty() ? " (bad water caught with the chain's front at z " : ", ") + Fixed(p.z);
     problems.push_back(std::string(PlayerName(Player::Good)) + " " + good.Outcome() +
                        ": the level cannot be shown winnable" + (where.empty() ? "" : where + ")"));
   }

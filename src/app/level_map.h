@@ -1,7 +1,7 @@
 // A top-down plan of a level for designers: the road in strips of 100 m (start at the top
 // left, running right), every track object as a box of its kind's colour and size with its
 // kind's letter, the finish line and its finale, and the way the front of the good bot's chain
-// took over it in red (crosses: where the runner was when the chain caught bad water)
+// took over it in red (crosses: where the front was when a member caught bad water),
 // with a legend. Drawn in software, so it needs no window.
 //   std::optional<MapImage> map = DrawLevelMap(50, "");
 #pragma once

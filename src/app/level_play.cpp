@@ -202,7 +202,10 @@ LevelPlay PlayLevel(int32_t level, Player player, const std::string& assetDir, b
             play.front.push_back({f.x, f.z});
           }
           const int now = InfectedMembers(*chain);
-          if (now > infected) play.infected.push_back({p.x, p.z});
+          if (now > infected) {
+            const glm::vec3 f = FrontOf(*chain, p);
+            play.infected.push_back({f.x, f.z});
+          }
           infected = now;
         }
         if (manager->gp == GamePhase::GameOver && play.finishSeconds == 0) {

@@ -24,7 +24,7 @@ struct LevelPlay {
   };
   std::vector<Point> runner;    // the runner's way, a point every few frames
   std::vector<Point> front;     // the chain's front member's way, at the same frames
-  std::vector<Point> infected;  // where the runner was when a member caught bad water
+  std::vector<Point> infected;  // where the chain's front was when a member caught bad water
   // What the level holds, surveyed as the run starts (only when asked for).
   struct Thing {
     std::string kind;  // "Lips", "GoodWater", "BadWater", "Gate", "Board", "Knife", "Hand", "Pit"

@@ -93,21 +93,24 @@ void GameManager::InitGameData() {
 }
 
 int32_t GameManager::PathNumberFor(int32_t level) {
-  return LevelGenerator::IsGenerated(level) ? 0 : std::max<int32_t>(level, 1);
+  if (level < 7) return level;
+  const int32_t remainder = level % 6;
+  return remainder == 0 ? 6 : remainder;
 }
 
 std::string GameManager::TrackName() const {
-  return rulerID > 0 ? "level/path" + std::to_string(rulerID) : LevelGenerator::TrackName(curLevel);
+  return LevelGenerator::IsGenerated(curLevel) ? LevelGenerator::TrackName(curLevel)
+                                               : "level/path" + std::to_string(rulerID);
 }
 
 void GameManager::InitPathData() {
   rulerID = PathNumberFor(curLevel);
   GameSceneManager* loader = gameSceneManager.Get();
   if (!loader) return;
-  if (rulerID > 0)
-    loader->InitSceneModel(TrackName());
-  else
+  if (LevelGenerator::IsGenerated(curLevel))
     loader->InitGeneratedLevel(curLevel);
+  else
+    loader->InitSceneModel(TrackName());
   lp::SceneObject* finish = loader->finish.Get();
   if (ModelList* chain = model.Get(); chain && finish) chain->StandAtFinish(*finish);
 }

@@ -55,7 +55,7 @@ class GameManager : public lp::Component {
   std::unique_ptr<UserInput> userInput;
   LevelData curLevelData;
   int32_t curLevel = 0;
-  int32_t rulerID = 1;                 // the hand-made track's number, 1 to 6; 0 when generated
+  int32_t rulerID = 1;                 // path number 1 to 6 (from level 7 on the box level's)
   std::string badTexture;              // texture of an infected lip
   std::vector<lp::Template> foodObjs;  // food pieces, indexed by FoodType
 
@@ -83,8 +83,9 @@ class GameManager : public lp::Component {
   static void ShowNoAdTip();
   LevelData CurrentLevelData() const { return curLevelData; }
 
-  // The hand-made track of a level, "level/path" and its number (1 to 6), or 0 from level 7
-  // on, where the track is made from the level's number.
+  // The path number of a level: 1 to 6, repeating. Levels 1 to 6 play the track "level/path"
+  // and that number; from level 7 on the track is made from the level's number (TrackName says
+  // "generated/level<N>") and the path number sets only the finish box's level.
   static int32_t PathNumberFor(int32_t level);
   std::string TrackName() const;
 

@@ -95,7 +95,7 @@ Plan Attempt(int32_t level, int attempt) {
   Draw draw(Seed(level, attempt, 0x6c657665ull));
   plan.spline = draw.Percent(50) ? Spline::Anchors : Spline::Points;
   // Gentle bends that swing from side to side, wider as the curve rises.
-  const int32_t swing = 40 + c.difficulty * 80 / 1000;
+  const int32_t swing = 40 + c.difficulty * 60 / 1000;  // at most a metre, as the hand-made bends
   int32_t side = draw.Percent(50) ? 1 : -1;
   for (int32_t z = kBendDm; z < c.lengthDm - kFinishClearDm; z += kBendDm) {
     plan.bendsCm.push_back(side * (swing / 2 + draw.Below(swing / 2 + 1)));
@@ -107,6 +107,10 @@ Plan Attempt(int32_t level, int attempt) {
   const int rows = int((lastRowDm - kFirstRowDm) / c.rowGapDm) + 1;
   int path = draw.Below(kLanes);  // the lane a careful player takes through the row
   int gate = 0;
+  // A line of loose lips draws the chain along it: the safe lane stays put after one, and the
+  // line ends well before the next row.
+  bool lured = false;
+  const int maxLips = std::max(2, int((c.rowGapDm - 90) / kLipPitchDm) + 1);
   for (int i = 0; i < rows; ++i) {
     std::vector<Placed> row;
     const int32_t s = kFirstRowDm + i * c.rowGapDm + (i == 0 ? 0 : draw.Below(11) - 5);
@@ -114,7 +118,7 @@ Plan Attempt(int32_t level, int attempt) {
     const std::vector<Placed>* before = i > 0 ? &plan.rows.back() : nullptr;
     // The safe lane moves only to a lane the row before leaves clear too, so a long chain can
     // already be in it while it passes that row.
-    if (before && !closing && draw.Percent(c.switchPercent)) {
+    if (before && !closing && !lured && draw.Percent(c.switchPercent)) {
       const int other = (path + 1 + draw.Below(kLanes - 1)) % kLanes;
       if (Clear(*before, other)) path = other;
     }
@@ -132,7 +136,7 @@ Plan Attempt(int32_t level, int attempt) {
                   : kind == Kind::Gate                              ? 280
                   : kind == Kind::Hand                              ? c.hazardWidthCm - 40
                                                                     : c.hazardWidthCm;
-      if (kind == Kind::Lips) p.count = 3 + draw.Below(2);
+      if (kind == Kind::Lips) p.count = std::min(maxLips, 3 + draw.Below(2));
       if (kind == Kind::Gate) p.food = int((uint32_t(level) * 3u + uint32_t(gate++)) % 8u);
       row.push_back(p);
     };
@@ -163,7 +167,7 @@ Plan Attempt(int32_t level, int attempt) {
         put(Kind::GoodWater, path);
       else if (i % 3 == 2 || i == rows - 3)
         put(Kind::Gate, path);
-      else if (roll < offer / 2)
+      else if (roll < offer / 2 && i < rows - 4)
         put(Kind::Lips, path);
       else if (roll < offer * 3 / 4)
         put(Kind::GoodWater, path);
@@ -174,6 +178,7 @@ Plan Attempt(int32_t level, int attempt) {
       if (bads == 1 && i < rows - 4 && !Taken(row, others[1]) && draw.Percent(35))
         put(Kind::Lips, others[1]);
     }
+    lured = std::any_of(row.begin(), row.end(), [](const Placed& p) { return p.kind == Kind::Lips; });
     plan.rows.push_back(std::move(row));
   }
   // The cover bonus counts at the level's last gate.

@@ -25,11 +25,10 @@
 
 namespace {
 
-// Levels 1 to 6 play their hand-made tracks; from 7 on a level's track is made from its number.
-TEST(GameManagerPaths, SixHandMadeTracksThenMadeFromTheNumber) {
+TEST(GameManagerPaths, LevelsMapToSixRepeatingTracks) {
   const struct {
     int level, path;
-  } cases[] = {{1, 1}, {2, 2}, {5, 5}, {6, 6}, {7, 0}, {8, 0}, {13, 0}, {100, 0}, {5000, 0}};
+  } cases[] = {{1, 1}, {2, 2}, {5, 5}, {6, 6}, {7, 1}, {8, 2}, {12, 6}, {13, 1}, {18, 6}, {100, 4}};
   for (const auto& c : cases) EXPECT_EQ(GameManager::PathNumberFor(c.level), c.path) << c.level;
 }
 
@@ -179,7 +178,7 @@ TEST_F(GameManagerTest, NextLevelStoresTheNextNumberAndReloadsTheScene) {
   GameManager* fresh = GameManager::instance.Get();
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->curLevel, 13);
-  EXPECT_EQ(fresh->TrackName(), "level/path1");
+  EXPECT_EQ(fresh->TrackName(), "generated/level13") << "past level 6 the track is made";
   EXPECT_EQ(fresh->gp, GamePhase::Prepare);
 }
 
