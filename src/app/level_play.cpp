@@ -17,7 +17,7 @@
 #include "chain/Obshand.h"
 #include "chain/Obspit.h"
 #include "core/G.h"
-#include "finale/FinaleReport.h"
+#include "chain/FinaleReport.h"
 #include "game/GameManager.h"
 #include "platform/log.h"
 #include "platform/physics.h"
