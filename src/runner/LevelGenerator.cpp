@@ -178,7 +178,8 @@ Plan Attempt(int32_t level, int attempt) {
       if (bads == 1 && i < rows - 4 && !Taken(row, others[1]) && draw.Percent(35))
         put(Kind::Lips, others[1]);
     }
-    lured = std::any_of(row.begin(), row.end(), [](const Placed& p) { return p.kind == Kind::Lips; });
+    lured =
+        std::any_of(row.begin(), row.end(), [](const Placed& p) { return p.kind == Kind::Lips; });
     plan.rows.push_back(std::move(row));
   }
   // The cover bonus counts at the level's last gate.
@@ -394,6 +395,14 @@ float LaneOffset(int lane) { return 3.0f * static_cast<float>(lane - kMiddleLane
 
 std::string Refusal(const Plan& plan) {
   if (plan.rows.empty()) return "no rows";
+  // The lane out of the closing rows is open for two rows before them, so the chain is in it
+  // well before the bad water.
+  for (int lane = 0; lane < kLanes; ++lane) {
+    if (!Clear(plan.rows.back(), lane)) continue;
+    for (size_t back = 1; back <= std::min<size_t>(4, plan.rows.size()); ++back)
+      if (!Clear(plan.rows[plan.rows.size() - back], lane))
+        return "the lane out of the closing rows is blocked just before them";
+  }
   std::array<bool, kKinds> seen{};
   int gates = 0;
   for (size_t i = 0; i < plan.rows.size(); ++i) {

@@ -98,6 +98,12 @@ TEST(LevelPlans, TheSameNumberGivesTheSameTrackAndEveryLevelIsItsOwn) {
   }
 }
 
+bool Clear(const std::vector<Placed>& row, int lane) {
+  for (const Placed& p : row)
+    if (p.lane == lane && IsBad(p.kind)) return false;
+  return true;
+}
+
 Placed At(Kind kind, int lane, int32_t distanceDm) {
   Placed p;
   p.kind = kind;
@@ -137,8 +143,16 @@ TEST(LevelPlans, UnfairLayoutsAreRefused) {
        },
        "no Knife"},
       {"a cure after the last bad water in the middle",
-       [](Plan& p) { p.rows.push_back({At(Kind::Gate, kMiddleLane, p.FinishDm() - 50)}); },
+       [](Plan& p) { p.rows.back().push_back(At(Kind::Gate, kMiddleLane, p.FinishDm() - 50)); },
        "never steered"},
+      {"the way out of the closing rows blocked just before them",
+       [](Plan& p) {
+         int out = 0;
+         while (!Clear(p.rows.back(), out)) ++out;
+         p.rows[p.rows.size() - 3].push_back(
+             At(Kind::Hand, out, p.rows[p.rows.size() - 3][0].distanceDm));
+       },
+       "closing rows is blocked"},
       {"a run of 70 s", [](Plan& p) { p.curve.lengthDm = 3500; }, "30 to 60 s"},
   };
   for (const Case& c : cases) {
