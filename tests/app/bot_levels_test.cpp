@@ -1,9 +1,12 @@
 // The levels played by the bot through the whole game: steering well wins every one of them
-// within 30 to 60 s, steering carelessly loses each (an infected member reaches the finish). Each level's result is printed, so a failure names the level that changed.
+// within 30 to 60 s, steering carelessly loses each (an infected member reaches the finish). Each
+// level's result is printed, so a failure names the level that changed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,7 +81,8 @@ TEST(BotLevels, EveryLevelIsAFairChoice) {
   for (int level : {50, 57, 1000, 5000}) levels.push_back(level);
   for (int level : levels) {
     const std::vector<std::string> problems = lipchain::CheckPlayed(level, LIPCHAIN_ASSET_DIR);
-    for (const std::string& problem : problems) ADD_FAILURE() << "level " << level << ": " << problem;
+    for (const std::string& problem : problems)
+      ADD_FAILURE() << "level " << level << ": " << problem;
   }
 }
 
@@ -103,6 +107,30 @@ TEST(BotLevels, GoodBotPlaysTheSixLevelsInARowTakingEachReward) {
     EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
   }
   EXPECT_EQ(out.str().find("result fail"), std::string::npos) << out.str();
+}
+
+// A level made from its number is a level like any other: --level stores it, the run names its
+// track, the tripled win is reported to analytics under its number and the next number is
+// stored and played on its own track.
+TEST(BotLevels, AGeneratedLevelKeepsItsNumberThroughTheRun) {
+  const std::string dir = (std::filesystem::temp_directory_path() / "lipchain_bot_57").string();
+  std::filesystem::remove_all(dir);
+  std::string error;
+  const std::optional<lipchain::Options> options = lipchain::ParseOptions(
+      {"--headless", "--level", "57", "--levels", "1", "--frames", "9000", "--autoplay", "good",
+       "--take", "triple", "--seed", "1", "--data-dir", dir, "--assets", LIPCHAIN_ASSET_DIR},
+      error);
+  ASSERT_TRUE(options) << error;
+  std::ostringstream out;
+  lp::Debug::SetStderrEnabled(false);
+  EXPECT_EQ(lipchain::RunHeadless(*options, out), 0);
+  lp::Debug::SetStderrEnabled(true);
+  std::ifstream events(dir + "/analytics.jsonl");
+  const std::string analytics((std::istreambuf_iterator<char>(events)), {});
+  std::filesystem::remove_all(dir);
+  EXPECT_NE(out.str().find("level 57: result win"), std::string::npos) << out.str();
+  EXPECT_NE(analytics.find("\"progression\":\"Level57\""), std::string::npos) << analytics;
+  EXPECT_NE(out.str().find("level 58\ntrack generated/level58"), std::string::npos) << out.str();
 }
 
 TEST(BotLevels, AutoplayOptionTakesOnlyItsTwoStyles) {
