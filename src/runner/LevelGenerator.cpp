@@ -21,7 +21,9 @@ constexpr int32_t kRunOutDm = 60;         // road past the finish, under the fin
 constexpr int32_t kLipPitchDm = 25;       // loose lips of one line stand 2.5 m apart
 constexpr float kRunnerSpeed = 5;         // metres a second, the runner's default
 constexpr float kFinishOffset = -0.539f;  // the finish set's root beside its trigger
-constexpr int kMaxAttempts = 64;
+constexpr int kMaxAttempts = 256;         // levels 7 to 99,999 need at most 61
+constexpr int32_t kWaterWidthCm = 260;    // as the hand-made waters
+constexpr int32_t kGateWidthCm = 280;
 constexpr const char* kFoods[] = {"BreadBottom", "BreadTop", "Bacon",    "Egg",
                                   "Meat",        "Onion",    "Tomatoes", "Vegetables"};
 
@@ -82,8 +84,6 @@ bool Taken(const std::vector<Placed>& row, int lane) {
 // Kinds that decide whether a member is infected at the finish.
 bool Cures(Kind kind) { return kind == Kind::GoodWater || kind == Kind::Gate; }
 
-int32_t WaterWidthCm() { return 260; }
-
 Plan Attempt(int32_t level, int attempt) {
   Plan plan;
   plan.level = level;
@@ -132,8 +132,8 @@ Plan Attempt(int32_t level, int attempt) {
       p.kind = kind;
       p.lane = lane;
       p.distanceDm = s;
-      p.widthCm = kind == Kind::GoodWater || kind == Kind::BadWater ? WaterWidthCm()
-                  : kind == Kind::Gate                              ? 280
+      p.widthCm = kind == Kind::GoodWater || kind == Kind::BadWater ? kWaterWidthCm
+                  : kind == Kind::Gate                              ? kGateWidthCm
                   : kind == Kind::Hand                              ? c.hazardWidthCm - 40
                                                                     : c.hazardWidthCm;
       if (kind == Kind::Lips) p.count = std::min(maxLips, 3 + draw.Below(2));

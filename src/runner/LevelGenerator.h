@@ -4,7 +4,7 @@
 // objects across three lanes, the road's bends, the finale) and then written as a track file,
 // the same JSON the hand-made levels ship as, with every object placed "along" the road.
 //   nlohmann::json track = LevelGenerator::TrackFor(5000);
-//   lp::BuildObjects(track, parent, "generated level 5000");
+//   lp::InstantiateDocument(track, LevelGenerator::TrackName(5000), parent);
 #pragma once
 
 #include <cstdint>
