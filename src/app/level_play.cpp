@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kMaxFrames = 60 * 100;  // longer than any run and its finale
+constexpr int kMaxFrames = 60 * 150;  // longer than any run and its finale, pushed back or not
 constexpr int kPathEvery = 6;         // frames between two points of the runner's way
 
 // A data folder of its own for each play, so plays never share saved progress.
