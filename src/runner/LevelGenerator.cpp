@@ -84,111 +84,158 @@ bool Taken(const std::vector<Placed>& row, int lane) {
 // Kinds that decide whether a member is infected at the finish.
 bool Cures(Kind kind) { return kind == Kind::GoodWater || kind == Kind::Gate; }
 
+// Gentle bends that swing from side to side, wider as the curve rises.
+void PlanRoad(Plan& plan, Draw& draw) {
+  plan.spline = draw.Percent(50) ? Spline::Anchors : Spline::Points;
+  const int32_t swing = 40 + plan.curve.difficulty * 60 / 1000;  // at most a metre, as by hand
+  int32_t side = draw.Percent(50) ? 1 : -1;
+  for (int32_t z = kBendDm; z < plan.curve.lengthDm - kFinishClearDm; z += kBendDm) {
+    plan.bendsCm.push_back(side * (swing / 2 + draw.Below(swing / 2 + 1)));
+    side = -side;
+  }
+}
+
+// Rows of objects across the three lanes, with a safe lane (`path`) through every row.
+class RowPlanner {
+ public:
+  RowPlanner(Plan& plan, Draw& draw)
+      : plan_(plan),
+        c_(plan.curve),
+        draw_(draw),
+        deck_(draw),
+        rows_(int((c_.lengthDm - kFinishClearDm - kFirstRowDm) / c_.rowGapDm) + 1),
+        maxLips_(std::max(2, int((c_.rowGapDm - 90) / kLipPitchDm) + 1)),
+        path_(draw.Below(kLanes)) {}
+
+  void Run() {
+    for (int i = 0; i < rows_; ++i) {
+      row_.clear();
+      at_ = kFirstRowDm + i * c_.rowGapDm + (i == 0 ? 0 : draw_.Below(11) - 5);
+      MovePath(i);
+      if (i >= rows_ - 2)
+        Closing();
+      else if (i == 0)
+        First();
+      else
+        Middle(i);
+      // A line of loose lips draws the chain along it: the safe lane stays put after one.
+      lured_ = std::any_of(row_.begin(), row_.end(),
+                           [](const Placed& p) { return p.kind == Kind::Lips; });
+      plan_.rows.push_back(row_);
+    }
+  }
+
+ private:
+  void MovePath(int i) {
+    const std::vector<Placed>* before = i > 0 ? &plan_.rows.back() : nullptr;
+    // The safe lane moves only to a lane the row before leaves clear too, so a long chain can
+    // already be in it while it passes that row.
+    if (before && i < rows_ - 2 && !lured_ && draw_.Percent(c_.switchPercent)) {
+      const int other = (path_ + 1 + draw_.Below(kLanes - 1)) % kLanes;
+      if (Clear(*before, other)) path_ = other;
+    }
+    // The lane of the closing rows is taken a row early, where the last gate stands.
+    if (i >= rows_ - 3 && path_ == kMiddleLane) {
+      const int other = draw_.Percent(50) ? 0 : 2;
+      path_ = before && !Clear(*before, other) ? 2 - other : other;
+    }
+  }
+
+  void Put(Kind kind, int lane) {
+    Placed p;
+    p.kind = kind;
+    p.lane = lane;
+    p.distanceDm = at_;
+    p.widthCm = kind == Kind::GoodWater || kind == Kind::BadWater ? kWaterWidthCm
+                : kind == Kind::Gate                              ? kGateWidthCm
+                : kind == Kind::Hand                              ? c_.hazardWidthCm - 40
+                                                                  : c_.hazardWidthCm;
+    // A line of lips ends well before the next row.
+    if (kind == Kind::Lips) p.count = std::min(maxLips_, 3 + draw_.Below(2));
+    if (kind == Kind::Gate) p.food = int((uint32_t(plan_.level) * 3u + uint32_t(gates_++)) % 8u);
+    row_.push_back(p);
+  }
+
+  // Bad water for whoever is not steering: the middle lane and the side away from the path.
+  void Closing() {
+    Put(Kind::BadWater, kMiddleLane);
+    Put(Kind::BadWater, 2 - path_);
+  }
+
+  void First() {
+    Put(Kind::Lips, path_);
+    if (!draw_.Percent(c_.twoBadPercent)) return;
+    // One draw at a time: the order of a call's arguments differs between compilers.
+    const int lane = (path_ + 1 + draw_.Below(2)) % kLanes;
+    Put(deck_.Take(), lane);
+  }
+
+  void Middle(int i) {
+    // The lanes a row leaves clear lie side by side: a chain in any of them reaches the safe
+    // lane of the next row without sweeping across this row's bad things. So a single bad
+    // thing never stands in the middle alone.
+    const int bads = draw_.Percent(c_.twoBadPercent) ? 2 : 1;
+    std::array<int, 2> others{(path_ + 1) % kLanes, (path_ + 2) % kLanes};
+    if (path_ != kMiddleLane)
+      others = {2 - path_, kMiddleLane};
+    else if (draw_.Percent(50))
+      std::swap(others[0], others[1]);
+    for (int b = 0; b < bads; ++b) Put(deck_.Take(), others[size_t(b)]);
+    // Something worth taking in the safe lane, more often on easier levels: the second row
+    // always offers good water, every third row a gate, and so does the row before the
+    // closing ones, whose gate cures whatever the chain caught on the way.
+    const int roll = draw_.Below(100);
+    const int offer = 75 - c_.difficulty * 25 / 1000;
+    const bool nearTheEnd = i >= rows_ - 4;  // where leaving the safe lane costs the level
+    if (i == 1)
+      Put(Kind::GoodWater, path_);
+    else if (i % 3 == 2 || i == rows_ - 3)
+      Put(Kind::Gate, path_);
+    else if (roll < offer / 2 && !nearTheEnd)
+      Put(Kind::Lips, path_);
+    else if (roll < offer * 3 / 4)
+      Put(Kind::GoodWater, path_);
+    else if (roll < offer)
+      Put(Kind::Gate, path_);
+    // Loose lips to one side, where a single bad thing leaves the lane beside it open.
+    if (bads == 1 && !nearTheEnd && !Taken(row_, others[1]) && draw_.Percent(35))
+      Put(Kind::Lips, others[1]);
+  }
+
+  Plan& plan_;
+  const Curve& c_;
+  Draw& draw_;
+  Deck deck_;
+  const int rows_;
+  const int maxLips_;
+  int path_;  // the lane a careful player takes through the row
+  int gates_ = 0;
+  bool lured_ = false;
+  int32_t at_ = 0;
+  std::vector<Placed> row_;
+};
+
+// The cover bonus counts at the level's last gate.
+void MarkLastGate(Plan& plan) {
+  for (auto r = plan.rows.rbegin(); r != plan.rows.rend(); ++r)
+    for (Placed& p : *r)
+      if (p.kind == Kind::Gate) {
+        p.last = true;
+        return;
+      }
+}
+
 Plan Attempt(int32_t level, int attempt) {
   Plan plan;
   plan.level = level;
   plan.attempt = attempt;
   plan.curve = CurveFor(level);
-  const Curve& c = plan.curve;
   static const char* const kFinales[] = {"end0", "end1", "end2"};
   plan.finale = kFinales[(level - 1) % 3];
   Draw draw(Seed(level, attempt, 0x6c657665ull));
-  plan.spline = draw.Percent(50) ? Spline::Anchors : Spline::Points;
-  // Gentle bends that swing from side to side, wider as the curve rises.
-  const int32_t swing = 40 + c.difficulty * 60 / 1000;  // at most a metre, as the hand-made bends
-  int32_t side = draw.Percent(50) ? 1 : -1;
-  for (int32_t z = kBendDm; z < c.lengthDm - kFinishClearDm; z += kBendDm) {
-    plan.bendsCm.push_back(side * (swing / 2 + draw.Below(swing / 2 + 1)));
-    side = -side;
-  }
-
-  Deck deck(draw);
-  const int32_t lastRowDm = c.lengthDm - kFinishClearDm;
-  const int rows = int((lastRowDm - kFirstRowDm) / c.rowGapDm) + 1;
-  int path = draw.Below(kLanes);  // the lane a careful player takes through the row
-  int gate = 0;
-  // A line of loose lips draws the chain along it: the safe lane stays put after one, and the
-  // line ends well before the next row.
-  bool lured = false;
-  const int maxLips = std::max(2, int((c.rowGapDm - 90) / kLipPitchDm) + 1);
-  for (int i = 0; i < rows; ++i) {
-    std::vector<Placed> row;
-    const int32_t s = kFirstRowDm + i * c.rowGapDm + (i == 0 ? 0 : draw.Below(11) - 5);
-    const bool closing = i >= rows - 2;  // bad water for whoever is not steering
-    const std::vector<Placed>* before = i > 0 ? &plan.rows.back() : nullptr;
-    // The safe lane moves only to a lane the row before leaves clear too, so a long chain can
-    // already be in it while it passes that row.
-    if (before && !closing && !lured && draw.Percent(c.switchPercent)) {
-      const int other = (path + 1 + draw.Below(kLanes - 1)) % kLanes;
-      if (Clear(*before, other)) path = other;
-    }
-    // The lane of the closing rows is taken a row early, where the last gate stands.
-    if (i >= rows - 3 && path == kMiddleLane) {
-      const int other = draw.Percent(50) ? 0 : 2;
-      path = before && !Clear(*before, other) ? 2 - other : other;
-    }
-    const auto put = [&](Kind kind, int lane) {
-      Placed p;
-      p.kind = kind;
-      p.lane = lane;
-      p.distanceDm = s;
-      p.widthCm = kind == Kind::GoodWater || kind == Kind::BadWater ? kWaterWidthCm
-                  : kind == Kind::Gate                              ? kGateWidthCm
-                  : kind == Kind::Hand                              ? c.hazardWidthCm - 40
-                                                                    : c.hazardWidthCm;
-      if (kind == Kind::Lips) p.count = std::min(maxLips, 3 + draw.Below(2));
-      if (kind == Kind::Gate) p.food = int((uint32_t(level) * 3u + uint32_t(gate++)) % 8u);
-      row.push_back(p);
-    };
-    if (closing) {
-      put(Kind::BadWater, kMiddleLane);
-      put(Kind::BadWater, 2 - path);
-    } else if (i == 0) {
-      put(Kind::Lips, path);
-      if (draw.Percent(c.twoBadPercent)) put(deck.Take(), (path + 1 + draw.Below(2)) % kLanes);
-    } else {
-      // The lanes a row leaves clear lie side by side: a chain in any of them reaches the
-      // safe lane of the next row without sweeping across this row's bad things. So a single
-      // bad thing never stands in the middle alone.
-      const int bads = draw.Percent(c.twoBadPercent) ? 2 : 1;
-      std::array<int, 2> others{(path + 1) % kLanes, (path + 2) % kLanes};
-      if (path != kMiddleLane)
-        others = {2 - path, kMiddleLane};
-      else if (draw.Percent(50))
-        std::swap(others[0], others[1]);
-      for (int b = 0; b < bads; ++b) put(deck.Take(), others[size_t(b)]);
-      // Something worth taking in the safe lane, more often on easier levels; the second
-      // row always offers good water and every third row a gate.
-      const int roll = draw.Below(100);
-      const int offer = 75 - c.difficulty * 25 / 1000;
-      // and the row before the closing ones a last gate, which cures whatever the chain
-      // caught on the way.
-      if (i == 1)
-        put(Kind::GoodWater, path);
-      else if (i % 3 == 2 || i == rows - 3)
-        put(Kind::Gate, path);
-      else if (roll < offer / 2 && i < rows - 4)
-        put(Kind::Lips, path);
-      else if (roll < offer * 3 / 4)
-        put(Kind::GoodWater, path);
-      else if (roll < offer)
-        put(Kind::Gate, path);
-      // Loose lips to one side, where a single bad thing leaves the lane beside it open.
-      // Not just before the closing rows, where leaving the safe lane costs the level.
-      if (bads == 1 && i < rows - 4 && !Taken(row, others[1]) && draw.Percent(35))
-        put(Kind::Lips, others[1]);
-    }
-    lured =
-        std::any_of(row.begin(), row.end(), [](const Placed& p) { return p.kind == Kind::Lips; });
-    plan.rows.push_back(std::move(row));
-  }
-  // The cover bonus counts at the level's last gate.
-  for (auto r = plan.rows.rbegin(); r != plan.rows.rend(); ++r)
-    for (Placed& p : *r)
-      if (p.kind == Kind::Gate) {
-        p.last = true;
-        return plan;
-      }
+  PlanRoad(plan, draw);
+  RowPlanner(plan, draw).Run();
+  MarkLastGate(plan);
   return plan;
 }
 

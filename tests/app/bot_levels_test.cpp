@@ -15,6 +15,7 @@
 #include "app/level_check.h"
 #include "app/options.h"
 #include "platform/log.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -113,8 +114,9 @@ TEST(BotLevels, GoodBotPlaysTheSixLevelsInARowTakingEachReward) {
 // track, the tripled win is reported to analytics under its number and the next number is
 // stored and played on its own track.
 TEST(BotLevels, AGeneratedLevelKeepsItsNumberThroughTheRun) {
-  const std::string dir = (std::filesystem::temp_directory_path() / "lipchain_bot_57").string();
-  std::filesystem::remove_all(dir);
+  lp::test::ScratchDir scratch("bot_57");
+  ASSERT_TRUE(scratch.Made());
+  const std::string& dir = scratch.Path();
   std::string error;
   const std::optional<lipchain::Options> options = lipchain::ParseOptions(
       {"--headless", "--level", "57", "--levels", "1", "--frames", "9000", "--autoplay", "good",
@@ -127,7 +129,6 @@ TEST(BotLevels, AGeneratedLevelKeepsItsNumberThroughTheRun) {
   lp::Debug::SetStderrEnabled(true);
   std::ifstream events(dir + "/analytics.jsonl");
   const std::string analytics((std::istreambuf_iterator<char>(events)), {});
-  std::filesystem::remove_all(dir);
   EXPECT_NE(out.str().find("level 57: result win"), std::string::npos) << out.str();
   EXPECT_NE(analytics.find("\"progression\":\"Level57\""), std::string::npos) << analytics;
   EXPECT_NE(out.str().find("level 58\ntrack generated/level58"), std::string::npos) << out.str();
