@@ -19,9 +19,9 @@
 
 #include "app/level_play.h"
 #include "platform/resources.h"
-#include "runner/LevelGenerator.h"
 #include "platform/scene_loader.h"
 #include "platform/spline_math.h"
+#include "runner/LevelGenerator.h"
 
 namespace lipchain {
 namespace {
@@ -136,9 +136,10 @@ class Checker {
     std::string why;
     std::shared_ptr<const json> doc = lp::ReadTemplate(name, why);
     if (!doc)
-      Report(file, jsonPath + "/template", objectPath,
-             "template \"" + name + "\" " +
-                 (why == "no such file" ? std::string("does not exist") : "cannot be read: " + why));
+      Report(
+          file, jsonPath + "/template", objectPath,
+          "template \"" + name + "\" " +
+              (why == "no such file" ? std::string("does not exist") : "cannot be read: " + why));
     templates_[name] = doc;
     return doc.get();
   }
@@ -526,8 +527,8 @@ std::vector<LevelIssue> CheckGeneratedLevel(int32_t level) {
   const LevelGenerator::Plan plan = LevelGenerator::PlanFor(level);
   if (const std::string why = LevelGenerator::Refusal(plan); !why.empty())
     issues.push_back({file, "/", "", "no fair layout in any attempt: " + why});
-  std::vector<LevelIssue> found = CheckTrack(LevelGenerator::TrackJson(plan), file,
-                                             scene.is_null() ? nullptr : &scene, rules);
+  std::vector<LevelIssue> found =
+      CheckTrack(LevelGenerator::TrackJson(plan), file, scene.is_null() ? nullptr : &scene, rules);
   issues.insert(issues.end(), found.begin(), found.end());
   return issues;
 }
@@ -538,11 +539,11 @@ std::vector<std::string> CheckPlayed(int32_t level, const std::string& assetDir)
   if (!good.Won()) {
     std::string where;
     for (const LevelPlay::Point& p : good.infected)
-      where += (where.empty() ? " (bad water caught with the chain's front at z " : ", ") + Fixed(p.z);
+      where +=
+          (where.empty() ? " (bad water caught with the chain's front at z " : ", ") + Fixed(p.z);
     problems.push_back(std::string(PlayerName(Player::Good)) + " " + good.Outcome() +
                        ": the level cannot be shown winnable" + (where.empty() ? "" : where + ")"));
-  }
-  else if (good.finishSeconds < 30 || good.finishSeconds > 60)
+  } else if (good.finishSeconds < 30 || good.finishSeconds > 60)
     problems.push_back(std::string(PlayerName(Player::Good)) + " " + good.Outcome() +
                        ": a run lasts 30 to 60 s");
   for (Player player : {Player::Careless, Player::Idle}) {

@@ -121,10 +121,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         const std::string range = args[++i];
         const size_t dash = range.find('-');
         int from = 0, to = 0;
-        const bool ok = dash == std::string::npos
-                            ? ParseInt(range, from) && (to = from, true)
-                            : ParseInt(range.substr(0, dash), from) &&
-                                  ParseInt(range.substr(dash + 1), to);
+        bool ok = false;
+        if (dash == std::string::npos) {
+          ok = ParseInt(range, from);
+          to = from;
+        } else {
+          ok = ParseInt(range.substr(0, dash), from) && ParseInt(range.substr(dash + 1), to);
+        }
         if (!ok || from < 1 || to < from) {
           error = "--check-levels: not a range of levels: " + range + " (e.g. 1-500)";
           return std::nullopt;

@@ -75,16 +75,30 @@ TEST(BotLevels, GoodSteeringWinsEachLevelAndCarelessSteeringLosesEach) {
 
 // Every level asks for steering: the hand-made ones, the first thirty made from their number
 // and some far out are won by the good bot in 30 to 60 s and lost by the careless bot and by a
-// finger that never touches the screen.
-TEST(BotLevels, EveryLevelIsAFairChoice) {
-  std::vector<int> levels{1, 2, 3, 4, 5, 6};
-  for (int level = 7; level <= 36; ++level) levels.push_back(level);
-  for (int level : {50, 57, 1000, 5000}) levels.push_back(level);
+// finger that never touches the screen. In three parts, each well inside a test's time limit
+// under the thread sanitizer.
+void ExpectFairChoices(const std::vector<int>& levels) {
   for (int level : levels) {
     const std::vector<std::string> problems = lipchain::CheckPlayed(level, LIPCHAIN_ASSET_DIR);
     for (const std::string& problem : problems)
       ADD_FAILURE() << "level " << level << ": " << problem;
   }
+}
+
+std::vector<int> Range(int from, int to) {
+  std::vector<int> levels;
+  for (int level = from; level <= to; ++level) levels.push_back(level);
+  return levels;
+}
+
+TEST(BotLevels, EveryHandMadeLevelIsAFairChoice) { ExpectFairChoices(Range(1, 6)); }
+
+TEST(BotLevels, TheFirstGeneratedLevelsAreFairChoices) { ExpectFairChoices(Range(7, 21)); }
+
+TEST(BotLevels, LaterGeneratedLevelsAreFairChoices) {
+  std::vector<int> levels = Range(22, 36);
+  for (int level : {50, 57, 1000, 5000}) levels.push_back(level);
+  ExpectFairChoices(levels);
 }
 
 // Level after level in one process: each new play scene's objects are looked at afresh (a new
