@@ -10,7 +10,10 @@ namespace lipchain {
 struct Options {
   bool help = false;
   bool headless = false;
-  bool checkLevels = false;  // check every track against what the game expects, then exit
+  bool checkLevels = false;        // check every track against what the game expects, then exit
+  int checkFrom = 0, checkTo = 0;  // and play these levels through (0: none)
+  int mapLevel = 0;                // draw this level's plan into mapFile, then exit
+  std::string mapFile;
   std::optional<int> level;  // stored as the level to play before the scene loads
   int frames = 600;          // headless / screenshot: frames to run at a fixed 1/60 s
   bool framesGiven = false;  // window: quit after `frames` presented frames (for timing)

@@ -22,6 +22,38 @@ lipchain::Options Parse(const std::vector<std::string>& args) {
   return options.value_or(lipchain::Options{});
 }
 
+// --check-levels takes an optional range of levels to play; --map a level and a file.
+TEST(LevelOptions, CheckRangesAndMapsAreReadOrRefused) {
+  const struct {
+    std::vector<std::string> args;
+    int from, to, map;
+    bool headless;
+  } good[] = {
+      {{"--check-levels"}, 0, 0, 0, false},
+      {{"--check-levels", "1-500"}, 1, 500, 0, false},
+      {{"--check-levels", "50"}, 50, 50, 0, false},
+      {{"--check-levels", "--headless"}, 0, 0, 0, true},
+      {{"--map", "1000", "plan.png"}, 0, 0, 1000, false},
+  };
+  for (const auto& c : good) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const lipchain::Options o = Parse(c.args);
+    EXPECT_EQ(o.checkFrom, c.from);
+    EXPECT_EQ(o.checkTo, c.to);
+    EXPECT_EQ(o.mapLevel, c.map);
+    EXPECT_EQ(o.headless, c.headless);
+  }
+  EXPECT_EQ(Parse({"--map", "7", "plan.png"}).mapFile, "plan.png");
+  const std::vector<std::string> bad[] = {{"--check-levels", "5-3"},  {"--check-levels", "0-9"},
+                                          {"--check-levels", "a-b"},  {"--check-levels", "7-"},
+                                          {"--map", "0", "plan.png"}, {"--map", "5"}};
+  for (const auto& args : bad) {
+    std::string error;
+    EXPECT_FALSE(lipchain::ParseOptions(args, error)) << testing::PrintToString(args);
+    EXPECT_NE(error.find(args[0]), std::string::npos) << error;
+  }
+}
+
 TEST(ScreenshotPlan, StartScreenUnlessAFrameOfTheRunIsAskedFor) {
   const struct {
     std::vector<std::string> args;
