@@ -40,6 +40,9 @@ const char* HelpText() {
          "  --frames F            headless: frames to run (default 600); screenshot: start the\n"
          "                        run and draw frame F (without it: the start screen);\n"
          "                        in a window, quit after F frames (for start-up timing)\n"
+         "  --until-start-screen  in a window, quit once the start screen is presented, every\n"
+         "                        program it needs built and every texture of it uploaded\n"
+         "                        (for start-up timing)\n"
          "  --drag SCRIPT         headless: a scripted finger, e.g. "
          "\"0.5:540,300;1:900,300;3:200,300\"\n"
          "                        (at time t seconds the finger is at x,y pixels; down at the "
@@ -117,6 +120,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--frames") {
       if (!number(o.frames, 0)) return std::nullopt;
       o.framesGiven = true;
+    } else if (a == "--until-start-screen") {
+      o.untilStartScreen = true;
     } else if (a == "--width") {
       if (!number(o.width, 16)) return std::nullopt;
     } else if (a == "--height") {

@@ -14,6 +14,7 @@ struct Options {
   std::optional<int> level;  // stored as the level to play before the scene loads
   int frames = 600;          // headless / screenshot: frames to run at a fixed 1/60 s
   bool framesGiven = false;  // window: quit after `frames` presented frames (for timing)
+  bool untilStartScreen = false;  // window: quit once the start screen is presented (timing)
   std::string dataDir;       // where the preferences database and logs live
   std::string assetDir;      // where the assets are; found next to the program by default
   std::string screenshot;    // write a PNG of the last frame here

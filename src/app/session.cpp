@@ -2,6 +2,7 @@
 #include "app/session.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +96,12 @@ Session::Session(const Options& options) {
   config.screenHeight = options.height;
   engine_ = std::make_unique<lp::Engine>(config);
   ok_ = true;
+}
+
+void Session::ExitNow(int status) {
+  if (prefs_) prefs_->SaveAtExit();
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 Session::~Session() {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 #include <thread>
 
 #include "app/ads/ad_overlay.h"
@@ -97,8 +98,7 @@ class EngineInput final : public lp::window::InputSink {
 class StartupTrace {
  public:
   StartupTrace() : enabled_(std::getenv("LIPCHAIN_STARTUP_TRACE") != nullptr) {}
-  ~StartupTrace() { Mark("shut down"); }
-  void Mark(const char* step) {
+  void Mark(const std::string& step) {
     if (!enabled_) return;
     const auto now = std::chrono::steady_clock::now();
     std::cerr << "startup: " << step << " "
@@ -110,6 +110,18 @@ class StartupTrace {
   bool enabled_;
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
+
+// The start screen as a player first sees it: the second frame after the play scene's
+// controller has started (the run not started). Call once after each engine frame.
+bool ShowsStartScreen(int& framesSinceSetUp) {
+  const GameManager* game = GameManager::instance.Get();
+  if (!game || !game->userInput) return false;
+  return ++framesSinceSetUp == 2;
+}
+
+// Frames the window may run without drawing while the level is set up; a level that never
+// shows its start screen is drawn all the same after these.
+constexpr int64_t kMaxUndrawnFrames = 10;
 
 // Without vsync the loop would spin as fast as the driver allows, heating a laptop for frames
 // nobody sees; a timer holds it near 60 a second instead.
@@ -185,6 +197,9 @@ int RunWindow(const Options& options) {
   lp::render::FrameDraw frame;
   auto last = std::chrono::steady_clock::now();
   int64_t presented = 0;  // 64 bits, so --frames INT_MAX cannot overflow it
+  int64_t frames = 0;
+  int framesSinceSetUp = 0;
+  bool startScreenShown = false;
   while (window.PollEvents(input) && !(options.framesGiven && presented >= options.frames)) {
     if (window.IsMinimized() || window.InBackground()) {
       // Paused: no frames, no time passing. The frame clamp covers the first frame back.
@@ -200,6 +215,15 @@ int RunWindow(const Options& options) {
     if (bot) bot->Steer(engine);
     // A full-screen ad stops the game's clock, as the ad's own screen does on a phone.
     engine.Frame(ads && ads->CoversGame() ? 0.0f : dt);
+    ++frames;
+    const bool startScreen = !startScreenShown && ShowsStartScreen(framesSinceSetUp);
+    startScreenShown = startScreenShown || startScreen;
+    // The launch frame stays up until the start screen is set up: the frames before it show the
+    // level half built (no road yet), and drawing them would only delay the whole one.
+    if (!startScreenShown && frames < kMaxUndrawnFrames) {
+      trace.Mark("frame " + std::to_string(frames) + " (setting up, not drawn): logic");
+      continue;
+    }
     if (presented == 0) trace.Mark("first frame: logic");
     BuildFrameDraw(engine, frame);
     if (ads) AppendAdOverlay(*ads, frame, window.Width(), window.Height());
@@ -207,10 +231,18 @@ int RunWindow(const Options& options) {
     if (presented == 0) trace.Mark("first frame: draw");
     window.Swap();
     if (++presented == 1) trace.Mark("first frame: present");
+    if (startScreen) {
+      const lp::render::RenderStats stats = renderer.LastStats();
+      trace.Mark("start screen at frame " + std::to_string(frames) + " (" +
+                 std::to_string(stats.meshDraws + stats.spriteBatches) + " draws, " +
+                 std::to_string(stats.programBuilds) + " programs, " +
+                 std::to_string(stats.textureLoads) + " textures): present");
+      if (options.untilStartScreen) break;
+    }
     if (!window.HasVsync()) WaitForNextFrame(now);
   }
   trace.Mark("last frame");
-  return 0;
+  session.ExitNow(0);
 }
 
 int RunScreenshot(const Options& options) {
@@ -252,7 +284,7 @@ int RunScreenshot(const Options& options) {
     // has started).
     GameManager* game = GameManager::instance.Get();
     if (!game || !game->userInput) continue;
-    if (plan.untilStartScreen && ++shownFor > 1) {
+    if (plan.untilStartScreen && ShowsStartScreen(shownFor)) {
       ++frames;
       break;
     }
