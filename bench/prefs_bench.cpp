@@ -54,7 +54,10 @@ void BM_MemoryPrefsSaveRecord(benchmark::State& state) {
 BENCHMARK(BM_MemoryPrefsSaveRecord)
     ->Unit(benchmark::kMicrosecond);
 
-// Loading a stored record of n keys, as every scene start does: linear in n.
+// Loading a stored record of n keys, as every scene start does: the JSON text parsed, the keys
+// checked for repeats, the dictionary built. The work per key is the same at every size, but
+// past some thousands of keys the record no longer fits the processor's caches and each key
+// costs more (the counter shows the time per key), so the fit is not a straight line.
 void BM_LoadRecordOfManyKeys(benchmark::State& state) {
   TransformDictionary record;
   for (int64_t i = 0; i < state.range(0); ++i) {
@@ -65,10 +68,17 @@ void BM_LoadRecordOfManyKeys(benchmark::State& state) {
   for (auto _ : state) {
     std::string error;
     auto parsed = TransformDictionary::FromJson(text, error);
+    if (!parsed) {
+      state.SkipWithError(("the record does not load: " + error).c_str());
+      break;
+    }
     ItemDictionary items = parsed->ToDictionary();
     benchmark::DoNotOptimize(items.Size());
   }
   state.SetComplexityN(state.range(0));
+  state.counters["per_key"] = benchmark::Counter(
+      static_cast<double>(state.range(0)),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_LoadRecordOfManyKeys)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
 
