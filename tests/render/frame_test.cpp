@@ -387,6 +387,35 @@ TEST_F(FrameTest, MeshCopiesFollowRevisionsAndAreEvictedWhenIdle) {
   EXPECT_EQ(renderer_->LastStats().cachedMeshes, 0u);
 }
 
+// The frame trace names a slow frame's cause from these counts: a draw state counts in the frame
+// it is first drawn with, and never again.
+TEST_F(FrameTest, DrawStatesCountOnceWhenFirstMet) {
+  MeshData box = samples::MakeBox({0.5f, 0.5f, 0.5f});
+  Material red{"red"}, glass{"glass"};
+  red.SetColor("_BaseColor", {0.9f, 0.1f, 0.1f, 1});
+  glass.SetColor("_BaseColor", {0.5f, 0.8f, 1, 0.5f});
+  FrameDraw frame;
+  frame.meshes.push_back({&box, glm::translate(glm::mat4(1), {0, 0, 5}), &red});
+  frame.ui.push_back(UiImage{.x = 0, .y = 0, .width = 10, .height = 10});
+  const struct {
+    const char* step;
+    bool addGlass;
+    int expected;
+  } steps[] = {
+      {"first frame: opaque plain, sprites", false, 2},
+      {"the same again", false, 0},
+      {"a blended mesh added", true, 1},
+      {"all of them again", false, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    if (step.addGlass)
+      frame.meshes.push_back({&box, glm::translate(glm::mat4(1), {1, 0, 6}), &glass});
+    Render(frame);
+    EXPECT_EQ(renderer_->LastStats().newDrawStates, step.expected);
+  }
+}
+
 TEST_F(FrameTest, BrokenMeshIsSkippedWithOneLogLine) {
   Material shadow{"shadow"};  // blob shadows take another path: drawn as sprites
   shadow.SetColor("_BaseColor", {0, 0, 0, 0.5f});

@@ -33,6 +33,7 @@ namespace {
 constexpr uint64_t kEvictEveryFrames = 60;
 
 enum Attribute : GLuint { kPosition = 0, kSecond = 1, kThird = 2 };
+constexpr int kSpriteDrawState = 100;  // the sky, the blob shadows and the sprites share one
 
 struct LitUniforms {
   GLint mvp, normalMatrix, baseColor, shadowColor, useShadowColor, lightDirection, lightColor,
@@ -136,6 +137,7 @@ struct Renderer::State {
   uint64_t frame = 0;
   uint64_t meshIdleFrames = 300;
   int programBuilds = 0;  // since Init
+  std::unordered_set<int> drawStatesSeen;  // since Init, see CountDrawState
   RenderStats stats;
 
   glm::mat4 view{1};
@@ -150,7 +152,8 @@ struct Renderer::State {
   void SetCamera(const CameraDesc& camera, int width, int height);
   void DrawSky(const CameraDesc& camera, int width, int height);
   void DrawMeshes(const FrameDraw& frame, bool sky);
-  void DrawMesh(const MeshDraw& draw);
+  void DrawMesh(const MeshDraw& draw, bool blendedPass);
+  void CountDrawState(int key);
   void DrawDecals();
   void GatherSprites(const FrameDraw& frame);
   void GatherParticles(const std::vector<ParticleDraw>& systems);
@@ -254,11 +257,20 @@ void Renderer::State::DrawSky(const CameraDesc& camera, int width, int height) {
   stats.spriteTriangles += 2;
 }
 
-void Renderer::State::DrawMesh(const MeshDraw& draw) {
+// A draw state (program, blending, the kind of texture sampled) met for the first time: a
+// software rasteriser builds a pixel pipeline for it within that draw call, which is what a
+// slow frame in play most often waited for.
+void Renderer::State::CountDrawState(int key) {
+  if (drawStatesSeen.insert(key).second) ++stats.newDrawStates;
+}
+
+void Renderer::State::DrawMesh(const MeshDraw& draw, bool blendedPass) {
   const GpuMesh* gpu = meshes.Use(*draw.mesh, frame);
   if (gpu == nullptr) return;
   const Look look = ResolveLook(draw.material, textures);
-  const LitUniforms& u = UseLit(look.textured ? kLitTextured : kLitPlain)->u;
+  const LitKind kind = look.textured ? kLitTextured : kLitPlain;
+  const LitUniforms& u = UseLit(kind)->u;
+  CountDrawState(kind * 4 + (blendedPass ? 2 : 0) + (look.diffuse == textures.White() ? 1 : 0));
   const glm::mat4 mvp = viewProjection * draw.model;
   const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(draw.model));
   glUniformMatrix4fv(u.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
@@ -338,7 +350,7 @@ void Renderer::State::DrawMeshes(const FrameDraw& frameDraw, bool sky) {
       const float depth = (view * draw.model[3]).z;
       blended.emplace_back(depth, &draw);
     } else {
-      DrawMesh(draw);
+      DrawMesh(draw, false);
     }
   }
   if (sky) DrawSky(frameDraw.camera, viewportWidth, viewportHeight);
@@ -350,7 +362,7 @@ void Renderer::State::DrawMeshes(const FrameDraw& frameDraw, bool sky) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (const auto& entry : blended) DrawMesh(*entry.second);
+  for (const auto& entry : blended) DrawMesh(*entry.second, true);
   glDepthMask(GL_TRUE);
 }
 
@@ -441,6 +453,7 @@ void Renderer::State::GatherUiText(const UiText& text, const UiFont& atlasFont) 
 // texture unit 0, in the sprites' state. The sky, the blob shadows and the sprites all start
 // here, so no lit program is ever taken for still bound after one of them.
 void Renderer::State::UseSpriteProgram(const SpriteVertex* vertices, size_t count) {
+  CountDrawState(kSpriteDrawState);
   glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(SpriteVertex)), vertices,
                GL_STREAM_DRAW);
@@ -496,6 +509,7 @@ void Renderer::State::Release() {
     program = LitProgram{};
   }
   currentLit = nullptr;
+  drawStatesSeen.clear();
   if (spriteProgram != 0) glDeleteProgram(spriteProgram);
   particleTexture = spriteBuffer = spriteProgram = 0;
   ready = false;

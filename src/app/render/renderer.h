@@ -25,6 +25,7 @@ struct RenderStats {
   int meshUploads = 0;   // since Init
   int textureLoads = 0;  // since Init
   int programBuilds = 0;  // since Init: GL programs compiled and linked
+  int newDrawStates = 0;  // this frame: draw states first met (see Renderer::State)
   size_t cachedMeshes = 0;
   double cpuMilliseconds = 0;  // time spent inside Draw, without waiting for the GPU
 };
