@@ -2,8 +2,8 @@
 // to its finish and on into the finale; a probe pass finds the slowest frame of the finale,
 // and each iteration replays the level up to it (untimed) and times that one frame.
 //   end0: the first track, steered as in the fixture run: ten lips into the boxes, the climb.
-//   end1, end2: the second and third tracks with the chain filled to ten members, steered by
-//   the good bot.
+//   end1, end2: the second and third tracks steered by the good bot, which gathers the chain
+//   on the way (a chain filled by hand before the start went on to catch bad water and lose).
 // Every play must reach its finish with the finale asked for and hand over a win; otherwise the
 // benchmark fails, since it would time some other frame.
 #include <benchmark/benchmark.h>
@@ -17,7 +17,6 @@
 
 #include "app/bot.h"
 #include "app/drag_script.h"
-#include "chain/Lip.h"
 #include "chain/ModelList.h"
 #include "core/G.h"
 #include "game/GameManager.h"
@@ -27,7 +26,6 @@
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/resources.h"
-#include "platform/scene_loader.h"
 
 namespace {
 
@@ -58,7 +56,6 @@ class Play {
       std::string error;
       drag_ = lipchain::DragScript::Parse(kDrag, error);
     } else {
-      FillChain(10);
       bot_.emplace(lipchain::Bot::Style::Good);
     }
   }
@@ -78,26 +75,9 @@ class Play {
     return nullptr;
   }
 
- private:
-  // Members lined up behind the chain's front, as if they had joined along the way.
-  void FillChain(int members) {
-    ModelList* chain = gm_->model.Get();
-    for (int i = chain->Count(); i < members; ++i) {
-      lp::SceneObject* o = lp::Instantiate("lip/LipModel", &chain->GetTransform());
-      o->SetName("Bench_" + std::to_string(i));
-      o->SetTag(G::Tag::LIP);
-      auto* body = o->AddComponent<lp::Rigidbody>();
-      body->useGravity = false;
-      Lip* lip = o->AddComponent<Lip>();
-      lip->target = &chain->liplist.back()->Owner();
-      lip->startmove = true;
-      lip->Trans_Z = 1.5f;
-      lip->foodBody = &o->GetTransform().Find("Food")->Owner();
-      o->GetTransform().SetPosition(chain->liplist.back()->GetTransform().Position());
-      chain->addLip(lip);
-    }
-  }
+ int Members() const { return gm_->model ? gm_->model->Count() : 0; }
 
+ private:
   int level_;
   std::optional<lp::Engine> engine_;
   std::optional<lipchain::DragScript> drag_;
@@ -125,6 +105,7 @@ void BM_FinaleBusiestFrame(benchmark::State& state) {
   // slowest is the target (the minimum filters out the machine's own hiccups). Found once per
   // level, so every repetition times the same frame.
   static std::map<int, int> found;
+  static std::map<int, int> chainAtFinish;
   int busiest = found.count(level) ? found[level] : -1;
   if (busiest < 0) {
     std::vector<double> best;
@@ -132,6 +113,7 @@ void BM_FinaleBusiestFrame(benchmark::State& state) {
       Play play(level);
       if (!play.Ok()) return fail("PlayScene did not load");
       if (const char* fault = play.RunToFinish(kind)) return fail(fault);
+      chainAtFinish[level] = play.Members();
       for (int f = 0; !play.HandedOver() && f < 1200; ++f) {
         const auto t0 = std::chrono::steady_clock::now();
         play.Frame();
@@ -147,6 +129,7 @@ void BM_FinaleBusiestFrame(benchmark::State& state) {
         busiest = static_cast<int>(f);
     found[level] = busiest;
   }
+  const int members = chainAtFinish[level];
   for (auto _ : state) {
     state.PauseTiming();
     std::optional<Play> play;
@@ -163,6 +146,7 @@ void BM_FinaleBusiestFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["frame"] = busiest;  // frames after the finish
+  state.counters["members"] = members;  // in the chain at the finish
   state.SetLabel(kind);
   lp::Prefs::SetBackend(nullptr);
 }
