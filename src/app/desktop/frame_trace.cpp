@@ -43,6 +43,8 @@ void FrameTrace::Presented(int level, const std::string& phase) {
   current_.drawMs = Ms(drawEnd_ - logicEnd_);
   current_.presentMs = Ms(Clock::now() - drawEnd_);
   if (presented_ > 1 && current_.TotalMs() > worst_.TotalMs()) worst_ = current_;
+  if (presented_ > 1 && current_.FirstTimes() && current_.TotalMs() > worstFirstTimes_.TotalMs())
+    worstFirstTimes_ = current_;
   if (presented_ > 1 && current_.TotalMs() > kSlowMs) {
     ++slowCount_;
     if (slow_.size() < kMaxSlowListed) slow_.push_back(current_);
@@ -54,7 +56,7 @@ std::string FrameTrace::Frame::Cause() const {
   if (drawMs >= logicMs && drawMs >= presentMs) part = "draw";
   if (presentMs > logicMs && presentMs > drawMs) part = "present";
   std::string cause = std::string("most in ") + part;
-  if (meshUploads + textureLoads + newDrawStates == 0) return cause + ", nothing new drawn";
+  if (!FirstTimes()) return cause + ", nothing new drawn";
   cause += "; first time: ";
   cause += std::to_string(meshUploads) + " meshes uploaded, " + std::to_string(textureLoads) +
            " textures loaded, " + std::to_string(newDrawStates) +
@@ -74,6 +76,10 @@ void FrameTrace::Print(std::ostream& out) const {
   if (presented_ > 1) {
     out << "worst after the first: ";
     line(worst_);
+  }
+  if (worstFirstTimes_.number > 0) {
+    out << "worst after the first that drew something for the first time: ";
+    line(worstFirstTimes_);
   }
   for (const Frame& f : slow_) {
     out << "slow: ";
