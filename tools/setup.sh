@@ -16,7 +16,8 @@ play=(
 build=(libgtest-dev libgmock-dev libbenchmark-dev)
 # The web build: emscripten, fonttools to cut the fonts down, flac for the sounds.
 web=(emscripten python3-fonttools flac)
-tests=("${web[@]}" chromium)
+# tools/bench_startup.sh opens real windows; on a machine without a display it starts Xvfb.
+tests=("${web[@]}" chromium xvfb)
 
 case "${1:-all}" in
   play) packages=("${play[@]}" "${build[@]}") ;;
