@@ -3,12 +3,12 @@
 #include "app/render/renderer.h"
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <optional>
-#include <unordered_set>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -33,7 +33,8 @@ namespace {
 constexpr uint64_t kEvictEveryFrames = 60;
 
 enum Attribute : GLuint { kPosition = 0, kSecond = 1, kThird = 2 };
-constexpr int kSpriteDrawState = 100;  // the sky, the blob shadows and the sprites share one
+constexpr int kSpriteDrawState = 8;  // the sky, the blob shadows and the sprites share one
+constexpr size_t kDrawStateKeys = 9;  // the lit ones: kind * 4 + blended * 2 + untextured
 
 struct LitUniforms {
   GLint mvp, normalMatrix, baseColor, shadowColor, useShadowColor, lightDirection, lightColor,
@@ -137,7 +138,7 @@ struct Renderer::State {
   uint64_t frame = 0;
   uint64_t meshIdleFrames = 300;
   int programBuilds = 0;  // since Init
-  std::unordered_set<int> drawStatesSeen;  // since Init, see CountDrawState
+  std::bitset<kDrawStateKeys> drawStatesSeen;  // since Init, see CountDrawState
   RenderStats stats;
 
   glm::mat4 view{1};
@@ -261,7 +262,9 @@ void Renderer::State::DrawSky(const CameraDesc& camera, int width, int height) {
 // software rasteriser builds a pixel pipeline for it within that draw call, which is what a
 // slow frame in play most often waited for.
 void Renderer::State::CountDrawState(int key) {
-  if (drawStatesSeen.insert(key).second) ++stats.newDrawStates;
+  if (drawStatesSeen.test(static_cast<size_t>(key))) return;
+  drawStatesSeen.set(static_cast<size_t>(key));
+  ++stats.newDrawStates;
 }
 
 void Renderer::State::DrawMesh(const MeshDraw& draw, bool blendedPass) {
@@ -509,7 +512,7 @@ void Renderer::State::Release() {
     program = LitProgram{};
   }
   currentLit = nullptr;
-  drawStatesSeen.clear();
+  drawStatesSeen.reset();
   if (spriteProgram != 0) glDeleteProgram(spriteProgram);
   particleTexture = spriteBuffer = spriteProgram = 0;
   ready = false;
