@@ -1,6 +1,8 @@
 // Font baking off the GL thread, and the atlas upload on it.
 #include "app/render/font_bake.h"
 
+#include <algorithm>
+
 #include "app/render/texture_cache.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -12,9 +14,9 @@ namespace {
 // colour channels stay white). Stored as RGBA like every other sprite, although two channels
 // would do: a software rasteriser builds a pixel pipeline for each texture format it meets, and
 // on a first launch each one costs tens of milliseconds before the first frame.
-std::vector<std::vector<uint8_t>> CoverageLevels(const FontAtlas& atlas) {
+std::vector<std::vector<uint8_t>> CoverageLevels(FontAtlas& atlas) {
   std::vector<std::vector<uint8_t>> levels =
-      TextureCache::MipChain(1, atlas.Width(), atlas.Height(), atlas.Coverage());
+      TextureCache::MipChain(1, atlas.Width(), atlas.Height(), atlas.TakeCoverage());
   for (std::vector<uint8_t>& level : levels) {
     std::vector<uint8_t> rgba(level.size() * 4, 255);
     for (size_t i = 0; i < level.size(); ++i) rgba[i * 4 + 3] = level[i];
@@ -23,11 +25,21 @@ std::vector<std::vector<uint8_t>> CoverageLevels(const FontAtlas& atlas) {
   return levels;
 }
 
-GLuint UploadCoverage(const FontAtlas& atlas, const std::vector<std::vector<uint8_t>>& levels) {
+// Each level is freed as soon as the driver has its copy: the whole chain on both sides at once
+// was the largest single item of the start screen's peak memory.
+GLuint UploadCoverage(const FontAtlas& atlas, std::vector<std::vector<uint8_t>> levels) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
-  TextureCache::UploadChain(GL_RGBA, atlas.Width(), atlas.Height(), levels);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  int width = atlas.Width(), height = atlas.Height();
+  for (size_t level = 0; level < levels.size(); ++level) {
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA, width, height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, levels[level].data());
+    std::vector<uint8_t>().swap(levels[level]);
+    width = std::max(1, width / 2);
+    height = std::max(1, height / 2);
+  }
   TextureCache::UseSpriteSampling();
   return texture;
 }
@@ -62,7 +74,7 @@ void UiFont::Load(FontBake fonts) {
     return;
   }
   atlas = std::move(fonts.atlas);
-  texture = UploadCoverage(atlas, fonts.levels);
+  texture = UploadCoverage(atlas, std::move(fonts.levels));
 }
 
 void UiFont::Release() {
