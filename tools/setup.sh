@@ -7,7 +7,7 @@ set -euo pipefail
 
 play=(
   cmake ninja-build g++ pkg-config
-  nlohmann-json3-dev libglm-dev libsqlite3-dev libstb-dev
+  nlohmann-json3-dev libglm-dev libsqlite3-dev libstb-dev libcpp-httplib-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   fonts-dejavu-core
   clang libclang-rt-14-dev
@@ -16,8 +16,9 @@ play=(
 build=(libgtest-dev libgmock-dev libbenchmark-dev)
 # The web build: emscripten, fonttools to cut the fonts down, flac for the sounds.
 web=(emscripten python3-fonttools flac)
-# tools/bench_startup.sh opens real windows; on a machine without a display it starts Xvfb.
-tests=("${web[@]}" chromium xvfb)
+# The analytics path's end-to-end test runs a real ClickHouse; tools/bench_startup.sh opens
+# real windows and, on a machine without a display, starts Xvfb.
+tests=("${web[@]}" chromium clickhouse-server clickhouse-client curl procps python3 xvfb)
 
 case "${1:-all}" in
   play) packages=("${play[@]}" "${build[@]}") ;;
