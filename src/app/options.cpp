@@ -45,6 +45,9 @@ const char* HelpText() {
          "  --frames F            headless: frames to run (default 600); screenshot: start the\n"
          "                        run and draw frame F (without it: the start screen);\n"
          "                        in a window, quit after F frames (for start-up timing)\n"
+         "  --until-start-screen  in a window, quit once the start screen is presented, every\n"
+         "                        program it needs built and every texture of it uploaded\n"
+         "                        (for start-up timing)\n"
          "  --drag SCRIPT         headless: a scripted finger, e.g. "
          "\"0.5:540,300;1:900,300;3:200,300\"\n"
          "                        (at time t seconds the finger is at x,y pixels; down at the "
@@ -60,7 +63,9 @@ const char* HelpText() {
          "                        played gives its result, the reward paid and the money after it\n"
          "  --taps SCRIPT         headless: timed taps, e.g. \"4.5:540,400;9:540,700\" (at time t\n"
          "                        seconds a tap at x,y pixels, origin bottom-left)\n"
-         "  --levels N            headless: stop once N levels have ended\n"
+         "  --levels N            headless: stop once N levels have ended; in a window, also\n"
+         "                        press start and the result panels' buttons (as --take, or\n"
+         "                        as the --autoplay bot would) until then\n"
          "  --screenshot FILE     render headless and write the last frame as a PNG\n"
          "  --panel NAME          screenshot: open a panel after the first frame: win, unlock,\n"
          "                        fail (shown 2 s later), settings, debug, toast, or flight\n"
@@ -151,6 +156,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--frames") {
       if (!number(o.frames, 0)) return std::nullopt;
       o.framesGiven = true;
+    } else if (a == "--until-start-screen") {
+      o.untilStartScreen = true;
     } else if (a == "--width") {
       if (!number(o.width, 16)) return std::nullopt;
     } else if (a == "--height") {

@@ -1,5 +1,5 @@
 // The command line as every mode reads it: the level asked for is the level played, and a
-// screenshot without --frames is the start screen.
+// screenshot without --frames is the start screen. And the session around a run: what it keeps.
 #include "app/options.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +88,27 @@ TEST(SessionLevel, LevelOptionIsStoredForEveryMode) {
   {
     lipchain::Session session(Parse({"--data-dir", dir}));
     EXPECT_EQ(lp::Prefs::GetInt(GameKeys::LEVEL, 0), 4) << "the level was not saved";
+  }
+  lp::Debug::SetStderrEnabled(true);
+}
+
+// Closing the window ends the process without taking the scene apart: a change made just
+// before (a payment, the level reached) must still be on disk for the next start.
+TEST(SessionExit, AQuickExitKeepsTheLastChange) {
+  const lp::test::ScratchDir scratch("session_exit");
+  ASSERT_TRUE(scratch.Made());
+  const std::string& dir = scratch.Path();
+  lp::Debug::SetStderrEnabled(false);
+  EXPECT_EXIT(
+      {
+        lipchain::Session session(Parse({"--data-dir", dir, "--ads", "off"}));
+        lp::Prefs::SetInt(GameKeys::LEVEL, 5);  // changed, not saved
+        session.ExitNow(3);
+      },
+      testing::ExitedWithCode(3), "");
+  {
+    lipchain::Session session(Parse({"--data-dir", dir, "--ads", "off"}));
+    EXPECT_EQ(lp::Prefs::GetInt(GameKeys::LEVEL, 0), 5) << "the change was lost at the exit";
   }
   lp::Debug::SetStderrEnabled(true);
 }
