@@ -59,10 +59,17 @@ void WebInput::Layout() {
   ratio_ = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
   widthPx_ = std::max(1, static_cast<int>(std::lround(cssWidth_ * ratio_)));
   heightPx_ = std::max(1, static_cast<int>(std::lround(cssHeight_ * ratio_)));
+  dragWidthPx_ = std::max(widthPx_, static_cast<int>(std::lround(std::min(windowW, windowH) * ratio_)));
   emscripten_set_canvas_element_size(kCanvas, widthPx_, heightPx_);
   left_ = lp_canvas_left();
   top_ = lp_canvas_top();
   engine_.SetScreenSize(widthPx_, heightPx_);
+  engine_.SetDragWidth(dragWidthPx_);
+}
+
+void WebInput::SetCover(std::function<bool()> covered, std::function<void(glm::vec2)> tap) {
+  covered_ = std::move(covered);
+  tap_ = std::move(tap);
 }
 
 glm::vec2 WebInput::ToPixels(double clientX, double clientY) const {
@@ -96,11 +103,21 @@ int WebInput::Slot(long identifier, bool allocate) {
 EM_BOOL WebInput::OnTouch(int type, const EmscriptenTouchEvent* event, void* self) {
   auto& input = *static_cast<WebInput*>(self);
   lp::InputState& state = input.engine_.Input();
+  const bool covered = input.Covered();
   for (int i = 0; i < event->numTouches; ++i) {
     const EmscriptenTouchPoint& touch = event->touches[i];
     if (!touch.isChanged) continue;
     const glm::vec2 p = input.ToPixels(touch.clientX, touch.clientY);
     const long id = touch.identifier;
+    if (covered) {
+      const bool ended = type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL;
+      if (type == EMSCRIPTEN_EVENT_TOUCHEND && input.tap_) input.tap_(p);
+      if (const int slot = input.Slot(id, false); slot >= 0 && ended) {
+        state.FingerCancel(slot);
+        input.fingerUsed_[static_cast<size_t>(slot)] = false;
+      }
+      continue;
+    }
     switch (type) {
       case EMSCRIPTEN_EVENT_TOUCHSTART:
         if (const int slot = input.Slot(id, true); slot >= 0) state.FingerDown(slot, p);
@@ -130,6 +147,19 @@ EM_BOOL WebInput::OnMouse(int type, const EmscriptenMouseEvent* event, void* sel
   if (event->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
   lp::InputState& state = input.engine_.Input();
   const glm::vec2 p = input.ToPixels(event->clientX, event->clientY);
+  if (input.Covered()) {
+    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+      input.coverPress_ = true;
+      return EM_TRUE;
+    }
+    if (type != EMSCRIPTEN_EVENT_MOUSEUP) return EM_FALSE;
+    // A press begun on the game still ends for it, so no button stays held.
+    if (input.mouseHeld_) state.MouseButton(0, false);
+    input.mouseHeld_ = false;
+    if (input.coverPress_ && input.tap_) input.tap_(p);
+    input.coverPress_ = false;
+    return EM_TRUE;
+  }
   switch (type) {
     case EMSCRIPTEN_EVENT_MOUSEDOWN:
       input.mouseHeld_ = true;

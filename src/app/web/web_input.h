@@ -6,6 +6,7 @@
 #include <emscripten/html5.h>
 
 #include <array>
+#include <functional>
 
 #include "platform/engine.h"
 
@@ -21,6 +22,13 @@ class WebInput {
   void Layout();  // after the window or the pixel ratio changed
   // A backing-store pixel (origin bottom left) as page coordinates, where a touch would land.
   glm::vec2 PageFromPixels(glm::vec2 pixel) const;
+  // The width a drag across the game is measured against: the column's, or in a landscape
+  // window the portrait width of the same screen (its short side), so the same finger travel
+  // steers as far either way.
+  int DragWidthPx() const { return dragWidthPx_; }
+  // While `covered` says so, the game sees no pointer: a release goes to `tap` (in backing-store
+  // pixels) and a press already held on the game is cancelled.
+  void SetCover(std::function<bool()> covered, std::function<void(glm::vec2)> tap);
 
  private:
   static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* self);
@@ -28,12 +36,17 @@ class WebInput {
   static EM_BOOL OnResize(int type, const EmscriptenUiEvent* event, void* self);
   glm::vec2 ToPixels(double clientX, double clientY) const;
   int Slot(long identifier, bool allocate);
+  bool Covered() const { return covered_ && covered_(); }
 
   lp::Engine& engine_;
   int widthPx_ = 1;
   int heightPx_ = 1;
+  int dragWidthPx_ = 1;
+  std::function<bool()> covered_;
+  std::function<void(glm::vec2)> tap_;
   double left_ = 0, top_ = 0, cssWidth_ = 1, cssHeight_ = 1, ratio_ = 1;
   bool mouseHeld_ = false;
+  bool coverPress_ = false;  // the mouse went down on a covering screen
   // Browser touch identifiers mapped to small finger ids, reused once lifted.
   std::array<long, 10> fingers_{};
   std::array<bool, 10> fingerUsed_{};
