@@ -78,10 +78,10 @@ TEST_F(PlayerTest, DragIsMeasuredAgainstTheDragWidthWhenOneIsSet) {
     float dragPixels;
     float settled;
   } cases[] = {
-      {1080, 0, 540, 4.5f},   // portrait: the screen's width
+      {1080, 0, 540, 4.5f},    // portrait: the screen's width
       {810, 1080, 540, 4.5f},  // landscape column: the same travel, the same offset
-      {810, 0, 405, 4.5f},    // no drag width: the column's own
-      {810, 1080, 2000, 5},   // a drag far past the column still stops at the limit
+      {810, 0, 405, 4.5f},     // no drag width: the column's own
+      {810, 1080, 2000, 5},    // a drag far past the column still stops at the limit
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.screenWidth << " " << c.dragWidth << " " << c.dragPixels);

@@ -59,7 +59,8 @@ void WebInput::Layout() {
   ratio_ = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
   widthPx_ = std::max(1, static_cast<int>(std::lround(cssWidth_ * ratio_)));
   heightPx_ = std::max(1, static_cast<int>(std::lround(cssHeight_ * ratio_)));
-  dragWidthPx_ = std::max(widthPx_, static_cast<int>(std::lround(std::min(windowW, windowH) * ratio_)));
+  dragWidthPx_ =
+      std::max(widthPx_, static_cast<int>(std::lround(std::min(windowW, windowH) * ratio_)));
   emscripten_set_canvas_element_size(kCanvas, widthPx_, heightPx_);
   left_ = lp_canvas_left();
   top_ = lp_canvas_top();

@@ -6,11 +6,11 @@
 #include <emscripten/html5.h>
 
 #include <cstdlib>
-#include <memory>
-#include <optional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +29,6 @@
 #include "app/web/web_prefs.h"
 #include "core/G.h"
 #include "game/GameManager.h"
-#include "vocab/Scenes.h"
 #include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/haptics.h"
@@ -42,6 +41,7 @@
 #include "platform/ui_widgets.h"
 #include "runner/Player.h"
 #include "ui/PlayUI.h"
+#include "vocab/Scenes.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ class WebGame {
   // draws no frames, makes no sound and lets no time pass (its own, the ads') until both are over.
   void SetHidden(bool hidden) { Pause(hidden, blurred_); }
   void SetBlurred(bool blurred) { Pause(hidden_, blurred); }
-  void Autoplay() { bot_.emplace(lipchain::Bot::Style::Good); }
+  void Autoplay(lipchain::Bot::Style style) { bot_.emplace(style); }
   std::string StateJson() const;
 
  private:
@@ -220,9 +220,9 @@ void WebGame::Frame() {
   const double drawEnd = emscripten_get_now();
   if (++drawn_ == 1) {
     firstFrameAt_ = drawEnd;
+    lp_page_first_frame();
     // The sounds are not needed for the first frame: they stream in after it.
     audio_.Preload();
-    lp_page_first_frame();
     return;
   }
   logicMs_ += logicEnd - start;
@@ -269,9 +269,8 @@ glm::vec2 WebGame::OnScreen(glm::vec3 world) const {
   const float height = static_cast<float>(input_->HeightPx());
   const glm::mat4 view = glm::transpose(glm::mat4_cast(camera.rotation)) *
                          glm::translate(glm::mat4(1), -camera.position);
-  const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(camera.fovYDegrees),
-                                                     width / height, camera.nearPlane,
-                                                     camera.farPlane);
+  const glm::mat4 projection = glm::perspectiveLH_NO(
+      glm::radians(camera.fovYDegrees), width / height, camera.nearPlane, camera.farPlane);
   const glm::vec4 clip = projection * view * glm::vec4(world, 1);
   if (clip.w <= 0) return {-1, -1};
   return {(clip.x / clip.w * 0.5f + 0.5f) * width, (clip.y / clip.w * 0.5f + 0.5f) * height};
@@ -282,7 +281,9 @@ nlohmann::json WebGame::OverlayButtons(const lipchain::AdScreen& screen) const {
       lipchain::LayoutFor(screen, input_->WidthPx(), input_->HeightPx());
   nlohmann::json buttons = nlohmann::json::object();
   const std::pair<const char*, const lipchain::OverlayRect*> parts[] = {
-      {"close", &layout.close}, {"skip", &layout.skip}, {"primary", &layout.primary},
+      {"close", &layout.close},
+      {"skip", &layout.skip},
+      {"primary", &layout.primary},
       {"secondary", &layout.secondary}};
   for (const auto& [name, rect] : parts) {
     if (rect->width <= 0 || rect->height <= 0) continue;
@@ -314,7 +315,8 @@ std::string WebGame::StateJson() const {
   state["adCovers"] = AdCovers();
   if (const lipchain::TestAdService* builtin = ads_.Builtin()) {
     if (const std::optional<lipchain::AdScreen> screen = builtin->CurrentScreen()) {
-      static constexpr const char* kKinds[] = {"rewarded", "interstitial", "consent", "authorization"};
+      static constexpr const char* kKinds[] = {"rewarded", "interstitial", "consent",
+                                               "authorization"};
       const auto kind = static_cast<size_t>(screen->kind);
       state["adScreen"] = {{"kind", kind < std::size(kKinds) ? kKinds[kind] : "?"},
                            {"secondsLeft", screen->SecondsLeft()},
@@ -342,6 +344,7 @@ std::string WebGame::StateJson() const {
   if (const PlayUI* ui = manager->playUI.Get()) {
     const lp::Button* start = ui->startButton.Get();
     state["startShown"] = start != nullptr && start->Owner().ActiveInHierarchy();
+    state["reward"] = ui->m_iReward;
   }
   // Every button on screen by name, at its centre in page coordinates: where a finger taps it.
   nlohmann::json buttons = nlohmann::json::object();
@@ -391,9 +394,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lipchain_state() {
   return text.c_str();
 }
 
-// For the page's tests: the good bot steers from now on, as the desktop's --autoplay good.
-extern "C" EMSCRIPTEN_KEEPALIVE void lipchain_autoplay() {
-  if (gGame) gGame->Autoplay();
+// For the page's tests: a bot steers from now on, as the desktop's --autoplay good (0) or
+// careless (1).
+extern "C" EMSCRIPTEN_KEEPALIVE void lipchain_autoplay(int careless) {
+  if (gGame)
+    gGame->Autoplay(careless ? lipchain::Bot::Style::Careless : lipchain::Bot::Style::Good);
 }
 
 int main(int argc, char** argv) {
