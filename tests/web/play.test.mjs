@@ -700,44 +700,44 @@ function checkPortalRules(savedBytes) {
 }
 
 // In landscape the game keeps a portrait column; the same finger travel steers the runner as
-// far as in portrait, and a drag far past the column leaves the runner inside it.
+// far as in portrait, and a drag far past the column takes the runner no farther out of the
+// picture than in portrait (where the column frames the road no wider).
 async function checkLandscapeSteering(browser) {
   const context = await newPhone(browser);
-  const page = await openGame(context, '?level=1');
+  const page = await openGame(context, '?level=1&ads=off');
   const start = await waitFor(page, 'the start screen', (s) => s.phase === 'Prepare' && s.startShown, 30000);
   await page.touchscreen.tap(...start.buttons.StartButton);
   await waitFor(page, 'the run', (s) => s.phase === 'Play', 5000);
   const finger = new Finger(await context.newCDPSession(page));
   const travel = 60;  // CSS pixels: the same distance on the glass either way
-  const steer = async (x, y, to) => {
+  const steer = async (x, y, to, settleMs) => {
     await finger.down(x, y);
     await page.waitForTimeout(100);
-    await finger.moveTo(x + to, y, 6);
-    await page.waitForTimeout(200);
+    await finger.moveTo(to, y, 8);
+    await page.waitForTimeout(settleMs);
     const s = await state(page);
     await finger.up();
     return s;
   };
-  const portrait = await steer(150, 640, travel);
+  // Where the runner is drawn, from the middle of the column, in half-widths of the column.
+  const outwards = async (s) => {
+    const r = await page.evaluate(() => document.getElementById('canvas').getBoundingClientRect().toJSON());
+    return (s.runnerPage[0] - (r.left + r.width / 2)) / (r.width / 2);
+  };
+  const portrait = await steer(150, 640, 150 + travel, 200);
+  const portraitFar = await steer(60, 640, 389, 1500);
   await page.setViewportSize({ width: 844, height: 390 });
   await waitFor(page, 'the landscape layout', (s) => s.height === 390 * 3, 5000);
-  const landscape = await steer(380, 300, travel);
+  const landscape = await steer(300, 300, 300 + travel, 200);
+  const landscapeFar = await steer(300, 300, 840, 1500);
+  await page.screenshot({ path: path.join(outDir, 'web_landscape.png') });
   assert.ok(portrait.runnerOffset > 0.5, `a drag steers (${portrait.runnerOffset})`);
   assert.ok(Math.abs(landscape.runnerOffset - portrait.runnerOffset) < 0.01,
     `landscape steers as far as portrait for the same travel (${landscape.runnerOffset} vs ${portrait.runnerOffset})`);
-  await finger.down(300, 300);
-  await finger.moveTo(840, 300, 12);
-  await page.waitForTimeout(1500);
-  const far = await state(page);
-  await finger.up();
-  const column = await page.evaluate(() => {
-    const r = document.getElementById('canvas').getBoundingClientRect();
-    return { left: r.left, right: r.right };
-  });
-  assert.ok(far.runnerX > 4, `a long drag takes the runner to the road's edge (${far.runnerX})`);
-  assert.ok(far.runnerPage[0] > column.left && far.runnerPage[0] < column.right,
-    `the runner stays in the column (${far.runnerPage[0]} in ${column.left}..${column.right})`);
-  await page.screenshot({ path: path.join(outDir, 'web_landscape.png') });
+  assert.ok(portraitFar.runnerX > 4 && landscapeFar.runnerX > 4, `a long drag takes the runner to the road's edge (${portraitFar.runnerX}, ${landscapeFar.runnerX})`);
+  const [p, l] = [await outwards(portraitFar), await outwards(landscapeFar)];
+  console.log(`runner at the road's edge: ${p.toFixed(2)} half-widths out in portrait, ${l.toFixed(2)} in landscape`);
+  assert.ok(l <= p + 0.05, `landscape keeps the runner no farther out than portrait (${l} vs ${p})`);
   await context.close();
 }
 

@@ -43,7 +43,8 @@ void Route(void* self, em_touch_callback_func touch, em_mouse_callback_func mous
 
 }  // namespace
 
-WebInput::WebInput(lp::Engine& engine) : engine_(engine) {
+WebInput::WebInput(lp::Engine& engine, lipchain::TestAdService* ads)
+    : engine_(engine), router_(engine, ads) {
   Layout();
   Route(this, OnTouch, OnMouse, OnResize);
 }
@@ -66,11 +67,6 @@ void WebInput::Layout() {
   top_ = lp_canvas_top();
   engine_.SetScreenSize(widthPx_, heightPx_);
   engine_.SetDragWidth(dragWidthPx_);
-}
-
-void WebInput::SetCover(std::function<bool()> covered, std::function<void(glm::vec2)> tap) {
-  covered_ = std::move(covered);
-  tap_ = std::move(tap);
 }
 
 glm::vec2 WebInput::ToPixels(double clientX, double clientY) const {
@@ -103,38 +99,28 @@ int WebInput::Slot(long identifier, bool allocate) {
 
 EM_BOOL WebInput::OnTouch(int type, const EmscriptenTouchEvent* event, void* self) {
   auto& input = *static_cast<WebInput*>(self);
-  lp::InputState& state = input.engine_.Input();
-  const bool covered = input.Covered();
+  lipchain::AdInputRouter& router = input.router_;
   for (int i = 0; i < event->numTouches; ++i) {
     const EmscriptenTouchPoint& touch = event->touches[i];
     if (!touch.isChanged) continue;
     const glm::vec2 p = input.ToPixels(touch.clientX, touch.clientY);
     const long id = touch.identifier;
-    if (covered) {
-      const bool ended = type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL;
-      if (type == EMSCRIPTEN_EVENT_TOUCHEND && input.tap_) input.tap_(p);
-      if (const int slot = input.Slot(id, false); slot >= 0 && ended) {
-        state.FingerCancel(slot);
-        input.fingerUsed_[static_cast<size_t>(slot)] = false;
-      }
-      continue;
-    }
     switch (type) {
       case EMSCRIPTEN_EVENT_TOUCHSTART:
-        if (const int slot = input.Slot(id, true); slot >= 0) state.FingerDown(slot, p);
+        if (const int slot = input.Slot(id, true); slot >= 0) router.Down(slot, p);
         break;
       case EMSCRIPTEN_EVENT_TOUCHMOVE:
-        if (const int slot = input.Slot(id, false); slot >= 0) state.FingerMove(slot, p);
+        if (const int slot = input.Slot(id, false); slot >= 0) router.Move(slot, p);
         break;
       case EMSCRIPTEN_EVENT_TOUCHEND:
         if (const int slot = input.Slot(id, false); slot >= 0) {
-          state.FingerUp(slot, p);
+          router.Up(slot, p);
           input.fingerUsed_[static_cast<size_t>(slot)] = false;
         }
         break;
       default:  // cancelled: the browser took the touch for itself
         if (const int slot = input.Slot(id, false); slot >= 0) {
-          state.FingerCancel(slot);
+          router.Cancel(slot);
           input.fingerUsed_[static_cast<size_t>(slot)] = false;
         }
         break;
@@ -143,38 +129,25 @@ EM_BOOL WebInput::OnTouch(int type, const EmscriptenTouchEvent* event, void* sel
   return EM_TRUE;
 }
 
+// The mouse is finger -1 to the router, as in the desktop window.
 EM_BOOL WebInput::OnMouse(int type, const EmscriptenMouseEvent* event, void* self) {
   auto& input = *static_cast<WebInput*>(self);
   if (event->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
-  lp::InputState& state = input.engine_.Input();
+  constexpr int kMouse = -1;
   const glm::vec2 p = input.ToPixels(event->clientX, event->clientY);
-  if (input.Covered()) {
-    if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
-      input.coverPress_ = true;
-      return EM_TRUE;
-    }
-    if (type != EMSCRIPTEN_EVENT_MOUSEUP) return EM_FALSE;
-    // A press begun on the game still ends for it, so no button stays held.
-    if (input.mouseHeld_) state.MouseButton(0, false);
-    input.mouseHeld_ = false;
-    if (input.coverPress_ && input.tap_) input.tap_(p);
-    input.coverPress_ = false;
-    return EM_TRUE;
-  }
   switch (type) {
     case EMSCRIPTEN_EVENT_MOUSEDOWN:
       input.mouseHeld_ = true;
-      state.MouseMove(p);
-      state.MouseButton(0, true);
+      input.router_.Move(kMouse, p);
+      input.router_.Down(kMouse, p);
       return EM_TRUE;
     case EMSCRIPTEN_EVENT_MOUSEMOVE:
-      state.MouseMove(p);
+      input.router_.Move(kMouse, p);
       return input.mouseHeld_ ? EM_TRUE : EM_FALSE;
     case EMSCRIPTEN_EVENT_MOUSEUP:
       if (!input.mouseHeld_) return EM_FALSE;
       input.mouseHeld_ = false;
-      state.MouseMove(p);
-      state.MouseButton(0, false);
+      input.router_.Up(kMouse, p);
       return EM_TRUE;
     default:
       return EM_FALSE;

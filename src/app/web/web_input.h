@@ -1,18 +1,21 @@
 // The page's canvas and pointers: keeps the canvas a portrait column filling the window (its
 // backing store at the device's pixel ratio), and feeds touches and the mouse to the engine in
-// backing-store pixels with the origin at the bottom left, as the desktop window does.
+// backing-store pixels with the origin at the bottom left, as the desktop window does; while a
+// test ad or consent screen is up, the presses that went down on it go to it instead.
 #pragma once
 
 #include <emscripten/html5.h>
 
 #include <array>
-#include <functional>
+
+#include "app/ads/ad_input.h"
 
 #include "platform/engine.h"
 
 class WebInput {
  public:
-  explicit WebInput(lp::Engine& engine);  // registers the page's callbacks
+  // Registers the page's callbacks; `ads` (the built-in ad service's screens) may be null.
+  WebInput(lp::Engine& engine, lipchain::TestAdService* ads);
   ~WebInput();
   WebInput(const WebInput&) = delete;
   WebInput& operator=(const WebInput&) = delete;
@@ -26,9 +29,6 @@ class WebInput {
   // window the portrait width of the same screen (its short side), so the same finger travel
   // steers as far either way.
   int DragWidthPx() const { return dragWidthPx_; }
-  // While `covered` says so, the game sees no pointer: a release goes to `tap` (in backing-store
-  // pixels) and a press already held on the game is cancelled.
-  void SetCover(std::function<bool()> covered, std::function<void(glm::vec2)> tap);
 
  private:
   static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* self);
@@ -36,17 +36,14 @@ class WebInput {
   static EM_BOOL OnResize(int type, const EmscriptenUiEvent* event, void* self);
   glm::vec2 ToPixels(double clientX, double clientY) const;
   int Slot(long identifier, bool allocate);
-  bool Covered() const { return covered_ && covered_(); }
 
   lp::Engine& engine_;
   int widthPx_ = 1;
   int heightPx_ = 1;
   int dragWidthPx_ = 1;
-  std::function<bool()> covered_;
-  std::function<void(glm::vec2)> tap_;
+  lipchain::AdInputRouter router_;
   double left_ = 0, top_ = 0, cssWidth_ = 1, cssHeight_ = 1, ratio_ = 1;
   bool mouseHeld_ = false;
-  bool coverPress_ = false;  // the mouse went down on a covering screen
   // Browser touch identifiers mapped to small finger ids, reused once lifted.
   std::array<long, 10> fingers_{};
   std::array<bool, 10> fingerUsed_{};

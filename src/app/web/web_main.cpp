@@ -179,20 +179,15 @@ bool WebGame::Start(const PageOptions& options) {
 
   lp::EngineConfig config;
   engine_ = std::make_unique<lp::Engine>(config);
-  input_ = std::make_unique<WebInput>(*engine_);
+  adService_ = ads_.Start(options.ads, options.regionEu);
+  if (adService_) lp::Ads::SetService(&ads_.Service());
+  input_ = std::make_unique<WebInput>(*engine_, ads_.Builtin());
   engine_->SetScreenSize(input_->WidthPx(), input_->HeightPx());
   if (!renderer_.Init()) {
     lp_page_fail(kNoWebGl);
     return false;
   }
   if (options.level > 0) lp::Prefs::SetInt(G::LEVEL, options.level);
-  adService_ = ads_.Start(options.ads, options.regionEu);
-  if (adService_) lp::Ads::SetService(&ads_.Service());
-  input_->SetCover([this] { return ads_.CoversGame(); },
-                   [this](glm::vec2 p) {
-                     if (lipchain::TestAdService* builtin = ads_.Builtin())
-                       lipchain::PressAdOverlay(*builtin, p, input_->WidthPx(), input_->HeightPx());
-                   });
   // The launch scene starts the services and then loads the play scene, as on the desktop.
   if (!engine_->LoadSceneNow(Scenes::LAUNCH_SCENE)) {
     lp_page_fail(kNoAssets);
@@ -203,7 +198,7 @@ bool WebGame::Start(const PageOptions& options) {
 }
 
 void WebGame::Frame() {
-  if (hidden_) return;
+  if (hidden_ || blurred_) return;
   const double start = emscripten_get_now();
   const float dt = static_cast<float>((start - last_) / 1000.0);
   last_ = start;
