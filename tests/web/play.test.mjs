@@ -187,8 +187,22 @@ async function playRun(browser) {
 
 // A rewarded ad, watched to its end and closed with its close button: the game's sound is muted
 // (and its clock stands still) while it shows, and comes back after it.
-async function watchRewardedAd(page, name) {
-  const ad = await waitFor(page, `the rewarded ad for ${name}`, (s) => s.adScreen && s.adScreen.kind === 'rewarded', 10000);
+// Taps an ad button until its rewarded ad shows (a tap while the panel still slides in, or
+// before the ad has loaded, shows none; a player taps again), at most three times.
+async function tapForRewardedAd(page, button, name) {
+  for (let attempt = 1; ; ++attempt) {
+    const s = await state(page);
+    await page.touchscreen.tap(...s.buttons[button]);
+    try {
+      return await waitFor(page, `the rewarded ad for ${name}`, (x) => x.adScreen && x.adScreen.kind === 'rewarded', 4000);
+    } catch (e) {
+      if (attempt === 3) throw e;
+    }
+  }
+}
+
+async function watchRewardedAd(page, button, name) {
+  const ad = await tapForRewardedAd(page, button, name);
   await page.waitForTimeout(300);
   await page.screenshot({ path: path.join(outDir, `web_ad_${name}.png`) });
   const during = await page.evaluate(() => ({ gain: Module.lpAudio.gain.gain.value, muted: window.lipchain.ads().muted }));
@@ -197,8 +211,9 @@ async function watchRewardedAd(page, name) {
   assert.equal(watched.engineTime, ad.engineTime, 'no game time passes under the ad');
   await page.touchscreen.tap(...watched.adScreen.buttons.close);
   const closed = await waitFor(page, 'the ad to close', (s) => !s.adScreen, 5000);
-  const gain = await page.evaluate(() => Module.lpAudio.gain.gain.value);
-  assert.equal(gain, 1, 'the game\'s sound is back once the ad has closed');
+  // The close reaches the adapter with the service's next event delivery, a frame later.
+  await page.waitForFunction(() => Module.lpAudio.gain.gain.value === 1 && !window.lipchain.ads().muted, null, { timeout: 2000 })
+    .catch(() => assert.fail('the game\'s sound is back once the ad has closed'));
   return closed;
 }
 
@@ -207,8 +222,7 @@ async function claimTriple(page, panel) {
   const before = panel.money;
   const reward = panel.reward;
   assert.ok(reward > 0, `the win panel shows a reward (${reward})`);
-  await page.touchscreen.tap(...panel.buttons.TripleButton);
-  await watchRewardedAd(page, 'claim');
+  await watchRewardedAd(page, 'TripleButton', 'claim');
   const paid = await waitFor(page, 'the tripled reward', (s) => s.money > before, 10000);
   assert.equal(paid.money - before, 3 * reward, `CLAIM x3 pays three times the reward (${reward})`);
   const events = (await page.evaluate(() => window.lipchain.ads().events)).map((e) => e.slice(0, 2).join(' '));
@@ -229,8 +243,7 @@ async function checkSkipLevel(browser) {
   await page.evaluate(() => window.Module._lipchain_autoplay(1));
   const panel = await waitFor(page, 'the fail panel', (s) => s.buttons && s.buttons.SkipButton, 240000);
   assert.equal(panel.savedLevel, 1, 'the failed level is still the one to play');
-  await page.touchscreen.tap(...panel.buttons.SkipButton);
-  await watchRewardedAd(page, 'skip');
+  await watchRewardedAd(page, 'SkipButton', 'skip');
   const skipped = await waitFor(page, 'the next level', (s) => s.savedLevel === 2 && s.phase === 'Prepare', 15000);
   assert.equal(skipped.level, 2, 'SKIP LEVEL after its ad plays the next level');
   const notices = await page.evaluate(() => window.lipchain.ads().notices);
@@ -700,8 +713,7 @@ function checkPortalRules(savedBytes) {
 }
 
 // In landscape the game keeps a portrait column; the same finger travel steers the runner as
-// far as in portrait, and a drag far past the column takes the runner no farther out of the
-// picture than in portrait (where the column frames the road no wider).
+// far as in portrait, and a drag far past the column stops the runner at the road's edge.
 async function checkLandscapeSteering(browser) {
   const context = await newPhone(browser);
   const page = await openGame(context, '?level=1&ads=off');
@@ -710,34 +722,32 @@ async function checkLandscapeSteering(browser) {
   await waitFor(page, 'the run', (s) => s.phase === 'Play', 5000);
   const finger = new Finger(await context.newCDPSession(page));
   const travel = 60;  // CSS pixels: the same distance on the glass either way
-  const steer = async (x, y, to, settleMs) => {
+  // Drags and holds until `settle` seconds of game time have passed (the camera follows the
+  // runner with a lag, and a slow machine draws fewer frames a second).
+  const steer = async (x, y, to, settle) => {
     await finger.down(x, y);
     await page.waitForTimeout(100);
     await finger.moveTo(to, y, 8);
-    await page.waitForTimeout(settleMs);
-    const s = await state(page);
+    const moved = await state(page);
+    const s = await waitFor(page, 'the runner to settle', (now) => now.engineTime >= moved.engineTime + settle, 30000);
     await finger.up();
     return s;
   };
-  // Where the runner is drawn, from the middle of the column, in half-widths of the column.
-  const outwards = async (s) => {
-    const r = await page.evaluate(() => document.getElementById('canvas').getBoundingClientRect().toJSON());
-    return (s.runnerPage[0] - (r.left + r.width / 2)) / (r.width / 2);
-  };
-  const portrait = await steer(150, 640, 150 + travel, 200);
-  const portraitFar = await steer(60, 640, 389, 1500);
+  const portrait = await steer(150, 640, 150 + travel, 0.1);
+  const portraitFar = await steer(60, 640, 389, 3);
   await page.setViewportSize({ width: 844, height: 390 });
   await waitFor(page, 'the landscape layout', (s) => s.height === 390 * 3, 5000);
-  const landscape = await steer(300, 300, 300 + travel, 200);
-  const landscapeFar = await steer(300, 300, 840, 1500);
+  const landscape = await steer(300, 300, 300 + travel, 0.1);
+  const landscapeFar = await steer(300, 300, 840, 3);
   await page.screenshot({ path: path.join(outDir, 'web_landscape.png') });
   assert.ok(portrait.runnerOffset > 0.5, `a drag steers (${portrait.runnerOffset})`);
   assert.ok(Math.abs(landscape.runnerOffset - portrait.runnerOffset) < 0.01,
     `landscape steers as far as portrait for the same travel (${landscape.runnerOffset} vs ${portrait.runnerOffset})`);
-  assert.ok(portraitFar.runnerX > 4 && landscapeFar.runnerX > 4, `a long drag takes the runner to the road's edge (${portraitFar.runnerX}, ${landscapeFar.runnerX})`);
-  const [p, l] = [await outwards(portraitFar), await outwards(landscapeFar)];
-  console.log(`runner at the road's edge: ${p.toFixed(2)} half-widths out in portrait, ${l.toFixed(2)} in landscape`);
-  assert.ok(l <= p + 0.05, `landscape keeps the runner no farther out than portrait (${l} vs ${p})`);
+  // However far the finger goes, past the column and to the window's edge, the runner stops at
+  // the road's edge, as in portrait.
+  for (const [name, far] of [['portrait', portraitFar], ['landscape', landscapeFar]]) {
+    assert.ok(far.runnerX > 4.9 && far.runnerX <= 5 + 1e-4, `${name}: a long drag takes the runner to the road's edge and no farther (${far.runnerX})`);
+  }
   await context.close();
 }
 

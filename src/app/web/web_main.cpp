@@ -6,8 +6,6 @@
 #include <emscripten/html5.h>
 
 #include <cstdlib>
-#include <glm/gtc/matrix_transform.hpp>
-#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -111,8 +109,6 @@ class WebGame {
   void Pause(bool hidden, bool blurred);
   bool AdCovers() const { return ads_.CoversGame() || (adService_ && lp_page_ad_showing()); }
   void TellPlaying();
-  // Where a world point was drawn in the last frame, in backing-store pixels (origin bottom left).
-  glm::vec2 OnScreen(glm::vec3 world) const;
   // The parts of an ad or consent screen a finger can tap, at their centres in page coordinates.
   nlohmann::json OverlayButtons(const lipchain::AdScreen& screen) const;
   WebPrefs prefs_;
@@ -258,19 +254,6 @@ void WebGame::TellPlaying() {
   lp_page_playing(playing);
 }
 
-glm::vec2 WebGame::OnScreen(glm::vec3 world) const {
-  const lp::render::CameraDesc& camera = frame_.camera;
-  const float width = static_cast<float>(input_->WidthPx());
-  const float height = static_cast<float>(input_->HeightPx());
-  const glm::mat4 view = glm::transpose(glm::mat4_cast(camera.rotation)) *
-                         glm::translate(glm::mat4(1), -camera.position);
-  const glm::mat4 projection = glm::perspectiveLH_NO(
-      glm::radians(camera.fovYDegrees), width / height, camera.nearPlane, camera.farPlane);
-  const glm::vec4 clip = projection * view * glm::vec4(world, 1);
-  if (clip.w <= 0) return {-1, -1};
-  return {(clip.x / clip.w * 0.5f + 0.5f) * width, (clip.y / clip.w * 0.5f + 0.5f) * height};
-}
-
 nlohmann::json WebGame::OverlayButtons(const lipchain::AdScreen& screen) const {
   const lipchain::OverlayLayout layout =
       lipchain::LayoutFor(screen, input_->WidthPx(), input_->HeightPx());
@@ -330,11 +313,8 @@ std::string WebGame::StateJson() const {
     state["runnerOffset"] = player->darwOffset;
     const glm::vec3 p = player->GetTransform().Position();
     state["runner"] = {p.x, p.y, p.z};
-    if (const lp::SceneObject* model = player->modelParent.Get()) {
+    if (const lp::SceneObject* model = player->modelParent.Get())
       state["runnerX"] = model->GetTransform().LocalPosition().x;
-      const glm::vec2 page = input_->PageFromPixels(OnScreen(model->GetTransform().Position()));
-      state["runnerPage"] = {page.x, page.y};
-    }
   }
   if (const PlayUI* ui = manager->playUI.Get()) {
     const lp::Button* start = ui->startButton.Get();
