@@ -84,7 +84,7 @@ if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   }
   const runs = Number(runsText || 5);
   const log = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'lipchain-measure-')), 'served.jsonl');
-  const port = 8193;
+  const port = Number(process.env.LIPCHAIN_MEASURE_PORT || 8291);
   const server = await startServer(siteDir, port, log);
   const browser = await chromium.launch({ executablePath: findChromium(), args: browserArgs });
   try {
