@@ -31,10 +31,14 @@ int main(int argc, char** argv) {
     lp::Resources::SetAssetRoot(FindAssetDir(options->assetDir));
     return RunLevelCheck(std::cout);
   }
-  if (options->report)
-    return RunReport(
-        AnalyticsPath(options->dataDir.empty() ? lp::DefaultDataDir() : options->dataDir),
-        std::cout);
+  if (options->report && !options->clickhouse.empty())
+    return RunClickHouseReport(options->clickhouse, options->database, std::cout);
+  if (options->report) {
+    const std::string dataDir = options->dataDir.empty() ? lp::DefaultDataDir() : options->dataDir;
+    const int status = RunReport(AnalyticsPath(dataDir), std::cout);
+    PrintQueueState(QueuePath(dataDir), std::cout);
+    return status;
+  }
   if (options->headless) return RunHeadless(*options, std::cout);
 #ifdef LIPCHAIN_HAS_WINDOW
   if (!options->screenshot.empty()) return RunScreenshot(*options);

@@ -32,6 +32,11 @@ struct Options {
   std::string taps;  // headless: timed taps, "t:x,y;t:x,y;..." (see --help)
   std::optional<int> levels;  // headless: stop once this many levels have ended
   std::string panel;          // screenshot: a panel opened after the first frame (see --help)
+
+  // The analytics path.
+  std::string collector;              // where the uploader posts the queued events ("": nowhere)
+  std::string clickhouse;             // --report over ClickHouse's HTTP interface
+  std::string database = "lipchain";  // the ClickHouse database of the events table
 };
 
 // What --screenshot draws: without --frames the start screen, as a player first sees it (the
@@ -47,5 +52,8 @@ ScreenshotPlan PlanScreenshot(const Options& options);
 // Parses argv; on a bad option fills `error` and returns nothing.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 const char* HelpText();
+// --collector, --clickhouse and --database: false with a reason for a value that is not one.
+bool ParseAnalyticsOption(const std::string& name, const std::string& text, Options& options,
+                          std::string& error);
 
 }  // namespace lipchain
