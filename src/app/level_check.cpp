@@ -100,6 +100,7 @@ class Checker {
     }
     Node root = Build(track, file_, "", "", glm::vec3(0), glm::vec3(1), 0);
     CheckNames(root);
+    CheckNamesSharedWithScene(root);
     if (!FindRoad(root)) return std::move(issues_);
     PlaceAlongRoad(root);
     CheckLength();
@@ -260,6 +261,22 @@ class Checker {
         Report(file_, "", root.name,
                std::string("no object named \"") + name + "\" in the track or the play scene" +
                    (std::string(name) == "OneCube" ? " (the \"end0\" finish climbs it)" : ""));
+  }
+
+  // The game finds these objects by name across the whole scene, the track included; the play
+  // scene's own object of the same name is then found or not depending on where each stands.
+  void CheckNamesSharedWithScene(const Node& root) {
+    if (scene_ == nullptr) return;
+    std::set<std::string> sceneNames;
+    CollectSceneNames(*scene_, sceneNames);
+    std::set<std::string> lookedUp(std::begin(kNamedObjects), std::end(kNamedObjects));
+    lookedUp.insert("OneCube");
+    Visit(root, [&](const Node& n) {
+      if (!lookedUp.count(n.name) || !sceneNames.count(n.name)) return;
+      Report(n, "\"" + n.name + "\" is also the name of a play scene object: a lookup by " +
+                    "that name may take this one instead of the scene's");
+      issues_.back().warning = true;
+    });
   }
 
   bool FindRoad(const Node& root) {
@@ -508,18 +525,27 @@ std::vector<LevelIssue> CheckLevelFiles(int count) {
 std::string Describe(const LevelIssue& issue) {
   std::string text = issue.file + ": " + issue.jsonPath;
   if (!issue.objectPath.empty()) text += " (" + issue.objectPath + ")";
-  return text + ": " + issue.message;
+  return text + ": " + (issue.warning ? "warning: " : "") + issue.message;
 }
 
 int RunLevelCheck(std::ostream& out) {
   constexpr int kLevels = 6;
   const std::vector<LevelIssue> issues = CheckLevelFiles(kLevels);
-  for (const LevelIssue& issue : issues) out << Describe(issue) << "\n";
-  if (issues.empty()) {
-    out << "level check: " << kLevels << " tracks, no errors\n";
+  size_t warnings = 0;
+  for (const LevelIssue& issue : issues) {
+    out << Describe(issue) << "\n";
+    if (issue.warning) ++warnings;
+  }
+  const size_t errors = issues.size() - warnings;
+  const auto count = [](size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  };
+  const std::string warned = warnings == 0 ? "" : ", " + count(warnings, "warning");
+  if (errors == 0) {
+    out << "level check: " << kLevels << " tracks, no errors" << warned << "\n";
     return 0;
   }
-  out << "level check: " << issues.size() << " error" << (issues.size() == 1 ? "" : "s") << "\n";
+  out << "level check: " << count(errors, "error") << warned << "\n";
   return 1;
 }
 

@@ -9,7 +9,9 @@
 //   - template and material references resolve;
 //   - every track object (lips, waters, gates, hazards, the finish) lies on the road and
 //     within its width;
-//   - the road's length gives a run of kMinSeconds to kMaxSeconds at the default speed.
+//   - the road's length gives a run of kMinSeconds to kMaxSeconds at the default speed;
+//   - as a warning: a track object carrying a name the game looks up that the play scene's own
+//     objects carry too, so a lookup by that name may take the track's object.
 //   std::vector<LevelIssue> issues = CheckLevelFiles();
 //   for (const LevelIssue& i : issues) std::cout << Describe(i) << "\n";
 #pragma once
@@ -26,6 +28,7 @@ struct LevelIssue {
   std::string jsonPath;    // a JSON pointer into that file, e.g. "/children/3/children/0"
   std::string objectPath;  // the names from the file's root, e.g. "Track2/Gates/GateEgg"
   std::string message;
+  bool warning = false;  // reported, but not counted as an error
 };
 
 struct LevelRules {
@@ -46,7 +49,8 @@ std::vector<LevelIssue> CheckLevelFiles(int count = 6);
 
 std::string Describe(const LevelIssue& issue);
 
-// `lipchain --check-levels`: prints each issue and a summary; 0 when there is none, else 1.
+// `lipchain --check-levels`: prints each issue and a summary; 0 when there is no error (warnings
+// aside), else 1.
 int RunLevelCheck(std::ostream& out);
 
 }  // namespace lipchain

@@ -161,12 +161,38 @@ TEST_F(LevelCheckTest, ChildOfATemplateInstanceIsCheckedWithItsPath) {
 
 TEST_F(LevelCheckTest, NamesFoundOnlyInTheSceneCount) {
   json track = SoundTrack();
-  track["children"].push_back(json::parse(R"({"name": "EndPos"})"));
+  track["children"].push_back(json::parse(R"({"name": "Stage", "children": [{"name": "Spot"}]})"));
   EXPECT_TRUE(Check(track).empty());
   const std::vector<LevelIssue> bare = CheckTrack(track, "level/test.json", nullptr, {});
-  ASSERT_EQ(bare.size(), 2u);  // HeartSmall and Red live in the scene only
-  EXPECT_NE(bare[0].message.find("HeartSmall"), std::string::npos);
-  EXPECT_NE(bare[1].message.find("Red"), std::string::npos);
+  ASSERT_EQ(bare.size(), 3u);  // EndPos, HeartSmall and Red live in the scene only
+  EXPECT_NE(bare[0].message.find("EndPos"), std::string::npos);
+  EXPECT_NE(bare[1].message.find("HeartSmall"), std::string::npos);
+  EXPECT_NE(bare[2].message.find("Red"), std::string::npos);
+}
+
+// A staged finale's stage point named like the play scene's end point: the level set-up, looking
+// the name up, may move the stage point instead of the scene's own.
+TEST_F(LevelCheckTest, ATrackObjectNamedLikeOneOfTheScenesIsReported) {
+  const struct {
+    const char* name;
+    bool reported;
+  } cases[] = {{"EndPos", true}, {"Red", true}, {"StagePoint", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    json track = SoundTrack();
+    track["children"][3]["children"].push_back(
+        json{{"name", "Stage"}, {"children", json::array({json{{"name", c.name}}})}});
+    const std::vector<LevelIssue> issues = Check(track);
+    ASSERT_EQ(issues.size(), c.reported ? 1u : 0u);
+    if (!c.reported) continue;
+    EXPECT_TRUE(issues[0].warning);
+    EXPECT_EQ(issues[0].jsonPath, "/children/3/children/1/children/0");
+    EXPECT_EQ(Describe(issues[0]),
+              "level/test.json: /children/3/children/1/children/0 (Track/Finish/Stage/" +
+                  std::string(c.name) + "): warning: \"" + c.name +
+                  "\" is also the name of a play scene object: a lookup by that name may take "
+                  "this one instead of the scene's");
+  }
 }
 
 }  // namespace
