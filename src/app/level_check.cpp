@@ -17,7 +17,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/vec3.hpp>
 
+#include "platform/component_registry.h"
 #include "platform/resources.h"
+#include "platform/scene_loader.h"
 #include "platform/spline_math.h"
 
 namespace lipchain {
@@ -170,11 +172,34 @@ class Checker {
       const json& c = list[i];
       const json* type = Field(c, "type");
       if (type == nullptr || !type->is_string()) continue;
-      CheckMaterial(c, file, path + "/components/" + std::to_string(i), n.objectPath);
+      const std::string componentPath = path + "/components/" + std::to_string(i);
+      CheckMaterial(c, file, componentPath, n.objectPath);
       json& merged = n.components[type->get<std::string>()];
       if (!merged.is_object()) merged = json::object();
-      for (auto it = c.begin(); it != c.end(); ++it) merged[it.key()] = *it;
+      for (auto it = c.begin(); it != c.end(); ++it) {
+        // A value past its bound is refused by the loader, which keeps the field's default.
+        if (const auto breach = lp::FieldBoundBreach(type->get<std::string>(), it.key(), *it)) {
+          Report(file, componentPath + "/" + it.key(), n.objectPath, *breach);
+          continue;
+        }
+        merged[it.key()] = *it;
+      }
     }
+  }
+
+  // The loader makes at most kMaxObjectsPerLoad objects in one load and leaves the rest out; so
+  // does the checker, which would otherwise build a tree as large as the file asks.
+  bool TakeObject(const std::string& file, const std::string& path, const std::string& objectPath) {
+    if (made_ < lp::kMaxObjectsPerLoad) {
+      ++made_;
+      return true;
+    }
+    if (!budgetReported_)
+      Report(file, path, objectPath,
+             "the track makes more than " + std::to_string(lp::kMaxObjectsPerLoad) +
+                 " objects, the most one load makes: the rest are left out");
+    budgetReported_ = true;
+    return false;
   }
 
   Node Build(const json& j, const std::string& file, const std::string& path,
@@ -195,26 +220,42 @@ class Checker {
     n.name = text("name");
     n.tag = text("tag");
     n.objectPath = parentObjectPath.empty() ? n.name : parentObjectPath + "/" + n.name;
+    // A member past its bound is ignored by the loader; so it is here, once reported.
+    const auto placed = [&](const char* key) -> const json* {
+      const json* v = Field(j, key);
+      if (v == nullptr) return nullptr;
+      if (const auto breach = lp::ObjectFieldBoundBreach(key, *v)) {
+        Report(file, path + "/" + key, n.objectPath, *breach);
+        return nullptr;
+      }
+      return v;
+    };
     glm::vec3 local(0), scale(1);
-    if (!ReadVec3(Field(j, "position"), local) && base) ReadVec3(Field(*base, "position"), local);
-    if (!ReadVec3(Field(j, "scale"), scale) && base) ReadVec3(Field(*base, "scale"), scale);
+    if (!ReadVec3(placed("position"), local) && base) ReadVec3(Field(*base, "position"), local);
+    if (!ReadVec3(placed("scale"), scale) && base) ReadVec3(Field(*base, "scale"), scale);
     n.position = parentPosition + parentScale * local;
     n.scale = parentScale * scale;
-    n.along = Field(j, "along");
+    n.along = placed("along");
     if (base != nullptr) {
       const std::string name = templ->get<std::string>();
       const std::string templateFile = name + ".json";
       if (const json* list = Field(*base, "components")) AddComponents(n, *list, templateFile, "");
       if (const json* kids = Field(*base, "children"); kids && kids->is_array())
-        for (size_t i = 0; i < kids->size(); ++i)
-          n.children.push_back(Build((*kids)[i], templateFile, "/children/" + std::to_string(i),
-                                     n.objectPath, n.position, n.scale, depth + 1));
+        for (size_t i = 0; i < kids->size(); ++i) {
+          const std::string kidPath = "/children/" + std::to_string(i);
+          if (!TakeObject(templateFile, kidPath, n.objectPath)) break;
+          n.children.push_back(Build((*kids)[i], templateFile, kidPath, n.objectPath, n.position,
+                                     n.scale, depth + 1));
+        }
     }
     if (const json* list = Field(j, "components")) AddComponents(n, *list, file, path);
     if (const json* kids = Field(j, "children"); kids && kids->is_array())
-      for (size_t i = 0; i < kids->size(); ++i)
-        n.children.push_back(Build((*kids)[i], file, path + "/children/" + std::to_string(i),
-                                   n.objectPath, n.position, n.scale, depth + 1));
+      for (size_t i = 0; i < kids->size(); ++i) {
+        const std::string kidPath = path + "/children/" + std::to_string(i);
+        if (!TakeObject(file, kidPath, n.objectPath)) break;
+        n.children.push_back(
+            Build((*kids)[i], file, kidPath, n.objectPath, n.position, n.scale, depth + 1));
+      }
     return n;
   }
 
@@ -458,6 +499,8 @@ class Checker {
   lp::VertexPath path_;
   float roadWidth_ = 4;
   const Node* road_ = nullptr;
+  size_t made_ = 1;  // the track's root
+  bool budgetReported_ = false;
 };
 
 // The runner's speed and steering limit as the play scene sets them.

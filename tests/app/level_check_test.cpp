@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/resources.h"
+#include "platform/scene_loader.h"
 
 namespace lipchain {
 namespace {
@@ -145,6 +146,67 @@ TEST_F(LevelCheckTest, EachBreachIsReportedByFileAndPath) {
     EXPECT_EQ(issues[0].jsonPath, c.jsonPath);
     EXPECT_NE(issues[0].message.find(c.says), std::string::npos) << issues[0].message;
   }
+}
+
+// Counts, sizes and repeats past their bounds: the checker says what the loader would log, at the
+// same place, and carries on with the default the loader keeps.
+TEST_F(LevelCheckTest, ValuesPastTheirBoundsAreReportedAsTheLoaderReportsThem) {
+  const Broken cases[] = {
+      {"a road 1e38 wide", [](json& t) { t["children"][0]["components"][1]["roadWidth"] = 1e38; },
+       "level/test.json", "/children/0/components/1/roadWidth",
+       "1e+38 is out of bounds (0.1 to 100)"},
+      {"a mesh of 100000 segments",
+       [](json& t) {
+         t["children"][2]["children"][0]["components"].push_back(
+             json{{"type", "MeshFilter"}, {"segments", 100000}});
+       },
+       "level/test.json", "/children/2/children/0/components/1/segments",
+       "100000 is out of bounds (3 to 128)"},
+      {"a road of 5000 points",
+       [](json& t) {
+         json points = json::array();
+         for (int i = 0; i < 5000; ++i) points.push_back(json::array({0, 0, i * 0.04}));
+         t["children"][0]["components"][0]["anchors"] = points;
+       },
+       "level/test.json", "/children/0/components/0/anchors", "5000 elements, more than the 4096"},
+      {"a lip 1e30 m along",
+       [](json& t) {
+         t["children"][2]["children"][0]["along"] = json{{"distance", 1e30}};
+       },
+       "level/test.json", "/children/2/children/0/along", "1e+30 is out of bounds"},
+      {"a gate 1e30 m up",
+       [](json& t) {
+         t["children"][1]["children"][0]["position"] = json::array({0, 1e30, 60});
+       },
+       "level/test.json", "/children/1/children/0/position", "1e+30 is out of bounds"},
+  };
+  for (const Broken& c : cases) {
+    SCOPED_TRACE(c.name);
+    json track = SoundTrack();
+    c.breakIt(track);
+    std::string all;
+    bool found = false;
+    for (const LevelIssue& i : Check(track)) {
+      all += Describe(i) + "\n";
+      found = found || (i.file == c.file && i.jsonPath == c.jsonPath &&
+                        i.message.find(c.says) != std::string::npos);
+    }
+    EXPECT_TRUE(found) << all;
+  }
+}
+
+// The loader makes at most so many objects in one load; the checker says so rather than build
+// (or expand templates into) a tree of any size.
+TEST_F(LevelCheckTest, ATrackPastTheObjectCapIsReported) {
+  json track = SoundTrack();
+  json crowd = json::array();
+  for (size_t i = 0; i < lp::kMaxObjectsPerLoad; ++i) crowd.push_back(json{{"name", "Extra"}});
+  track["children"].push_back(json{{"name", "Crowd"}, {"children", crowd}});
+  const std::vector<LevelIssue> issues = Check(track);
+  ASSERT_EQ(issues.size(), 1u);
+  EXPECT_EQ(issues[0].message,
+            "the track makes more than 4096 objects, the most one load makes: "
+            "the rest are left out");
 }
 
 // A child added to a template instance is checked like the template's own parts.
