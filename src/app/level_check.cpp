@@ -122,7 +122,10 @@ class Checker {
  private:
   void Report(const std::string& file, const std::string& jsonPath, const std::string& objectPath,
               std::string message) {
-    issues_.push_back({file, jsonPath.empty() ? "/" : jsonPath, objectPath, std::move(message)});
+    // A fault in a template shows in every instance of it; it is told once, at the first.
+    const std::string at = jsonPath.empty() ? "/" : jsonPath;
+    if (!reported_.insert(file + "\n" + at + "\n" + message).second) return;
+    issues_.push_back({file, at, objectPath, std::move(message)});
   }
   void Report(const Node& n, std::string message) {
     Report(n.file, n.jsonPath, n.objectPath, std::move(message));
@@ -499,7 +502,8 @@ class Checker {
   lp::VertexPath path_;
   float roadWidth_ = 4;
   const Node* road_ = nullptr;
-  size_t made_ = 1;  // the track's root
+  std::set<std::string> reported_;  // file, JSON path and message of each issue
+  size_t made_ = 1;                 // the track's root
   bool budgetReported_ = false;
 };
 

@@ -414,7 +414,9 @@ bool SqlitePrefs::WriteChanges(std::string& why) {
 bool SqlitePrefs::Save() {
   std::string why;
   if (WriteChanges(why)) return true;
-  lp::Debug::LogError("prefs '" + path_ + "': " + why + "; changes kept for the next save");
+  lp::Debug::LogError("prefs '" + path_ + "': " + why +
+                      (othersSavedSince_ ? "; this copy's progress is not saved"
+                                         : "; changes kept for the next save"));
   return false;
 }
 
