@@ -4,13 +4,12 @@
 
 #include <algorithm>
 
-#include "chain/ChainFlow.h"
+#include "chain/ChainFinale.h"
+#include "chain/FinaleReport.h"
 #include "chain/Lip.h"
 #include "chain/Sign.h"
 #include "core/G.h"
-#include "finale/End_1.h"
-#include "finale/End_2.h"
-#include "finale/FinaleReport.h"
+#include "core/GameFlow.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "platform/haptics.h"
@@ -22,11 +21,12 @@
 
 namespace {
 // The staged finales sit on the fourth ancestor of the finish's first child.
-template <class Finale>
-Finale* StagedFinale(lp::SceneObject* end) {
+// The finale staging the finish `end` (tagged "end1" or "end2"), or null when none stages it.
+ChainFinale* StagedFinale(lp::SceneObject* end) {
   lp::Transform* t = end ? &end->GetTransform() : nullptr;
   for (int up = 0; up < 4 && t; ++up) t = t->Parent();
-  Finale* finale = t ? t->Owner().GetComponent<Finale>() : nullptr;
+  ChainFinale* finale = t ? t->Owner().GetComponent<ChainFinale>() : nullptr;
+  if (finale && !end->CompareTag(finale->FinishTag())) finale = nullptr;
   if (!finale && end)
     lp::Debug::LogError("finish child '" + end->Name() + "' (" + end->Tag() +
                         ") has no finale on its fourth ancestor; the finish plays no show");
@@ -35,7 +35,7 @@ Finale* StagedFinale(lp::SceneObject* end) {
 
 void ReportFailAndEnd() {
   FinaleReport::Fail();
-  ChainFlow::GameOver();
+  if (GameFlow* flow = GameFlow::Live()) flow->GameOver();
 }
 }  // namespace
 
@@ -238,8 +238,8 @@ void ModelList::end0perform() {
     cube->SetEnabled(true);
   else
     lp::Debug::LogError("no collider on a scene object named 'OneCube' to open the finish");
-  if (SmallPlayer* companion = ChainFlow::Companion()) companion->SET_Parent();
-  if (CameraManager* rig = ChainFlow::Rig())
+  if (SmallPlayer* companion = GameFlow::Part(&PlayState::smallplayer)) companion->SET_Parent();
+  if (CameraManager* rig = GameFlow::Part(&PlayState::cameramanager))
     rig->StartRoutine(rig->CameraendElastic(), "CameraendElastic");
 }
 
@@ -249,21 +249,21 @@ void ModelList::endF0() {
 }
 
 void ModelList::end1perform(lp::SceneObject* end) {
-  if (End_1* finale = StagedFinale<End_1>(end)) finale->endshow(end);
+  if (ChainFinale* finale = StagedFinale(end)) finale->endshow(end);
 }
 
 void ModelList::endF1(lp::SceneObject* end) {
-  if (End_1* finale = StagedFinale<End_1>(end)) finale->endF();
+  if (ChainFinale* finale = StagedFinale(end)) finale->endF();
   ReportFailAndEnd();
 }
 
 void ModelList::end2perform(lp::SceneObject* end) {
-  if (End_2* finale = StagedFinale<End_2>(end)) finale->endshow(end);
+  if (ChainFinale* finale = StagedFinale(end)) finale->endshow(end);
 }
 
 void ModelList::endF2(lp::SceneObject* end) {
   lp::Debug::Log("end");
-  if (End_2* finale = StagedFinale<End_2>(end)) finale->endF();
+  if (ChainFinale* finale = StagedFinale(end)) finale->endF();
   ReportFailAndEnd();
 }
 

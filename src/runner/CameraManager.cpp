@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
+#include "core/GameFlow.h"
 #include "platform/game_time.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
 #include "runner/Damping.h"
-#include "runner/RunnerFlow.h"
 
 namespace {
 lp::SceneObject* ParentObject(lp::SceneObject* o) {
@@ -147,7 +147,8 @@ lp::Routine CameraManager::CameraElastic() {
 
 lp::Routine CameraManager::CameraendElastic() {
   isFollowTaget = false;
-  lp::Transform* counter = RunnerFlow::Counter();
+  const GameFlow* flow = GameFlow::Live();
+  lp::Transform* counter = flow ? flow->CounterTransform() : nullptr;
   lp::SceneObject* root = cameraRoot.Get();
   if (root && counter) {
     lp::Transform& t = root->GetTransform();

@@ -55,6 +55,7 @@ class AdsManager : public lp::Component {
   void Update() override;
   void OnDestroy() override;
 
+  static void ShowNoAdTip();  // the no-ads toast
   void showRewardedVideo(const std::string& placement);
   void showInterstitialVideo(const std::string& placement);
   void LoadRewardAdVideo();

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "core/G.h"
+#include "core/GameFlow.h"
+#include "core/ToastManager.h"
 #include "platform/engine.h"
 #include "platform/haptics.h"
 #include "platform/log.h"
@@ -15,8 +17,6 @@
 #include "services/AdsManager.h"
 #include "services/AudioManager.h"
 #include "services/SDKManager.h"
-#include "ui/ToastManager.h"
-#include "ui/UIFlow.h"
 #include "ui/UNlockUI.h"
 #include "ui/UiJuice.h"
 
@@ -33,9 +33,7 @@ constexpr float kNoThanksFade = 2;    // seconds of its fade; pressable after th
 constexpr float kFailPanelDelay = 2;  // seconds between the failure and its panel
 constexpr float kNextLevelDelay = 1;  // seconds between the coins' start and the next level
 
-std::string LevelEventName() {
-  return "Level" + std::to_string(UIFlow::CurrentLevel());
-}
+std::string LevelEventName() { return "Level" + std::to_string(GameFlow::CurrentLevel()); }
 
 // Three times the reward, held at the largest amount instead of overflowing.
 int32_t TripleOf(int32_t reward) {
@@ -106,9 +104,10 @@ void PlayUI::WinUI(const std::string& heart) {
   }
   if (lp::Button* button = NoThanksButton()) button->interactable = false;
   lp::Weak<PlayUI> self = this;
-  UIFlow::DelayAction(kNoThanksDelay, [self] {
-    if (PlayUI* ui = self.Get()) ui->RevealNoThanks();
-  });
+  if (GameFlow* flow = GameFlow::Live())
+    flow->DelayAction(kNoThanksDelay, [self] {
+      if (PlayUI* ui = self.Get()) ui->RevealNoThanks();
+    });
 }
 
 void PlayUI::RevealNoThanks() {
@@ -175,8 +174,7 @@ void PlayUI::BlowCoinText() {
 }
 
 void PlayUI::settingUITF(bool tf) {
-  if (tf)
-    UIFlow::ShowSettings();
+  if (GameFlow* flow = GameFlow::Live(); tf && flow) flow->ShowSettings();
   if (settingUI) settingUI->SetActive(tf);
 }
 
@@ -203,7 +201,7 @@ void PlayUI::TripleAdButton() {
 
 void PlayUI::NoThank() {
   PlayTapSound();
-  UIFlow::ShowInterstitialVideo("Next_Interstitial");
+  if (AdsManager* ads = AdsManager::Instance.Get()) ads->showInterstitialVideo("Next_Interstitial");
   StartRoutine(StartFlyCoins(m_iReward, m_iReward / 10, RewardStartPosition()), "StartFlyCoins");
 }
 
@@ -215,32 +213,35 @@ lp::Routine PlayUI::StartFlyCoins(int32_t amount, int32_t count, glm::vec3 start
   }
   payoutStarted_ = true;
   if (lp::Button* button = NoThanksButton()) button->interactable = false;
-  UIFlow::FlyCoins(amount, count, startPos);
+  if (GameFlow* flow = GameFlow::Live()) flow->FlyCoins(amount, count, startPos);
   co_await lp::WaitForSeconds(kNextLevelDelay);
-  UIFlow::NextLevel();
+  if (GameFlow* flow = GameFlow::Live()) flow->NextLevel();
 }
 
 void PlayUI::FailNextButton() {
   PlayTapSound();
   if (AdsManager* ads = AdsManager::Instance.Get()) ads->showRewardedVideo("AdFail_Next");
   AdsManager::successCallback.clear();
-  const UIFlow::LevelHandle level = UIFlow::CurrentLevelHandle();
+  const GameFlow::LevelHandle level = GameFlow::CurrentLevelHandle();
   AdsManager::successCallback.push_back([level] {
-    if (UIFlow::IsCurrent(level)) UIFlow::NextLevel();
+    GameFlow* flow = GameFlow::Live();
+    if (flow && GameFlow::IsCurrent(level)) flow->NextLevel();
   });
   SDKManager::LogComplete(LevelEventName());
 }
 
 void PlayUI::FailRetry() {
   PlayTapSound();
-  UIFlow::ShowInterstitialVideo("FailRetry_Interstitial");
-  UIFlow::ReloadLevel();
+  if (AdsManager* ads = AdsManager::Instance.Get())
+    ads->showInterstitialVideo("FailRetry_Interstitial");
+  if (GameFlow* flow = GameFlow::Live()) flow->ReloadLevel();
 }
 
 void PlayUI::TestFlyMoney() {
   PlayTapSound();
   const int32_t amount = lp::Random::Range(50, 200);
-  UIFlow::FlyCoins(amount, amount / 10, GetTransform().Position());
+  if (GameFlow* flow = GameFlow::Live())
+    flow->FlyCoins(amount, amount / 10, GetTransform().Position());
 }
 
 lp::Routine PlayUI::waitMoney() {

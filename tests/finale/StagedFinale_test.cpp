@@ -184,12 +184,28 @@ TEST_F(StagedFinaleTest, AnInfectedChainFailsEveryKindOfFinishAndNeverWins) {
   }
 }
 
+// No finale on the fourth ancestor, or one staging the other kind of finish: the finish plays
+// no show (the other kind's would walk the chain to the wrong stage) and says so.
 TEST_F(StagedFinaleTest, AFinishWithoutItsFinaleSaysSo) {
-  BuildStage("end1");  // no End_1 on the fourth ancestor
-  MakeChain(2);
-  gm->GameEnd(end);
-  ASSERT_FALSE(log().Errors().empty());
-  EXPECT_NE(log().Errors().front().find("fourth ancestor"), std::string::npos);
+  const struct {
+    const char* kind;
+    bool finaleTwo;  // End_2 on the ancestor instead of nothing
+  } cases[] = {{"end1", false}, {"end1", true}, {"end2", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + (c.finaleTwo ? " with finale two" : " alone"));
+    ResetFinale();
+    lp::SceneObject* stage = BuildStage(c.kind);
+    End_2* other = c.finaleTwo ? AddFinaleTwo(stage) : nullptr;
+    MakeChain(2);
+    log().Clear();
+    gm->GameEnd(end);
+    ASSERT_FALSE(log().Errors().empty());
+    EXPECT_NE(log().Errors().front().find("fourth ancestor"), std::string::npos);
+    Step(600);
+    if (other) {
+      EXPECT_FALSE(ui->lastReward) << "finale two never ran";
+    }
+  }
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "chain/Sign.h"
 #include "core/G.h"
 #include "core/Messages.h"
+#include "core/Toast.h"
+#include "core/ToastManager.h"
 #include "game/GameManager.h"
 #include "platform/haptics.h"
 #include "platform/prefs.h"
@@ -19,8 +21,6 @@
 #include "runner/Player.h"
 #include "support/engine_fixture.h"
 #include "ui/PlayUI.h"
-#include "ui/Toast.h"
-#include "ui/ToastManager.h"
 #include "vocab/Scenes.h"
 
 namespace {
@@ -209,7 +209,9 @@ class RefusingPrefs final : public lp::PrefsBackend {
   }
   bool HasKey(std::string_view key) const override { return m_.HasKey(key); }
   void SetInt(std::string_view key, int32_t value) override { m_.SetInt(key, value); }
-  void SetString(std::string_view key, std::string_view value) override { m_.SetString(key, value); }
+  void SetString(std::string_view key, std::string_view value) override {
+    m_.SetString(key, value);
+  }
   void DeleteKey(std::string_view key) override { m_.DeleteKey(key); }
   void DeleteAll() override { m_.DeleteAll(); }
   bool Save() override { return false; }

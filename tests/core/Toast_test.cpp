@@ -2,11 +2,11 @@
 // and the label keeps its colour; a scene reload brings its own toast.
 #include <gtest/gtest.h>
 
-#include "vocab/Scenes.h"
+#include "core/Toast.h"
+#include "core/ToastManager.h"
 #include "platform/resources.h"
 #include "support/engine_fixture.h"
-#include "ui/Toast.h"
-#include "ui/ToastManager.h"
+#include "vocab/Scenes.h"
 
 namespace {
 
