@@ -205,6 +205,19 @@ class Checker {
     return false;
   }
 
+  // As the loader: an id names one object of the track, and references take the first.
+  void CheckId(const json& j, const std::string& file, const std::string& path,
+               const std::string& objectPath) {
+    const json* id = Field(j, "id");
+    if (file != file_ || id == nullptr || !id->is_string()) return;
+    const std::string at = path + "/id";
+    const auto [first, fresh] = ids_.emplace(id->get<std::string>(), at);
+    if (!fresh)
+      Report(file, at, objectPath,
+             "duplicate id '" + first->first + "', first given at " + first->second +
+                 "; references to it take that object");
+  }
+
   Node Build(const json& j, const std::string& file, const std::string& path,
              const std::string& parentObjectPath, glm::vec3 parentPosition, glm::vec3 parentScale,
              int depth) {
@@ -223,6 +236,7 @@ class Checker {
     n.name = text("name");
     n.tag = text("tag");
     n.objectPath = parentObjectPath.empty() ? n.name : parentObjectPath + "/" + n.name;
+    CheckId(j, file, path, n.objectPath);
     // A member past its bound is ignored by the loader; so it is here, once reported.
     const auto placed = [&](const char* key) -> const json* {
       const json* v = Field(j, key);
@@ -503,6 +517,7 @@ class Checker {
   float roadWidth_ = 4;
   const Node* road_ = nullptr;
   std::set<std::string> reported_;  // file, JSON path and message of each issue
+  std::map<std::string, std::string> ids_;  // the track's ids, by where each was first given
   size_t made_ = 1;                 // the track's root
   bool budgetReported_ = false;
 };

@@ -148,9 +148,9 @@ TEST_F(LevelCheckTest, EachBreachIsReportedByFileAndPath) {
   }
 }
 
-// Counts, sizes and repeats past their bounds: the checker says what the loader would log, at the
-// same place, and carries on with the default the loader keeps.
-TEST_F(LevelCheckTest, ValuesPastTheirBoundsAreReportedAsTheLoaderReportsThem) {
+// Counts, sizes and repeats past their bounds, an id given twice: the checker says what the loader
+// would log, at the same place, and carries on as the loader does.
+TEST_F(LevelCheckTest, WhatTheLoaderRefusesIsReportedAsTheLoaderReportsIt) {
   const Broken cases[] = {
       {"a road 1e38 wide", [](json& t) { t["children"][0]["components"][1]["roadWidth"] = 1e38; },
        "level/test.json", "/children/0/components/1/roadWidth",
@@ -174,6 +174,13 @@ TEST_F(LevelCheckTest, ValuesPastTheirBoundsAreReportedAsTheLoaderReportsThem) {
          t["children"][2]["children"][0]["along"] = json{{"distance", 1e30}};
        },
        "level/test.json", "/children/2/children/0/along", "1e+30 is out of bounds"},
+      {"two objects with one id",
+       [](json& t) {
+         t["children"][1]["id"] = "gates";
+         t["children"][2]["id"] = "gates";
+       },
+       "level/test.json", "/children/2/id",
+       "duplicate id 'gates', first given at /children/1/id; references to it take that object"},
       {"a gate 1e30 m up",
        [](json& t) {
          t["children"][1]["children"][0]["position"] = json::array({0, 1e30, 60});
