@@ -3,10 +3,10 @@
 #include "chain/ModelList.h"
 #include "core/G.h"
 #include "core/GameFlow.h"
-#include "platform/haptics.h"
 #include "runner/CameraManager.h"
 #include "runner/Player.h"
 #include "services/AudioManager.h"
+#include "services/GameHaptics.h"
 
 bool HazardContact::CanCut() const { return chain != nullptr && chain->Count() > 1; }
 
@@ -27,6 +27,6 @@ std::optional<HazardContact> MemberContact(lp::Collider& other) {
   // Once the run has ended the chain slides to the middle through whatever stands beside the
   // finish; it must reach the finale whole, with the total that was frozen at the finish.
   if (!GameFlow::InPhase(GamePhase::Play)) return std::nullopt;
-  lp::Haptics::Play(lp::HapticType::Warning);
+  GameHaptics::Play(lp::HapticType::Warning);
   return HazardContact{GameFlow::Part(&PlayState::model)};
 }

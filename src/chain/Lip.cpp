@@ -14,12 +14,12 @@
 #include "platform/asset_limits.h"
 #include "platform/engine.h"
 #include "platform/game_time.h"
-#include "platform/haptics.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
 #include "runner/Player.h"
+#include "services/GameHaptics.h"
 
 namespace {
 
@@ -71,13 +71,13 @@ void Lip::MemberReaction(lp::Collider& other) {
   if (o.CompareTag(G::Tag::GOOGWATER)) {
     True_Change(other);
     True_Red();
-    lp::Haptics::Vibrate();
+    GameHaptics::Vibrate();
   } else if (o.CompareTag(G::Tag::OBSWATER)) {
-    lp::Haptics::DeviceVibrate();
+    GameHaptics::DeviceVibrate();
     True_Bug();
   } else if (o.CompareTag(G::Tag::COVER)) {
   } else if (o.CompareTag(G::Tag::BRAND)) {
-    lp::Haptics::Vibrate();
+    GameHaptics::Vibrate();
     auto* door = o.GetComponent<BrandDoor>();
     static const std::vector<lp::MaterialPtr> kNone;
     True_Brand(door ? door->brandMaterialBody : kNone, door ? door->brandMaterialCover : kNone);

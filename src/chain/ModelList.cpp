@@ -12,12 +12,12 @@
 #include "core/GameFlow.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
-#include "platform/haptics.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
 #include "runner/CameraManager.h"
 #include "runner/SmallPlayer.h"
+#include "services/GameHaptics.h"
 
 namespace {
 // The staged finales sit on the fourth ancestor of the finish's first child.
@@ -90,7 +90,7 @@ void ModelList::InitLipList() {
 }
 
 void ModelList::addLip(Lip* next) {
-  lp::Haptics::Play(lp::HapticType::LightImpact);
+  GameHaptics::Play(lp::HapticType::LightImpact);
   liplist.push_back(next);
   Perform();
   Sign::RefreshCounter();

@@ -18,7 +18,6 @@
 #include "core/ToastManager.h"
 #include "platform/engine.h"
 #include "platform/game_time.h"
-#include "platform/haptics.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
@@ -28,6 +27,7 @@
 #include "runner/SmallPlayer.h"
 #include "services/AdsManager.h"
 #include "services/AudioManager.h"
+#include "services/GameHaptics.h"
 #include "ui/PlayUI.h"
 #include "ui/SettingsUI.h"
 #include "vocab/Scenes.h"
@@ -153,7 +153,7 @@ void GameManager::GameStart() {
 }
 
 void GameManager::GameEnd(lp::SceneObject* tagobj) {
-  lp::Haptics::Play(lp::HapticType::Success);
+  GameHaptics::Play(lp::HapticType::Success);
   gp = GamePhase::GameOver;
   // Input is read only during the run, so the lift that would hide the joystick is never seen.
   if (RockerPanel* rocker = Rocker()) rocker->HideRocker();

@@ -28,7 +28,8 @@ void Player::InitPlayer() {
   } else {
     follower->pathCreator = loader->trackPaths[0];
   }
-  Endpos = lp::FindObject("EndPos");
+  // The loader's: a staged finale's track has a stage point of the same name.
+  Endpos = loader && loader->endPos ? loader->endPos.Get() : lp::FindObject("EndPos");
   if (!Endpos) lp::Debug::LogError("no scene object named 'EndPos'; the progress bar stays still");
 }
 

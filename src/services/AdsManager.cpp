@@ -163,6 +163,13 @@ bool AdsManager::IsPlayFailPending() const {
   return handover_->isPlayFail;
 }
 
+// Interstitials wait for a natural break: the start screen of a level after one has ended. Never
+// in a run, never while a finale plays (the finish has begun the game-over phase), never at
+// launch; ad networks and web portals close the accounts of games that break into play.
+bool AdsManager::AtNaturalBreak() const {
+  return levelEnded_ && GameFlow::InPhase(GamePhase::Prepare);
+}
+
 bool AdsManager::ResultPanelShown() const {
   const GameFlow* flow = GameFlow::Live();
   return flow && flow->ResultShown();
@@ -170,6 +177,7 @@ bool AdsManager::ResultPanelShown() const {
 
 void AdsManager::Update() {
   curLevel = lp::Prefs::GetInt(G::LEVEL, 0);
+  levelEnded_ = levelEnded_ || GameFlow::InPhase(GamePhase::GameOver);
   handover_->curLevel.store(curLevel, std::memory_order_relaxed);
 
   // The flag and the steps the handlers appended are taken together, so a raised flag always
@@ -202,7 +210,7 @@ void AdsManager::Update() {
 
   if (playFailed) ShowNoAdTip();
 
-  if (InterstitialAdTime >= aimInterstitialAdTime && GameFlow::Live() && !ResultPanelShown())
+  if (InterstitialAdTime >= aimInterstitialAdTime && AtNaturalBreak() && !ResultPanelShown())
     if (AdsManager* ads = Instance.Get()) ads->showInterstitialVideo("Interstitial");
 }
 
@@ -220,6 +228,7 @@ void AdsManager::showInterstitialVideo(const std::string& placement) {
     return;
   }
   InterstitialAdTime = 0;
+  lastShowPlacement = placement;
   lp::Debug::Log("Developer show video....");
   SDKManager::LogInterstitial(std::to_string(curLevel), placement);
   Service().ShowInterstitial(adsInterstitialId);
@@ -227,6 +236,7 @@ void AdsManager::showInterstitialVideo(const std::string& placement) {
 
 void AdsManager::showRewardedVideo(const std::string& placement) {
   if (Service().IsRewardedReady(adsRewardedId)) {
+    lastShowPlacement = placement;
     SDKManager::LogRewardAd(std::to_string(curLevel), placement);
     lp::Debug::Log("Developer show video....");
     Service().ShowRewarded(adsRewardedId);

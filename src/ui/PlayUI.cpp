@@ -9,13 +9,13 @@
 #include "core/GameFlow.h"
 #include "core/ToastManager.h"
 #include "platform/engine.h"
-#include "platform/haptics.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
 #include "services/AdsManager.h"
 #include "services/AudioManager.h"
+#include "services/GameHaptics.h"
 #include "services/SDKManager.h"
 #include "ui/UNlockUI.h"
 #include "ui/UiJuice.h"
@@ -95,7 +95,7 @@ void PlayUI::WinUI(const std::string& heart) {
   if (winUI) winUI->SetActive(true);
   if (WinText) WinText->text = heart;
   m_iReward = ParseReward(heart);
-  lp::Haptics::Play(lp::HapticType::Success);
+  GameHaptics::Play(lp::HapticType::Success);
   // The choice to skip the ad waits: hidden and locked until its reveal has ended, whatever
   // state the scene left it in.
   if (lp::Text* label = nothankTxt.Get()) {
@@ -144,13 +144,20 @@ void PlayUI::UnlockUITrue(const std::string& heart) {
 
 void PlayUI::FailUI() {
   ++failCalls;
-  lp::Haptics::Play(lp::HapticType::Failure);
+  GameHaptics::Play(lp::HapticType::Failure);
   StartRoutine(waitfail(), "waitfail");
 }
 
 lp::Routine PlayUI::waitfail() {
   co_await lp::WaitForSeconds(kFailPanelDelay);
   if (failUI) failUI->SetActive(true);
+}
+
+void PlayUI::LockWinPanel() {
+  if (lp::SceneObject* panel = winUI.Get())
+    for (lp::Button* button : panel->GetComponentsInChildren<lp::Button>(true))
+      button->interactable = false;
+  if (lp::Button* button = NoThanksButton()) button->interactable = false;
 }
 
 glm::vec3 PlayUI::CollectMoneyPosition() const {
@@ -183,6 +190,8 @@ void PlayUI::debugUITrue(bool tf) {
 }
 
 void PlayUI::TripleAdButton() {
+  // Once the coins fly the level is paid: a rewarded ad now would pay nothing.
+  if (payoutStarted_) return;
   PlayTapSound();
   if (AdsManager* ads = AdsManager::Instance.Get()) ads->showRewardedVideo("AdTriple_Reward");
   // One pending reward however often the button is pressed. A reward that arrives after this
@@ -200,6 +209,7 @@ void PlayUI::TripleAdButton() {
 }
 
 void PlayUI::NoThank() {
+  if (payoutStarted_) return;
   PlayTapSound();
   if (AdsManager* ads = AdsManager::Instance.Get()) ads->showInterstitialVideo("Next_Interstitial");
   StartRoutine(StartFlyCoins(m_iReward, m_iReward / 10, RewardStartPosition()), "StartFlyCoins");
@@ -212,7 +222,7 @@ lp::Routine PlayUI::StartFlyCoins(int32_t amount, int32_t count, glm::vec3 start
     co_return;
   }
   payoutStarted_ = true;
-  if (lp::Button* button = NoThanksButton()) button->interactable = false;
+  LockWinPanel();
   if (GameFlow* flow = GameFlow::Live()) flow->FlyCoins(amount, count, startPos);
   co_await lp::WaitForSeconds(kNextLevelDelay);
   if (GameFlow* flow = GameFlow::Live()) flow->NextLevel();
