@@ -11,6 +11,7 @@
 #include "app/ads/test_ad_service.h"
 #include "app/bot.h"
 #include "app/drag_script.h"
+#include "app/on_screen.h"
 #include "app/rewarded_press.h"
 #include "app/session.h"
 #include "chain/ModelList.h"
@@ -55,6 +56,7 @@ struct LevelRecord {
   const char* result = "unfinished";
   int32_t chainAtFinish = -1;  // members and heart total when the chain reached the finish
   int32_t heartsAtFinish = 0;
+  OnScreenTally onScreen;  // the runner and its counter in view during the run
 };
 
 void PrintLevel(const LevelRecord& record, std::ostream& out) {
@@ -65,6 +67,7 @@ void PrintLevel(const LevelRecord& record, std::ostream& out) {
     out << ", chain " << record.chainAtFinish << ", hearts " << record.heartsAtFinish;
   // Flushed: a script that kills the run reads every level that was announced.
   out << ", reward paid " << paid << ", money after " << money << std::endl;
+  out << "level " << record.level << ": " << record.onScreen.Line() << std::endl;
 }
 
 const char* ResultShown(const PlayUI& ui) {
@@ -167,7 +170,9 @@ int RunHeadless(const Options& options, std::ostream& out) {
         if (options.levels && ++levelsEnded >= *options.levels) break;
       }
       levelManager = manager;
-      record = LevelRecord{manager->curLevel, G::dc.GetMoney()};
+      record = LevelRecord{};
+      record->level = manager->curLevel;
+      record->moneyAtStart = G::dc.GetMoney();
       tookThisLevel = false;
       pressableFrames = 0;
       lastPhase.reset();
@@ -177,6 +182,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
       out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
       continue;
     }
+    record->onScreen.Frame(*manager);
     if (const PlayUI* ui = manager->playUI.Get()) {
       if (const char* shown = ResultShown(*ui)) record->result = shown;
       // The bot takes the reward of a win and retries a loss, unless --take says otherwise.

@@ -78,6 +78,7 @@ const char* HelpText() {
          "  --report              print the per-level analytics funnel from analytics.jsonl in\n"
          "                        the data folder, then quit\n"
          "  --verbose             print every log line, not only warnings and errors\n"
+         "  --debug               show the debug panel's button on the HUD\n"
          "  --help                this text\n";
 }
 
@@ -107,6 +108,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.help = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--debug") {
+      o.debug = true;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--check-levels") {

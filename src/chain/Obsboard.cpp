@@ -5,17 +5,20 @@
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
 #include "platform/scene_loader.h"
+#include "services/AudioManager.h"
 
 void Obsboard::OnTriggerEnter(lp::Collider& other) {
   const std::optional<HazardContact> contact = MemberContact(other);
   if (!contact) return;
   if (contact->CanCut()) {
     nowlip = other.Owner().GetComponent<Lip>();
+    const bool knife = Owner().CompareTag("knife");
     if (Lip* lip = nowlip.Get()) {
       if (lp::ParticleSystem* effect = lip->fx.Get()) effect->Play();
       contact->chain->upLip(lip, true);
+      contact->AnswerCut(knife ? Sound::kKnife : Sound::kBoard, lip->GetTransform().Position());
     }
-    if (Owner().CompareTag("knife")) return;
+    if (knife) return;
   }
   contact->PushRunnerBack();
 }

@@ -16,6 +16,7 @@
 #include "platform/log.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
+#include "services/AudioManager.h"
 #include "runner/CameraManager.h"
 
 namespace {
@@ -79,6 +80,7 @@ void EndBox::lipPerform(lp::SceneObject* other) {
   lp::Tweens::Move(chain->GetTransform(), next->GetTransform().Position(), 0.8f)
       .SetEase(lp::Ease::Linear);
   PlayWin();
+  PlayGameSound(Sound::kCatch);
   if (Sign* sign = ChainFlow::Counter()) sign->Settlement(heartnum);
   latestCatch = this;
   if (finish) {

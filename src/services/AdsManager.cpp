@@ -260,6 +260,7 @@ void AdsManager::onAdLoadFail(Handover&, const std::string& placementId, const l
 }
 
 void AdsManager::onAdVideoStartEvent(Handover& h, const lp::AdInfo& info) {
+  h.adOnScreen.store(true, std::memory_order_relaxed);
   lp::Debug::Log("Developer onAdVideoStartEvent------->" + InfoJson(h, info));
 }
 
@@ -269,6 +270,7 @@ void AdsManager::onAdVideoEndEvent(Handover& h, const lp::AdInfo& info) {
 }
 
 void AdsManager::onAdVideoPlayFail(Handover& h, const lp::AdError& error) {
+  h.adOnScreen.store(false, std::memory_order_relaxed);
   lp::Debug::Log("Developer onAdVideoClosedEvent------->" + Dump(error.message));
   std::lock_guard<std::mutex> hold(h.lock);
   h.isPlayFail = true;
@@ -289,6 +291,7 @@ void AdsManager::onReward(Handover& h, const lp::AdInfo& info) {
 }
 
 void AdsManager::onAdVideoClosedEvent(Handover& h, const lp::AdInfo& info) {
+  h.adOnScreen.store(false, std::memory_order_relaxed);
   lp::Debug::Log("Developer onAdVideoClosedEvent------->" + InfoJson(h, info));
 }
 
@@ -303,7 +306,8 @@ void AdsManager::onAdLoadFailInterstitial(Handover&, const std::string& placemen
   lp::Debug::Log("Developer callback onInterstitialAdLoadFail :" + ErrorText(placementId, error));
 }
 
-void AdsManager::onShowInterstitial(Handover&, const std::string& placementId) {
+void AdsManager::onShowInterstitial(Handover& h, const std::string& placementId) {
+  h.adOnScreen.store(true, std::memory_order_relaxed);
   lp::Debug::Log("Developer callback onInterstitialAdShow :" + Masked(placementId));
 }
 
@@ -313,11 +317,13 @@ void AdsManager::onAdClickInterstitial(Handover& h, const std::string& placement
   lp::Debug::Log("Developer callback onInterstitialAdClick :" + Masked(placementId));
 }
 
-void AdsManager::onAdCloseInterstitial(Handover&, const std::string& placementId) {
+void AdsManager::onAdCloseInterstitial(Handover& h, const std::string& placementId) {
+  h.adOnScreen.store(false, std::memory_order_relaxed);
   lp::Debug::Log("Developer callback onInterstitialAdClose :" + Masked(placementId));
 }
 
 void AdsManager::failVideoShowbackInterstitial(Handover& h, const std::string& placementId) {
+  h.adOnScreen.store(false, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> hold(h.lock);
     h.isPlayFail = true;
@@ -338,7 +344,8 @@ void AdsManager::endVideoPlaybackInterstitial(Handover& h, const std::string& pl
   lp::Debug::Log("Developer callback onInterstitialAdEndPlayingVideo :" + Masked(placementId));
 }
 
-void AdsManager::failVideoPlaybackInterstitial(Handover&, const std::string& placementId) {
+void AdsManager::failVideoPlaybackInterstitial(Handover& h, const std::string& placementId) {
+  h.adOnScreen.store(false, std::memory_order_relaxed);
   lp::Debug::Log("Developer callback onInterstitialAdFailedToPlayVideo :" + Masked(placementId));
 }
 
