@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <vector>
 
 #include <glm/geometric.hpp>
 
@@ -16,12 +15,6 @@
 
 namespace {
 
-// The labels that may still take a like one; pruned at every new label.
-std::vector<lp::Weak<FloatHeart>>& Recent() {
-  static std::vector<lp::Weak<FloatHeart>> recent;
-  return recent;
-}
-
 bool ParseSigned(const std::string& label, int32_t& value) {
   const char* begin = label.data();
   const char* end = begin + label.size();
@@ -32,18 +25,15 @@ bool ParseSigned(const std::string& label, int32_t& value) {
 
 std::string Signed(int32_t value) { return (value > 0 ? "+" : "") + std::to_string(value); }
 
+// Labels stand at the scene's root, where they were made; a scan there costs only when a label
+// is made.
 FloatHeart* MergeTarget(lp::SceneObject* source, const glm::vec3& at, const std::string& label) {
   const double now = lp::Time::Now();
-  auto& recent = Recent();
-  recent.erase(std::remove_if(recent.begin(), recent.end(),
-                              [now](const lp::Weak<FloatHeart>& f) {
-                                return !f || now - f->born > kFloatMergeSeconds;
-                              }),
-               recent.end());
-  for (const lp::Weak<FloatHeart>& weak : recent) {
-    FloatHeart* f = weak.Get();
-    if (f->unit != label || f->source.Get() == source) continue;
-    if (glm::distance(f->GetTransform().Position(), at) > kFloatMergeDistance) continue;
+  for (lp::SceneObject* root : lp::Engine::Get().Roots()) {
+    FloatHeart* f = root->IsDestroyQueued() ? nullptr : root->GetComponent<FloatHeart>();
+    if (!f || f->unit != label || f->source.Get() == source) continue;
+    if (now - f->born > kFloatMergeSeconds) continue;
+    if (glm::distance(root->GetTransform().Position(), at) > kFloatMergeDistance) continue;
     return f;
   }
   return nullptr;
@@ -83,7 +73,6 @@ void ShowFloatLabel(lp::SceneObject* source, const glm::vec3& at, const std::str
   f->born = lp::Time::Now();
   f->source = source;
   f->text = text;
-  Recent().push_back(f);
 }
 
 void FloatHeart::Start() {

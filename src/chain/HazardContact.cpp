@@ -59,7 +59,7 @@ void HazardContact::AnswerCut(const char* hazardSound, const glm::vec3& where) c
   const int32_t hearts = counter ? counter->heartnum : heartsBefore;
   const int32_t gone = membersBefore - members;
   if (gone <= 0 && hearts >= heartsBefore) return;
-  PlayGameSound(hazardSound);
+  if (hazardSound) PlayGameSound(hazardSound);
   for (int32_t i = 0; i < gone; ++i) PlayGameSound(Sound::kLost);
   if (hearts < heartsBefore)
     ShowFloatLabel(nullptr, where + glm::vec3(0, 1.2f, 0), std::to_string(hearts - heartsBefore),

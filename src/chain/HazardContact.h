@@ -19,9 +19,9 @@ struct HazardContact {
 
   bool CanCut() const;          // more than one member: a cut still leaves a chain
   void PushRunnerBack() const;  // the knock-back: shake, thud, and the runner pushed back
-  // What a cut cost, told at once: the hazard's own sound, a "lose" for every member gone, the
-  // hearts lost as a red "-N" over `where`, a short shake and a red flash over the screen.
-  // Nothing when the touch cost nothing.
+  // What a cut cost, told at once: the hazard's own sound (none: null), a "lose" for every member
+  // gone, the hearts lost as a red "-N" over `where`, a short shake and a red flash over the
+  // screen. Nothing when the touch cost nothing.
   void AnswerCut(const char* hazardSound, const glm::vec3& where) const;
 };
 

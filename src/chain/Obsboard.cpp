@@ -16,7 +16,8 @@ void Obsboard::OnTriggerEnter(lp::Collider& other) {
     if (Lip* lip = nowlip.Get()) {
       if (lp::ParticleSystem* effect = lip->fx.Get()) effect->Play();
       contact->chain->upLip(lip, true);
-      contact->AnswerCut(knife ? Sound::kKnife : Sound::kBoard, lip->GetTransform().Position());
+      // A board's own sound is the thud of the push-back that follows.
+      contact->AnswerCut(knife ? Sound::kKnife : nullptr, lip->GetTransform().Position());
     }
     if (knife) return;
   }
