@@ -20,6 +20,7 @@
 #include "platform/random.h"
 #include "runner/CameraManager.h"
 #include "runner/GameSceneManager.h"
+#include "runner/LevelLook.h"
 #include "runner/Player.h"
 #include "runner/SmallPlayer.h"
 #include "services/AdsManager.h"
@@ -104,6 +105,7 @@ void GameManager::InitPathData() {
   GameSceneManager* loader = gameSceneManager.Get();
   if (!loader) return;
   loader->InitSceneModel(TrackName());
+  DressLevel(curLevel, *loader, lp::Camera::Main());
   lp::SceneObject* finish = loader->finish.Get();
   if (ModelList* chain = model.Get(); chain && finish) chain->StandAtFinish(*finish);
 }
