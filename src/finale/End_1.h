@@ -25,6 +25,7 @@ class End_1 : public lp::Component {
   lp::Weak<lp::SceneObject> handpos;     // hold point for the head lip
   lp::Weak<lp::SceneObject> effect;      // shown at the end
 
+  void Start() override;  // the end girl gets her full figure
   void endshow(lp::SceneObject* end);
   void endF();
 

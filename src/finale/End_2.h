@@ -26,6 +26,7 @@ class End_2 : public lp::Component {
   lp::Weak<lp::SceneObject> effect;      // shown at the end
   lp::Weak<lp::SceneObject> handpos;     // where the head lip is taken before it is hidden
 
+  void Start() override;  // the end girl gets her full figure
   void endshow(lp::SceneObject* end);
   void smallplayermove(std::vector<lp::Weak<Lip>>& list, int32_t count);
   // Hides the lip at index i after 0.1 s, then the next one down; the head (index 0) stays.

@@ -154,6 +154,7 @@ void GameManager::GameStart() {
 void GameManager::GameEnd(lp::SceneObject* tagobj) {
   lp::Haptics::Play(lp::HapticType::Success);
   PlayGameSound(Sound::kFinish);
+  if (PlayUI* ui = playUI.Get()) ui->HideProgress();
   gp = GamePhase::GameOver;
   // Input is read only during the run, so the lift that would hide the joystick is never seen.
   if (RockerPanel* rocker = Rocker()) rocker->HideRocker();

@@ -84,6 +84,10 @@ void PlayUI::SetProgressUI(float value) {
   if (progressui) progressui->fillAmount = value;
 }
 
+void PlayUI::HideProgress() {
+  if (progress) progress->SetActive(false);
+}
+
 void PlayUI::ShowNextButton() { SetActive(nextButton.Get(), true); }
 void PlayUI::HideNextButton() { SetActive(nextButton.Get(), false); }
 

@@ -47,6 +47,7 @@ class PlayUI : public lp::Component {
   void HideTip();                   // start controls away, progress bar in
   void ShowTip(const std::optional<std::string>& v);
   void SetProgressUI(float value);
+  void HideProgress();  // at the finish: the finale's show needs the top of the screen
   void ShowNextButton();
   void HideNextButton();
 
