@@ -157,8 +157,10 @@ void PlayUI::FailUI() {
 
 lp::Routine PlayUI::waitfail() {
   co_await lp::WaitForSeconds(kFailPanelDelay);
+  // Each infected member at the finish fails the run again; the panel opens, and sounds, once.
+  const bool shown = failUI && failUI->ActiveSelf();
   if (failUI) failUI->SetActive(true);
-  PlayGameSound(Sound::kFail);
+  if (!shown) PlayGameSound(Sound::kFail);
 }
 
 glm::vec3 PlayUI::CollectMoneyPosition() const {
