@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "app/drag_script.h"
+#include "chain/FinaleReport.h"
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
 #include "core/G.h"
 #include "game/GameManager.h"
-#include "finale/FinaleReport.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/prefs.h"

@@ -14,16 +14,17 @@
 #include "app/on_screen.h"
 #include "app/rewarded_press.h"
 #include "app/session.h"
+#include "chain/FinaleReport.h"
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "core/G.h"
-#include "finale/FinaleReport.h"
 #include "game/GameManager.h"
 #include "platform/prefs.h"
 #include "platform/scene_loader.h"
 #include "platform/ui_rect.h"
 #include "platform/ui_widgets.h"
 #include "runner/GameSceneManager.h"
+#include "services/AdsManager.h"
 #include "ui/PlayUI.h"
 #include "vocab/Scenes.h"
 
@@ -107,6 +108,31 @@ lp::Button* ChosenButton(const PlayUI& ui, const std::string& take) {
   return nullptr;
 }
 
+// One line per ad the service puts on screen, with the phase of play it fell in, so a script can
+// check that no ad breaks into a run or a finale.
+class AdLines {
+ public:
+  void Report(int64_t frame, const TestAdService& ads, std::ostream& out) {
+    const std::optional<AdScreen> screen = ads.CurrentScreen();
+    const bool up = screen && screen->IsAd();
+    // A new ad: none was up, or the one up has started its countdown again.
+    if (up && (!up_ || screen->elapsed < elapsed_)) {
+      const AdsManager* manager = AdsManager::Instance.Get();
+      const GameManager* game = GameManager::instance.Get();
+      const bool rewarded = screen->kind == AdScreen::Kind::RewardedAd;
+      out << "frame " << frame << ": ad " << (rewarded ? "rewarded" : "interstitial") << " "
+          << (manager ? manager->lastShowPlacement : std::string("?")) << " (phase "
+          << (game ? PhaseName(game->gp) : "none") << ")\n";
+    }
+    up_ = up;
+    elapsed_ = up ? screen->elapsed : 0;
+  }
+
+ private:
+  bool up_ = false;
+  float elapsed_ = 0;
+};
+
 }  // namespace
 
 int RunHeadless(const Options& options, std::ostream& out) {
@@ -135,6 +161,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
     return 1;
   }
   RewardedPress press(out);
+  AdLines adLines;
   lp::Weak<GameManager> levelManager;  // the controller of the level being played
   std::optional<LevelRecord> record;
   bool tookThisLevel = false;
@@ -155,6 +182,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
     }
     // A full-screen ad stops the game's clock, as the ad's own screen does on a phone.
     engine.Frame(ads && ads->CoversGame() ? 0.0f : kFrame);
+    if (ads) adLines.Report(frame, *ads, out);
     if (frame == options.pressRewardedAt) press.Press(frame);
     press.Report(frame);
     if (FinaleReport::Revision() != reportedFinale) {  // the finish handed over to a screen

@@ -1,9 +1,9 @@
 // Panel previews for screenshots.
 #include "app/panel_preview.h"
 
+#include "core/ToastManager.h"
 #include "game/GameManager.h"
 #include "ui/PlayUI.h"
-#include "ui/ToastManager.h"
 
 namespace lipchain {
 

@@ -96,7 +96,7 @@ void FloatHeart::FlyTo(lp::TextMesh* graphic) {
   auto set = [label](lp::Color v) {
     if (lp::TextMesh* l = label.Get()) l->color = v;
   };
-  lp::Sequence& fly = lp::Tweens::NewSequence();
+  lp::SequenceHandle fly = lp::Tweens::NewSequence();
   fly.Append(lp::Tweens::MoveY(t, y0 + 1.5f, 0.5f))
       .Join(lp::Tweens::ColorTo(graphic, get, set, {c.r, c.g, c.b, 1}, 0.1f))
       .AppendInterval(0.3f)

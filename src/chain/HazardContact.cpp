@@ -2,29 +2,29 @@
 
 #include <string>
 
-#include "chain/ChainFlow.h"
 #include "chain/FloatHeart.h"
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "core/G.h"
+#include "core/GameFlow.h"
 #include "platform/engine.h"
-#include "platform/haptics.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
 #include "platform/ui_widgets.h"
 #include "runner/CameraManager.h"
 #include "runner/Player.h"
 #include "services/AudioManager.h"
+#include "services/GameHaptics.h"
 
 bool HazardContact::CanCut() const { return chain != nullptr && chain->Count() > 1; }
 
 // A push-back alone reads as the run stalling for no reason; the shake and the thud make it
 // read as a knock. Only a push-back that starts gets them: one already running ignores the hit.
 void HazardContact::PushRunnerBack() const {
-  Player* runner = ChainFlow::Runner();
+  Player* runner = GameFlow::Part(&PlayState::player);
   if (!runner) return;
   if (!runner->PushingBack()) {
-    if (CameraManager* rig = ChainFlow::Rig()) rig->ShakeCameraMedium();
+    if (CameraManager* rig = GameFlow::Part(&PlayState::cameramanager)) rig->ShakeCameraMedium();
     PlayKnockSound();
   }
   runner->GoBack();
@@ -55,7 +55,7 @@ void FlashLoss() {
 
 void HazardContact::AnswerCut(const char* hazardSound, const glm::vec3& where) const {
   const int32_t members = chain ? chain->Count() : membersBefore;
-  const Sign* counter = ChainFlow::Counter();
+  const Sign* counter = GameFlow::Part(&PlayState::sign);
   const int32_t hearts = counter ? counter->heartnum : heartsBefore;
   const int32_t gone = membersBefore - members;
   if (gone <= 0 && hearts >= heartsBefore) return;
@@ -64,7 +64,7 @@ void HazardContact::AnswerCut(const char* hazardSound, const glm::vec3& where) c
   if (hearts < heartsBefore)
     ShowFloatLabel(nullptr, where + glm::vec3(0, 1.2f, 0), std::to_string(hearts - heartsBefore),
                    kLossRed);
-  if (CameraManager* rig = ChainFlow::Rig()) rig->KickCamera();
+  if (CameraManager* rig = GameFlow::Part(&PlayState::cameramanager)) rig->KickCamera();
   FlashLoss();
 }
 
@@ -72,10 +72,10 @@ std::optional<HazardContact> MemberContact(lp::Collider& other) {
   if (!other.Owner().CompareTag(G::Tag::LIP)) return std::nullopt;
   // Once the run has ended the chain slides to the middle through whatever stands beside the
   // finish; it must reach the finale whole, with the total that was frozen at the finish.
-  if (!ChainFlow::InPhase(GamePhase::Play)) return std::nullopt;
-  lp::Haptics::Play(lp::HapticType::Warning);
-  HazardContact contact{ChainFlow::Chain()};
+  if (!GameFlow::InPhase(GamePhase::Play)) return std::nullopt;
+  GameHaptics::Play(lp::HapticType::Warning);
+  HazardContact contact{GameFlow::Part(&PlayState::model)};
   if (contact.chain) contact.membersBefore = contact.chain->Count();
-  if (const Sign* counter = ChainFlow::Counter()) contact.heartsBefore = counter->heartnum;
+  if (const Sign* counter = GameFlow::Part(&PlayState::sign)) contact.heartsBefore = counter->heartnum;
   return contact;
 }

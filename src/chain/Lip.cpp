@@ -6,25 +6,41 @@
 
 #include "chain/BrandDoor.h"
 #include "chain/FloatHeart.h"
-#include "chain/ChainFlow.h"
 #include "chain/GoodWater.h"
 #include "chain/Ingredient.h"
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "core/G.h"
+#include "core/GameFlow.h"
 #include "platform/engine.h"
 #include "platform/game_time.h"
-#include "platform/haptics.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
 #include "runner/Player.h"
 #include "services/AudioManager.h"
+#include "services/GameHaptics.h"
+
+namespace {
+
+std::string BadTexture() {
+  const PlayState* state = GameFlow::State();
+  return state ? state->badTexture : std::string();
+}
+
+// The level's food piece of this index, or null past the scene's list.
+const lp::Template* FoodTemplate(size_t index) {
+  const PlayState* state = GameFlow::State();
+  if (!state || index >= state->foodObjs.size()) return nullptr;
+  return &state->foodObjs[index];
+}
+
+}  // namespace
 
 void Lip::Start() {
   OneHeartNum = 1;
-  model = ChainFlow::Chain();
+  model = GameFlow::Part(&PlayState::model);
   if (!tempMaterial) tempMaterial = lp::CopyMaterialOf(mainRender.Get());
   if (!tempBadMaterial) tempBadMaterial = lp::CopyMaterialOf(badRender.Get());
 }
@@ -32,7 +48,7 @@ void Lip::Start() {
 void Lip::LateUpdate() { movelate(); }
 
 void Lip::movelate() {
-  if (!ChainFlow::InPhase(GamePhase::Play) || !startmove) return;
+  if (!GameFlow::InPhase(GamePhase::Play) || !startmove) return;
   lp::SceneObject* followed = target.Get();
   if (!followed) return;
   glm::vec3 aim = followed->GetTransform().Position();
@@ -56,15 +72,15 @@ void Lip::MemberReaction(lp::Collider& other) {
   if (o.CompareTag(G::Tag::GOOGWATER)) {
     True_Change(other);
     True_Red();
-    lp::Haptics::Vibrate();
+    GameHaptics::Vibrate();
     PlayGameSound(Sound::kGood);
   } else if (o.CompareTag(G::Tag::OBSWATER)) {
-    lp::Haptics::DeviceVibrate();
+    GameHaptics::DeviceVibrate();
     PlayGameSound(Sound::kBad);
     True_Bug();
   } else if (o.CompareTag(G::Tag::COVER)) {
   } else if (o.CompareTag(G::Tag::BRAND)) {
-    lp::Haptics::Vibrate();
+    GameHaptics::Vibrate();
     PlayGameSound(Sound::kGate);
     auto* door = o.GetComponent<BrandDoor>();
     static const std::vector<lp::MaterialPtr> kNone;
@@ -77,7 +93,7 @@ void Lip::MemberReaction(lp::Collider& other) {
     other.SetEnabled(false);
     lp::Transform* first = o.GetTransform().GetChild(0);
     if (!first) lp::Debug::LogError("finish '" + o.Name() + "' has no child to tell its finale");
-    ChainFlow::GameEnd(first ? &first->Owner() : nullptr);
+    if (GameFlow* flow = GameFlow::Live()) flow->GameEnd(first ? &first->Owner() : nullptr);
   }
 }
 
@@ -95,7 +111,7 @@ lp::Routine Lip::InitTarget(int32_t i) {
     target = &last->Owner();
   } else {
     // An empty chain has no last member: take the head's place behind the runner instead.
-    Player* runner = ChainFlow::Runner();
+    Player* runner = GameFlow::Part(&PlayState::player);
     target = runner ? runner->target : lp::Weak<lp::SceneObject>();
   }
   startmove = true;
@@ -135,7 +151,7 @@ void Lip::True_Bug() {
   if (lp::SceneObject* marker = bug.Get())
     lp::Tweens::Scale(marker->GetTransform(), 0.8f, 0.3f).SetEase(lp::Ease::OutSine);
   if (!tempBadMaterial) tempBadMaterial = lp::CopyMaterialOf(badRender.Get());
-  tempBadMaterial->SetTexture("_DiffuseTex", ChainFlow::BadTexture());
+  tempBadMaterial->SetTexture("_DiffuseTex", BadTexture());
   if (lp::MeshRenderer* renderer = badRender.Get()) renderer->material = tempBadMaterial;
 }
 
@@ -191,7 +207,7 @@ void Lip::GenerateFoodType(lp::Collider& other) {
 lp::SceneObject* Lip::SwitchFoodType(FoodType foodType) {
   const auto index = static_cast<int32_t>(foodType);
   if (index < 0 || index > 7) return nullptr;
-  const lp::Template* food = ChainFlow::FoodTemplate(static_cast<size_t>(index));
+  const lp::Template* food = FoodTemplate(static_cast<size_t>(index));
   if (!food) {
     lp::Debug::LogError("no food template for food type " + std::to_string(index));
     return nullptr;

@@ -4,29 +4,29 @@
 
 #include <algorithm>
 
-#include "chain/ChainFlow.h"
+#include "chain/ChainFinale.h"
+#include "chain/FinaleReport.h"
 #include "chain/Lip.h"
 #include "chain/Sign.h"
 #include "core/G.h"
-#include "finale/End_1.h"
-#include "finale/End_2.h"
-#include "finale/FinaleReport.h"
+#include "core/GameFlow.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
-#include "platform/haptics.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
 #include "runner/CameraManager.h"
 #include "runner/SmallPlayer.h"
+#include "services/GameHaptics.h"
 
 namespace {
 // The staged finales sit on the fourth ancestor of the finish's first child.
-template <class Finale>
-Finale* StagedFinale(lp::SceneObject* end) {
+// The finale staging the finish `end` (tagged "end1" or "end2"), or null when none stages it.
+ChainFinale* StagedFinale(lp::SceneObject* end) {
   lp::Transform* t = end ? &end->GetTransform() : nullptr;
   for (int up = 0; up < 4 && t; ++up) t = t->Parent();
-  Finale* finale = t ? t->Owner().GetComponent<Finale>() : nullptr;
+  ChainFinale* finale = t ? t->Owner().GetComponent<ChainFinale>() : nullptr;
+  if (finale && !end->CompareTag(finale->FinishTag())) finale = nullptr;
   if (!finale && end)
     lp::Debug::LogError("finish child '" + end->Name() + "' (" + end->Tag() +
                         ") has no finale on its fourth ancestor; the finish plays no show");
@@ -35,7 +35,7 @@ Finale* StagedFinale(lp::SceneObject* end) {
 
 void ReportFailAndEnd() {
   FinaleReport::Fail();
-  ChainFlow::GameOver();
+  if (GameFlow* flow = GameFlow::Live()) flow->GameOver();
 }
 }  // namespace
 
@@ -90,7 +90,7 @@ void ModelList::InitLipList() {
 }
 
 void ModelList::addLip(Lip* next) {
-  lp::Haptics::Play(lp::HapticType::LightImpact);
+  GameHaptics::Play(lp::HapticType::LightImpact);
   liplist.push_back(next);
   Perform();
   Sign::RefreshCounter();
@@ -238,11 +238,11 @@ void ModelList::end0perform() {
     cube->SetEnabled(true);
   else
     lp::Debug::LogError("no collider on a scene object named 'OneCube' to open the finish");
-  if (SmallPlayer* companion = ChainFlow::Companion()) companion->SET_Parent();
+  if (SmallPlayer* companion = GameFlow::Part(&PlayState::smallplayer)) companion->SET_Parent();
   // The tower rises behind the chain: the total steps beside it, off the cubes' own labels, on
   // the side away from the companion's seat.
-  if (Sign* counter = ChainFlow::Counter()) counter->StandAside(-2.0f);
-  if (CameraManager* rig = ChainFlow::Rig())
+  if (Sign* counter = GameFlow::Part(&PlayState::sign)) counter->StandAside(-2.0f);
+  if (CameraManager* rig = GameFlow::Part(&PlayState::cameramanager))
     rig->StartRoutine(rig->CameraendElastic(), "CameraendElastic");
 }
 
@@ -252,21 +252,21 @@ void ModelList::endF0() {
 }
 
 void ModelList::end1perform(lp::SceneObject* end) {
-  if (End_1* finale = StagedFinale<End_1>(end)) finale->endshow(end);
+  if (ChainFinale* finale = StagedFinale(end)) finale->endshow(end);
 }
 
 void ModelList::endF1(lp::SceneObject* end) {
-  if (End_1* finale = StagedFinale<End_1>(end)) finale->endF();
+  if (ChainFinale* finale = StagedFinale(end)) finale->endF();
   ReportFailAndEnd();
 }
 
 void ModelList::end2perform(lp::SceneObject* end) {
-  if (End_2* finale = StagedFinale<End_2>(end)) finale->endshow(end);
+  if (ChainFinale* finale = StagedFinale(end)) finale->endshow(end);
 }
 
 void ModelList::endF2(lp::SceneObject* end) {
   lp::Debug::Log("end");
-  if (End_2* finale = StagedFinale<End_2>(end)) finale->endF();
+  if (ChainFinale* finale = StagedFinale(end)) finale->endF();
   ReportFailAndEnd();
 }
 

@@ -1,10 +1,10 @@
 // Hand reaction.
 #include "chain/Obshand.h"
 
-#include "chain/ChainFlow.h"
 #include "chain/HazardContact.h"
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
+#include "core/GameFlow.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
@@ -36,7 +36,7 @@ void Obshand::lipmove(lp::SceneObject* lip) {
   } else {
     lp::Debug::LogError("hand '" + Owner().Name() + "' has no grip point; the lip stays put");
   }
-  if (Player* runner = ChainFlow::Runner()) runner->handwait();
+  if (Player* runner = GameFlow::Part(&PlayState::player)) runner->handwait();
 }
 
 LP_REGISTER_COMPONENT(Obshand, LP_FIELD(Obshand, handpos), LP_FIELD(Obshand, ani));

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <string>
 
-#include "chain/ChainFlow.h"
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
+#include "core/GameFlow.h"
 #include "platform/game_time.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
@@ -14,7 +14,7 @@
 
 void Sign::InitHeartNum() {
   heartnum = 0;
-  if (ModelList* chain = ChainFlow::Chain()) {
+  if (ModelList* chain = GameFlow::Part(&PlayState::model)) {
     lp::Transform& t = chain->GetTransform();
     for (int32_t i = 0; i < chain->Count(); ++i) {
       lp::Transform* child = t.GetChild(i);
@@ -26,7 +26,7 @@ void Sign::InitHeartNum() {
 }
 
 void Sign::RefreshCounter() {
-  if (Sign* counter = ChainFlow::Counter()) counter->InitHeartNum();
+  if (Sign* counter = GameFlow::Part(&PlayState::sign)) counter->InitHeartNum();
 }
 
 void Sign::RecordLipNum() { toendnumber = heartnum; }
@@ -41,8 +41,8 @@ void Sign::Show(int32_t number) {
 }
 
 void Sign::LateUpdate() {
-  if (ChainFlow::InPhase(GamePhase::Play)) movelate(target.Get());
-  if (ChainFlow::InPhase(GamePhase::GameOver)) movelate(model.Get());
+  if (GameFlow::InPhase(GamePhase::Play)) movelate(target.Get());
+  if (GameFlow::InPhase(GamePhase::GameOver)) movelate(model.Get());
 }
 
 void Sign::movelate(lp::SceneObject* point) {
@@ -61,7 +61,7 @@ void Sign::StandAside(float x) {
 }
 
 void Sign::endShow() {
-  if (SmallPlayer* companion = ChainFlow::Companion()) companion->endW();
+  if (SmallPlayer* companion = GameFlow::Part(&PlayState::smallplayer)) companion->endW();
   lp::SceneObject* qude = Qude.Get();
   if (!qude) return;
   lp::Weak<Sign> weakSelf(this);

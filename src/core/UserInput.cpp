@@ -19,15 +19,27 @@ void UserInput::Call(const Callback& callback, glm::vec2 pos) {
 }
 
 void UserInput::UserControl() {
-  if (lp::Input::TouchCount() > 0)
+  if (lp::Input::TouchCount() > 0) {
     TouchControl();
-  else
+  } else {
+    steeringFinger_.reset();
     MouseControl();
+  }
 }
 
 void UserInput::TouchControl() {
   const lp::Touch touch = lp::Input::GetTouch(0);  // later fingers never steer
+  // When the first finger lifts, the next one becomes the first while it is already down. It
+  // steers from here as a new press: carried on from the lifted finger's press, its offset
+  // from a point it never touched would make the runner jump.
+  const bool takesOver = steeringFinger_ != touch.fingerId;
+  steeringFinger_ = touch.fingerId;
   if (lp::EventSystem::IsPointerOverUIElement(touch.fingerId)) return;
+  if (takesOver &&
+      (touch.phase == lp::TouchPhase::Moved || touch.phase == lp::TouchPhase::Stationary)) {
+    Call(controlStart, touch.position);
+    return;
+  }
   switch (touch.phase) {
     case lp::TouchPhase::Began:
       Call(controlStart, touch.position);

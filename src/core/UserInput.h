@@ -1,9 +1,12 @@
 // Turns the first touch (or, without touches, the left mouse button) into four steering
-// callbacks: start, move, stationary and end. Presses on UI elements are ignored.
+// callbacks: start, move, stationary and end. Presses on UI elements are ignored; a finger that
+// becomes the first touch while already down (the first one lifted) starts as a new press.
 // Polled once per frame by the flow controller while a run is on.
 #pragma once
 
 #include <functional>
+#include <optional>
+
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
@@ -31,4 +34,5 @@ class UserInput {
   Callback controlMove;
   Callback controlStationary;
   Callback controlEnd;
+  std::optional<int> steeringFinger_;  // the first touch's finger at the last poll, if any
 };

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "chain/BOXhead.h"
-#include "chain/ChainFlow.h"
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "core/G.h"
+#include "core/GameFlow.h"
 #include "finale/End_Heart.h"
 #include "finale/casetransani.h"
 #include "platform/animation.h"
@@ -55,7 +55,7 @@ void EndBox::OnTriggerEnter(lp::Collider& other) {
 }
 
 void EndBox::lipPerform(lp::SceneObject* other) {
-  ModelList* chain = ChainFlow::Chain();
+  ModelList* chain = GameFlow::Part(&PlayState::model);
   Lip* lip = other ? other->GetComponent<Lip>() : nullptr;
   lp::SceneObject* spot = Pos.Get();
   lp::SceneObject* next = modelPos.Get();
@@ -72,7 +72,7 @@ void EndBox::lipPerform(lp::SceneObject* other) {
   if (auto* collider = other->GetComponent<lp::Collider>()) collider->SetEnabled(false);
   lip->SetEnabled(false);
   lp::Tweens::Move(t, spot->GetTransform().Position(), 0.1f);
-  if (BOXhead* box = ChainFlow::BoxHead()) box->changemodel();
+  if (BOXhead* box = GameFlow::Part(&PlayState::boxhand)) box->changemodel();
   lp::Weak<lp::SceneObject> caught(other);
   lp::Tweens::Scale(t, 0.3f, 0.4f).OnComplete([caught] {
     if (lp::SceneObject* o = caught.Get()) lp::Tweens::Scale(o->GetTransform(), 0.0f, 0);
@@ -81,7 +81,7 @@ void EndBox::lipPerform(lp::SceneObject* other) {
       .SetEase(lp::Ease::Linear);
   PlayWin();
   PlayGameSound(Sound::kCatch);
-  if (Sign* sign = ChainFlow::Counter()) sign->Settlement(heartnum);
+  if (Sign* sign = GameFlow::Part(&PlayState::sign)) sign->Settlement(heartnum);
   latestCatch = this;
   if (finish) {
     closingBox = this;
@@ -105,7 +105,7 @@ void EndBox::PlayWin() {
 }
 
 void EndBox::showcase() {
-  ModelList* chain = ChainFlow::Chain();
+  ModelList* chain = GameFlow::Part(&PlayState::model);
   lp::SceneObject* end = endpos.Get();
   if (!chain || !end) {
     lp::Debug::LogError("finish box '" + Owner().Name() + "' has no chain or endpos to close with");
@@ -113,7 +113,7 @@ void EndBox::showcase() {
   }
   if (chain->Count() >= 2) {
     if (casetransani* packer = caseani.Get())
-      packer->translist(chain->liplist, 0);
+      packer->translist(*chain, 0);
     else
       lp::Debug::LogError("finish box '" + Owner().Name() + "' has no case for the last lips");
   }
@@ -122,9 +122,9 @@ void EndBox::showcase() {
       .SetEase(lp::Ease::Linear)
       .OnComplete([weakSelf] {
         EndBox* self = weakSelf.Get();
-        if (!self || !ChainFlow::Live()) return;
-        if (CameraManager* rig = ChainFlow::Rig()) rig->SetEnabled(false);
-        if (Sign* sign = ChainFlow::Counter()) sign->endShow();
+        if (!self || !GameFlow::Live()) return;
+        if (CameraManager* rig = GameFlow::Part(&PlayState::cameramanager)) rig->SetEnabled(false);
+        if (Sign* sign = GameFlow::Part(&PlayState::sign)) sign->endShow();
         self->StartRoutine(self->wait(), "wait");
       });
 }

@@ -1,9 +1,9 @@
 // Finale one's steps, each continuing in the completion of one of its tweens.
 #include "finale/End_1.h"
 
-#include "chain/ChainFlow.h"
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
+#include "core/GameFlow.h"
 #include "finale/StagedFinale.h"
 #include "finale/casetransani.h"
 #include "platform/log.h"
@@ -13,22 +13,22 @@
 #include "runner/SmallPlayer.h"
 
 namespace {
-lp::Tween* MoveTo(const lp::Weak<lp::SceneObject>& who, const lp::Weak<lp::SceneObject>& where,
-                  float duration) {
+lp::TweenHandle MoveTo(const lp::Weak<lp::SceneObject>& who, const lp::Weak<lp::SceneObject>& where,
+                       float duration) {
   lp::SceneObject* o = who.Get();
   lp::SceneObject* aim = where.Get();
-  if (!o || !aim) return nullptr;
-  return &lp::Tweens::Move(o->GetTransform(), aim->GetTransform().Position(), duration);
+  if (!o || !aim) return {};
+  return lp::Tweens::Move(o->GetTransform(), aim->GetTransform().Position(), duration);
 }
 
-CameraManager* Rig() { return ChainFlow::Rig(); }
+CameraManager* Rig() { return GameFlow::Part(&PlayState::cameramanager); }
 }  // namespace
 
 void End_1::Start() { StagedFinale::DressGirl(endgirlani); }
 
 void End_1::endshow(lp::SceneObject* /*end*/) {
-  ModelList* chain = ChainFlow::Chain();
-  SmallPlayer* companion = ChainFlow::Companion();
+  ModelList* chain = GameFlow::Part(&PlayState::model);
+  SmallPlayer* companion = GameFlow::Part(&PlayState::smallplayer);
   if (!chain || !companion) {
     lp::Debug::LogError("finale one '" + Owner().Name() + "' needs the chain and the companion");
     return;
@@ -41,12 +41,12 @@ void End_1::endshow(lp::SceneObject* /*end*/) {
   model_ = chain;
   const int n = chain->Count();
   if (n >= 1) {
-    if (casetransani* packer = caseani.Get()) packer->End1liptoendpos(chain->liplist, 0.1f);
+    if (casetransani* packer = caseani.Get()) packer->End1liptoendpos(*chain, 0.1f);
     const float walk = static_cast<float>(n) * 0.1f;
     MoveTo(chain_, listpos, walk);
     lp::Weak<End_1> weakSelf(this);
-    if (lp::Tween* tween = MoveTo(companion_, listpos, walk))
-      tween->SetEase(lp::Ease::Linear).OnComplete([weakSelf] {
+    if (const lp::TweenHandle tween = MoveTo(companion_, listpos, walk))
+      tween.SetEase(lp::Ease::Linear).OnComplete([weakSelf] {
         if (End_1* self = weakSelf.Get()) self->WalkOn();
       });
   }
@@ -54,10 +54,10 @@ void End_1::endshow(lp::SceneObject* /*end*/) {
 }
 
 void End_1::WalkOn() {
-  if (lp::Tween* tween = MoveTo(chain_, lipendpos, 2)) tween->SetEase(lp::Ease::Linear);
+  if (const lp::TweenHandle tween = MoveTo(chain_, lipendpos, 2)) tween.SetEase(lp::Ease::Linear);
   lp::Weak<End_1> weakSelf(this);
-  if (lp::Tween* tween = MoveTo(companion_, endpos, 2))
-    tween->SetEase(lp::Ease::Linear).OnComplete([weakSelf] {
+  if (const lp::TweenHandle tween = MoveTo(companion_, endpos, 2))
+    tween.SetEase(lp::Ease::Linear).OnComplete([weakSelf] {
       if (End_1* self = weakSelf.Get()) self->Arrive();
     });
 }
@@ -77,8 +77,8 @@ void End_1::Arrive() {
               });
         });
   }
-  if (lp::Tween* hold = MoveTo(companion_, endpos, 0.3f))
-    hold->SetEase(lp::Ease::Linear).OnComplete([weakSelf] {
+  if (const lp::TweenHandle hold = MoveTo(companion_, endpos, 0.3f))
+    hold.SetEase(lp::Ease::Linear).OnComplete([weakSelf] {
       if (End_1* self = weakSelf.Get()) self->HoldHeadLip();
     });
   if (lp::Animator* girl = endgirlani.Get()) girl->SetTrigger("win");

@@ -5,6 +5,7 @@
 // ancestor of the finish's first child.
 #pragma once
 
+#include "chain/ChainFinale.h"
 #include "platform/animation.h"
 #include "platform/component.h"
 #include "platform/object.h"
@@ -13,7 +14,7 @@
 class ModelList;
 class casetransani;
 
-class End_1 : public lp::Component {
+class End_1 : public ChainFinale {
  public:
   lp::Weak<lp::SceneObject> listpos;     // first stop of the chain and the companion
   lp::Weak<lp::SceneObject> endpos;      // the companion's final spot
@@ -26,8 +27,9 @@ class End_1 : public lp::Component {
   lp::Weak<lp::SceneObject> effect;      // shown at the end
 
   void Start() override;  // the end girl gets her full figure
-  void endshow(lp::SceneObject* end);
-  void endF();
+  std::string_view FinishTag() const override { return "end1"; }
+  void endshow(lp::SceneObject* end) override;
+  void endF() override;
 
  private:
   void WalkOn();

@@ -1,9 +1,9 @@
 // Finale two's steps.
 #include "finale/End_2.h"
 
-#include "chain/ChainFlow.h"
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
+#include "core/GameFlow.h"
 #include "finale/StagedFinale.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
@@ -12,14 +12,14 @@
 #include "runner/SmallPlayer.h"
 
 namespace {
-CameraManager* Rig() { return ChainFlow::Rig(); }
+CameraManager* Rig() { return GameFlow::Part(&PlayState::cameramanager); }
 }  // namespace
 
 void End_2::Start() { StagedFinale::DressGirl(endgirlani); }
 
 void End_2::endshow(lp::SceneObject* /*end*/) {
-  ModelList* chain = ChainFlow::Chain();
-  SmallPlayer* companion = ChainFlow::Companion();
+  ModelList* chain = GameFlow::Part(&PlayState::model);
+  SmallPlayer* companion = GameFlow::Part(&PlayState::smallplayer);
   lp::SceneObject* end = endpos.Get();
   if (!chain || !companion || !end) {
     lp::Debug::LogError("finale two '" + Owner().Name() +

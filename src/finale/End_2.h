@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "chain/ChainFinale.h"
 #include "platform/animation.h"
 #include "platform/component.h"
 #include "platform/object.h"
@@ -17,7 +18,7 @@
 class Lip;
 class ModelList;
 
-class End_2 : public lp::Component {
+class End_2 : public ChainFinale {
  public:
   lp::Weak<lp::SceneObject> endpos;      // end point of the chain and the companion
   lp::Weak<lp::Animator> endgirlani;     // the end girl: "win", "fail"
@@ -27,11 +28,12 @@ class End_2 : public lp::Component {
   lp::Weak<lp::SceneObject> handpos;     // where the head lip is taken before it is hidden
 
   void Start() override;  // the end girl gets her full figure
-  void endshow(lp::SceneObject* end);
+  std::string_view FinishTag() const override { return "end2"; }
+  void endshow(lp::SceneObject* end) override;
   void smallplayermove(std::vector<lp::Weak<Lip>>& list, int32_t count);
   // Hides the lip at index i after 0.1 s, then the next one down; the head (index 0) stays.
   lp::Routine BodyShow(lp::Weak<ModelList> liplist, int32_t i);
-  void endF();
+  void endF() override;
 
  private:
   void Arrive();

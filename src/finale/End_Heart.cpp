@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <string>
 
-#include "chain/ChainFlow.h"
+#include "chain/FinaleReport.h"
 #include "chain/Sign.h"
 #include "core/G.h"
+#include "core/GameFlow.h"
 #include "finale/End_Cube.h"
-#include "finale/FinaleReport.h"
-#include "finale/WinHandOver.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/scene_loader.h"
@@ -48,7 +47,7 @@ void End_Heart::Show(const lp::Weak<lp::SceneObject>& object, bool shown) {
 
 void End_Heart::go() {
   CollectCubes();
-  const Sign* sign = ChainFlow::Counter();
+  const Sign* sign = GameFlow::Part(&PlayState::sign);
   total = sign ? sign->toendnumber : 0;
   if (cube.empty()) {
     // Without a tower there is nothing to climb, but the run still ends on the win panel.
@@ -109,7 +108,12 @@ lp::Routine End_Heart::wait() {
   co_await lp::WaitForSeconds(0.5f);
   if (fx.size() > 1) Show(fx[1], true);
   co_await lp::WaitForSeconds(2);
-  WinHandOver(std::to_string(total));
+  const std::string reward = std::to_string(total);
+  FinaleReport::Win(reward);
+  if (GameFlow* flow = GameFlow::Live())
+    flow->WinHandOver(reward);
+  else
+    lp::Debug::LogError("no result screen to hand the reward " + reward + " to");
 }
 
 LP_REGISTER_COMPONENT(End_Heart, LP_FIELD(End_Heart, cubeparent), LP_FIELD(End_Heart, fx),

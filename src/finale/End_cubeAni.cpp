@@ -8,7 +8,7 @@
 #include "platform/tween.h"
 
 namespace {
-lp::Tween& ScaleX(lp::Transform& t, float x, float duration) {
+lp::TweenHandle ScaleX(lp::Transform& t, float x, float duration) {
   glm::vec3 s = t.LocalScale();
   s.x = x;
   return lp::Tweens::Scale(t, s, duration).SetEase(lp::Ease::Linear);

@@ -2,11 +2,11 @@
 
 #include <utility>
 
-#include "chain/ChainFlow.h"
+#include "chain/FinaleReport.h"
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
+#include "core/GameFlow.h"
 #include "finale/EndGirlModel.h"
-#include "finale/WinHandOver.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/tween.h"
@@ -39,7 +39,11 @@ void StagedFinale::TakeHeadLip(
 
 void StagedFinale::Win(const lp::Weak<lp::SceneObject>& effect) {
   if (lp::SceneObject* shown = effect.Get()) shown->SetActive(true);
-  WinHandOver("100");
+  FinaleReport::Win("100");
+  if (GameFlow* flow = GameFlow::Live())
+    flow->WinHandOver("100");
+  else
+    lp::Debug::LogError("no result screen to hand the reward " + std::string("100") + " to");
 }
 
 void StagedFinale::DressGirl(const lp::Weak<lp::Animator>& endgirlani) {
@@ -69,6 +73,7 @@ void StagedFinale::Cheer(const lp::Weak<lp::Animator>& endgirlani) {
 
 void StagedFinale::Fail(const lp::Weak<lp::SceneObject>& cameraposF,
                         const lp::Weak<lp::Animator>& endgirlani) {
-  if (CameraManager* rig = ChainFlow::Rig()) rig->CameraDoMoveFar(cameraposF.Get(), 2);
+  if (CameraManager* rig = GameFlow::Part(&PlayState::cameramanager))
+    rig->CameraDoMoveFar(cameraposF.Get(), 2);
   if (lp::Animator* girl = endgirlani.Get()) girl->SetTrigger("fail");
 }

@@ -4,22 +4,23 @@
 #include <string>
 
 #include "chain/Lip.h"
+#include "chain/ModelList.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
 
-void casetransani::Begin(std::vector<lp::Weak<Lip>>& translip, float time) {
+void casetransani::Begin(ModelList& translip, float time) {
   timer = time;
   trans = &translip;
-  length = static_cast<int32_t>(translip.size()) - 1;
+  length = translip.Count() - 1;
 }
 
-void casetransani::translist(std::vector<lp::Weak<Lip>>& translip, float time) {
+void casetransani::translist(ModelList& translip, float time) {
   Begin(translip, time);
   StartRoutine(ElseLipMove(), "ElseLipMove");
 }
 
-void casetransani::End1liptoendpos(std::vector<lp::Weak<Lip>>& translip, float time) {
+void casetransani::End1liptoendpos(ModelList& translip, float time) {
   Begin(translip, time);
   StartRoutine(endElseLipMove(), "endElseLipMove");
 }
@@ -48,8 +49,9 @@ bool casetransani::WrapSlot() {
 }
 
 bool casetransani::MoveOne() {
-  if (!trans || length < 0 || length >= static_cast<int32_t>(trans->size())) return false;
-  Lip* member = (*trans)[static_cast<size_t>(length)].Get();
+  const ModelList* chain = trans.Get();  // read again after every wait
+  if (!chain || length < 0 || length >= chain->Count()) return false;
+  Lip* member = chain->liplist[static_cast<size_t>(length)].Get();
   lp::SceneObject* slot = casetrans[static_cast<size_t>(transNum)].Get();
   if (!member || !slot) return false;
   lp::Transform& t = member->GetTransform();

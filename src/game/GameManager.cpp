@@ -5,16 +5,19 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "chain/BOXhead.h"
+#include "chain/FinaleReport.h"
+#include "chain/Lip.h"
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "core/FlyCoin.h"
 #include "core/G.h"
 #include "core/Messages.h"
+#include "core/ToastManager.h"
 #include "platform/engine.h"
 #include "platform/game_time.h"
-#include "platform/haptics.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
@@ -25,9 +28,9 @@
 #include "runner/SmallPlayer.h"
 #include "services/AdsManager.h"
 #include "services/AudioManager.h"
+#include "services/GameHaptics.h"
 #include "ui/PlayUI.h"
 #include "ui/SettingsUI.h"
-#include "ui/ToastManager.h"
 #include "vocab/Scenes.h"
 
 lp::Weak<GameManager> GameManager::instance;
@@ -39,6 +42,7 @@ void GameManager::Awake() {
     return;
   }
   instance = this;
+  Open(*this, this);
 }
 
 void GameManager::Start() {
@@ -152,7 +156,7 @@ void GameManager::GameStart() {
 }
 
 void GameManager::GameEnd(lp::SceneObject* tagobj) {
-  lp::Haptics::Play(lp::HapticType::Success);
+  GameHaptics::Play(lp::HapticType::Success);
   PlayGameSound(Sound::kFinish);
   if (PlayUI* ui = playUI.Get()) ui->HideProgress();
   gp = GamePhase::GameOver;
@@ -169,6 +173,56 @@ void GameManager::GameEnd(lp::SceneObject* tagobj) {
 void GameManager::GameOver() {
   if (SmallPlayer* companion = smallplayer.Get()) companion->endF();
   if (PlayUI* ui = playUI.Get()) ui->FailUI();
+}
+
+void GameManager::WinHandOver(const std::string& reward) {
+  PlayUI* ui = playUI.Get();
+  if (!ui) {
+    lp::Debug::LogError("no result screen to hand the reward " + reward + " to");
+    return;
+  }
+  if (G::LevelNum < 5)
+    ui->UnlockUITrue(reward);
+  else
+    ui->WinUI(reward);
+}
+
+void GameManager::ShowProgress(float value) {
+  if (PlayUI* ui = playUI.Get()) ui->SetProgressUI(value);
+}
+
+lp::SceneObject* GameManager::ChainFront() const {
+  ModelList* chain = model.Get();
+  if (!chain || chain->liplist.empty()) return nullptr;
+  Lip* front = chain->liplist.back().Get();
+  return front ? &front->Owner() : nullptr;
+}
+
+lp::Transform* GameManager::CounterTransform() const {
+  Sign* counter = sign.Get();
+  return counter ? &counter->GetTransform() : nullptr;
+}
+
+namespace {
+
+// A result panel may be a scene object or a component on one; either way it is shown when its
+// object is active in the scene.
+template <class T>
+bool IsShown(const lp::Weak<T>& panel) {
+  T* p = panel.Get();
+  if (!p) return false;
+  if constexpr (std::is_base_of_v<lp::Component, T>)
+    return p->Owner().ActiveInHierarchy();
+  else
+    return p->ActiveInHierarchy();
+}
+
+}  // namespace
+
+// The panels whose buttons decide what comes next: an interstitial waits until they are gone.
+bool GameManager::ResultShown() const {
+  const PlayUI* ui = playUI.Get();
+  return ui && (IsShown(ui->winUI) || IsShown(ui->failUI));
 }
 
 void GameManager::ChangeModel() {
@@ -219,11 +273,7 @@ void GameManager::ShowInterstitialVideo(const std::string& placement) {
   if (AdsManager* ads = AdsManager::Instance.Get()) ads->showInterstitialVideo(placement);
 }
 
-// The same words go to the log, where runs without a screen see them.
-void GameManager::ShowNoAdTip() {
-  lp::Debug::Log(Messages::NO_ADS);
-  ToastManager::Show(Messages::NO_ADS, 1);
-}
+void GameManager::ShowNoAdTip() { AdsManager::ShowNoAdTip(); }
 
 void GameManager::DelayAction(float time, std::function<void()> action) {
   StartRoutine(DelayAction_(time, std::move(action)), "DelayAction_");

@@ -1,7 +1,8 @@
 // The flow controller of the play scene: prepares the level when the scene starts, holds the
 // game phase (and is its only writer), polls input and moves the runner during the run, ends the
-// run at the finish, pays money and moves on to the next level. Other components reach the
-// scene's main parts through GameManager::instance.
+// run at the finish, pays money and moves on to the next level. The rooms below reach the play
+// state and the controller's calls through GameFlow, which it opens when its level is set up;
+// the game's own top-level code (the app, the tests) uses GameManager::instance.
 #pragma once
 
 #include <functional>
@@ -11,7 +12,9 @@
 
 #include <glm/vec3.hpp>
 
+#include "core/GameFlow.h"
 #include "core/GamePhase.h"
+#include "core/PlayState.h"
 #include "core/UserInput.h"
 #include "data/GameData.h"
 #include "platform/component.h"
@@ -19,64 +22,44 @@
 #include "platform/routine.h"
 #include "platform/scene_loader.h"
 
-class BOXhead;
-class CameraManager;
-class GameSceneManager;
-class ModelList;
-class PlayUI;
-class Player;
 class RockerPanel;
 class SettingsUI;
-class Sign;
-class SmallPlayer;
 
-class GameManager : public lp::Component {
+class GameManager : public lp::Component, public PlayState, public GameFlow {
  public:
   static lp::Weak<GameManager> instance;  // the live controller; null once its scene is gone
-  // The live controller's part behind `part` (e.g. &GameManager::model), or null when no level
-  // runs: what the rooms' doors hand out.
-  template <class T>
-  static T* Part(lp::Weak<T> GameManager::*part) {
-    const GameManager* gm = instance.Get();
-    return gm ? (gm->*part).Get() : nullptr;
-  }
-
-  lp::Weak<Player> player;                      // the runner
-  lp::Weak<SettingsUI> settingsUI;              // the settings panel
-  lp::Weak<PlayUI> playUI;                      // the HUD and result screens
-  lp::Weak<ModelList> model;                    // the lip chain
-  lp::Weak<Sign> sign;                          // the heart counter
-  lp::Weak<CameraManager> cameramanager;        // the camera rig
-  lp::Weak<SmallPlayer> smallplayer;            // the small companion
-  lp::Weak<BOXhead> boxhand;                    // the box at the finish, found as "Box"
-  lp::Weak<GameSceneManager> gameSceneManager;  // loader of the level's track
-  lp::Template flyCoinTemplate;                 // the coin the coin flight clones
-  GamePhase gp = GamePhase::Prepare;
+  // The play state (PlayState: the phase, the parts, the level) is the base above.
+  lp::Weak<SettingsUI> settingsUI;  // the settings panel
+  lp::Template flyCoinTemplate;     // the coin the coin flight clones
   std::unique_ptr<UserInput> userInput;
   LevelData curLevelData;
-  int32_t curLevel = 0;
-  int32_t rulerID = 1;                 // path number of the level's track, 1 to 6
-  std::string badTexture;              // texture of an infected lip
-  std::vector<lp::Template> foodObjs;  // food pieces, indexed by FoodType
+  int32_t rulerID = 1;  // path number of the level's track, 1 to 6
 
   void Awake() override;
   void Start() override;
   void Update() override;
 
   void GameStart();
-  void GameEnd(lp::SceneObject* tagobj);
-  void GameOver();  // the chain reached the finish with an infected member
+  void GameEnd(lp::SceneObject* tagobj) override;
+  void GameOver() override;  // the chain reached the finish with an infected member
   void ChangeModel();
   void AddMoney(int32_t amount);
-  void NextLevel();
-  void ReloadLevel();
+  void NextLevel() override;
+  void ReloadLevel() override;
   void GoToShopScene();
   void ShowResult();
-  void ShowSettings();
+  void ShowSettings() override;
   // Starts the coin flight: `count` coins from around `startPos` to the money icon, then
   // `amount` is added and saved. Returns at once.
-  void FlyCoins(int32_t amount, int32_t count, glm::vec3 startPos);
-  void DelayAction(float time, std::function<void()> action);
+  void FlyCoins(int32_t amount, int32_t count, glm::vec3 startPos) override;
+  void DelayAction(float time, std::function<void()> action) override;
+  // The win hand-over every finale ends with: the first levels open the win panel through the
+  // unlock step, later ones directly, each with the reward as text.
+  void WinHandOver(const std::string& reward) override;
+  void ShowProgress(float value) override;
+  lp::SceneObject* ChainFront() const override;
+  lp::Transform* CounterTransform() const override;
+  bool ResultShown() const override;
   // The door for interstitial requests: forwards to the ad manager, which paces them.
   static void ShowInterstitialVideo(const std::string& placement);
   // The no-ads toast.

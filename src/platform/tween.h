@@ -4,18 +4,17 @@
 // property the later one decides. A finished tween hands its leftover time to whatever its
 // completion callback starts, and a sequence hands it to its next step, so chains never drift.
 //   Tweens::MoveZ(t, z0 - 4, 1).SetEase(Ease::OutQuint);
-//   Sequence& s = Tweens::NewSequence();
+//   SequenceHandle s = Tweens::NewSequence();
 //   s.Append(Tweens::MoveZ(t, z0 - 4, 1)).Append(Tweens::MoveZ(t, z0, 1)).AppendCallback([] {...});
-//   TweenHandle pop = Tweens::Scale(t, 1.2f, 0.2f).Handle();   // kept for later
-//   pop.Kill();                                                 // safe even once it has ended
+//   TweenHandle pop = Tweens::Scale(t, 1.2f, 0.2f);   // kept for later
+//   pop.Kill();                                        // safe even once it has ended
 //
-// Ownership: the tween manager owns every tween it starts. The Tween& (or Sequence&) a call
-// returns is for setting the tween up now (ease, callback, link, appending it to a sequence);
-// it dangles once the tween ends, so never keep it across frames: keep its Handle() instead.
-// Append, Join and Insert hand the tween over to the sequence, which owns it from then on (a
-// tween goes into one sequence, once). A sequence with a link dies with that object; one
-// without a link lives until its last step is done, or until the object of a step still to run
-// is gone.
+// Ownership: the tween manager owns every tween it starts; the factories hand out handles, by
+// id, never the tween itself. Ids are never reused, so a handle kept past its tween's end can
+// only find nothing: every call on it is then a no-op. Append, Join and Insert hand the tween
+// over to the sequence, which owns it from then on (a tween goes into one sequence, once). A
+// sequence with a link dies with that object; one without a link lives until its last step is
+// done, or until the object of a step still to run is gone.
 #pragma once
 
 #include <cstdint>
@@ -39,8 +38,11 @@ float ApplyEase(Ease ease, float t);  // t in [0, 1]; 0 maps to 0 and 1 to 1
 
 using TweenId = uint32_t;  // 0 means none
 
+class Sequence;
+class Tween;
+
 // A tween by id: safe to keep and to use after the tween has ended, when IsAlive() is false and
-// Kill() does nothing. The default handle is no tween.
+// every other call does nothing. The default handle is no tween.
 class TweenHandle {
  public:
   TweenHandle() = default;
@@ -50,8 +52,36 @@ class TweenHandle {
   void Kill() const;     // stops it where it is, without its callback
   explicit operator bool() const { return IsAlive(); }
 
+  // Setting the tween up; each returns the handle for the next.
+  const TweenHandle& SetEase(Ease ease) const;                          // default Ease::OutQuad
+  const TweenHandle& OnComplete(std::function<void()> callback) const;  // once, if the link lives
+  const TweenHandle& SetLink(Weak<Object> link) const;  // the tween dies with this object
+
+ protected:
+  Tween* Live() const;  // the tween, or null once it has ended
+
  private:
   TweenId id_ = 0;
+};
+
+// A sequence by id, for adding its steps; like TweenHandle, a no-op once the sequence has ended.
+class SequenceHandle : public TweenHandle {
+ public:
+  using TweenHandle::TweenHandle;
+  // Each takes the tween over from the manager; a tween already ended or in a sequence is left
+  // alone, with an error in the log.
+  const SequenceHandle& Append(const TweenHandle& tween) const;  // after everything so far
+  const SequenceHandle& Join(const TweenHandle& tween) const;    // at the start of the last item
+  const SequenceHandle& Insert(float at, const TweenHandle& tween) const;
+  const SequenceHandle& AppendInterval(float seconds) const;
+  const SequenceHandle& AppendCallback(std::function<void()> callback) const;
+
+  const SequenceHandle& SetEase(Ease ease) const;
+  const SequenceHandle& OnComplete(std::function<void()> callback) const;
+  const SequenceHandle& SetLink(Weak<Object> link) const;
+
+ private:
+  Sequence* LiveSequence() const;
 };
 
 class Tween {
@@ -129,29 +159,30 @@ class Sequence final : public Tween {
 namespace Tweens {
 // Transform tweens; start values are read when the tween begins (for a sequence step: when that
 // step is reached).
-Tween& Move(Transform& t, const glm::vec3& to, float duration);  // world position
-Tween& LocalMove(Transform& t, const glm::vec3& to, float duration);
-Tween& MoveX(Transform& t, float to, float duration);  // one world axis
-Tween& MoveY(Transform& t, float to, float duration);
-Tween& MoveZ(Transform& t, float to, float duration);
-Tween& Rotate(Transform& t, const glm::vec3& eulerDegrees, float duration);  // world, shortest way
-Tween& LocalRotate(Transform& t, const glm::vec3& eulerDegrees, float duration);
-Tween& Scale(Transform& t, const glm::vec3& to, float duration);  // local scale
-Tween& Scale(Transform& t, float uniform, float duration);
+TweenHandle Move(Transform& t, const glm::vec3& to, float duration);  // world position
+TweenHandle LocalMove(Transform& t, const glm::vec3& to, float duration);
+TweenHandle MoveX(Transform& t, float to, float duration);  // one world axis
+TweenHandle MoveY(Transform& t, float to, float duration);
+TweenHandle MoveZ(Transform& t, float to, float duration);
+TweenHandle Rotate(Transform& t, const glm::vec3& eulerDegrees,
+                   float duration);  // world, shortest way
+TweenHandle LocalRotate(Transform& t, const glm::vec3& eulerDegrees, float duration);
+TweenHandle Scale(Transform& t, const glm::vec3& to, float duration);  // local scale
+TweenHandle Scale(Transform& t, float uniform, float duration);
 // Jumps `vibrato` times to random local offsets of up to `strength` (directions spread by
 // `randomness` degrees), ending where it started; fades the strength out when asked.
-Tween& ShakePosition(Transform& t, float duration, float strength, int vibrato, float randomness,
-                     bool fadeOut = false);
+TweenHandle ShakePosition(Transform& t, float duration, float strength, int vibrato,
+                          float randomness, bool fadeOut = false);
 // Free values, bound to `link` for their lifetime.
-Tween& Float(Weak<Object> link, std::function<float()> get, std::function<void(float)> set,
-             float to, float duration);
-Tween& ColorTo(Weak<Object> link, std::function<Color()> get, std::function<void(Color)> set,
-               const Color& to, float duration);
-Tween& MaterialColor(Weak<Object> link, MaterialPtr material, std::string_view property,
-                     const Color& to, float duration);
-Tween& MaterialFloat(Weak<Object> link, MaterialPtr material, std::string_view property, float to,
-                     float duration);
-Sequence& NewSequence();
+TweenHandle Float(Weak<Object> link, std::function<float()> get, std::function<void(float)> set,
+                  float to, float duration);
+TweenHandle ColorTo(Weak<Object> link, std::function<Color()> get, std::function<void(Color)> set,
+                    const Color& to, float duration);
+TweenHandle MaterialColor(Weak<Object> link, MaterialPtr material, std::string_view property,
+                          const Color& to, float duration);
+TweenHandle MaterialFloat(Weak<Object> link, MaterialPtr material, std::string_view property,
+                          float to, float duration);
+SequenceHandle NewSequence();
 // Stops every tween bound to the object, without callbacks.
 void KillTweensOf(const Object& link);
 size_t ActiveCount();  // tweens started and not yet finished

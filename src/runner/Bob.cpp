@@ -3,14 +3,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/GameFlow.h"
 #include "platform/game_time.h"
 #include "platform/scene_loader.h"
-#include "runner/RunnerFlow.h"
 
 void Bob::Start() { baseY_ = GetTransform().LocalPosition().y; }
 
 void Bob::Update() {
-  const bool running = RunnerFlow::InPhase(GamePhase::Play);
+  const bool running = GameFlow::InPhase(GamePhase::Play);
   glm::vec3 p = GetTransform().LocalPosition();
   const auto t = static_cast<float>(lp::Time::Now()) + phase;
   p.y =

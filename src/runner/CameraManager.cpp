@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/GameFlow.h"
 #include "platform/game_time.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -12,7 +13,6 @@
 #include "platform/tween.h"
 #include "runner/Damping.h"
 #include "runner/Player.h"
-#include "runner/RunnerFlow.h"
 
 namespace {
 lp::SceneObject* ParentObject(lp::SceneObject* o) {
@@ -65,7 +65,8 @@ void CameraManager::LateUpdate() {
   // floating ahead of it, out of view.
   const float runnerX = followed->GetTransform().LocalPosition().x + sideways + distancePlayer.x;
   float lo = runnerX - sideSlack, hi = runnerX + sideSlack;
-  if (const lp::Transform* counter = RunnerFlow::Counter()) {
+  const GameFlow* flow = GameFlow::Live();
+  if (const lp::Transform* counter = flow ? flow->CounterTransform() : nullptr) {
     const float counterX = counter->Position().x + distancePlayer.x;
     lo = std::max(lo, counterX - counterSlack);
     hi = std::min(hi, counterX + counterSlack);
@@ -192,7 +193,8 @@ lp::Routine CameraManager::CameraElastic() {
 
 lp::Routine CameraManager::CameraendElastic() {
   isFollowTaget = false;
-  lp::Transform* counter = RunnerFlow::Counter();
+  const GameFlow* flow = GameFlow::Live();
+  lp::Transform* counter = flow ? flow->CounterTransform() : nullptr;
   lp::SceneObject* root = cameraRoot.Get();
   if (root && counter) {
     lp::Transform& t = root->GetTransform();

@@ -19,14 +19,32 @@ lp::SceneObject* FindTagged(lp::SceneObject& root, std::string_view tag) {
   return nullptr;
 }
 
+constexpr const char* kEndName = "EndPos";
+
+// The first active object named "EndPos" outside `track`, depth-first from the roots as
+// FindObject looks: a staged finale's track names its own stage point so, and that one must stay
+// where the finale walks to.
+lp::SceneObject* FindEndOutside(lp::SceneObject& o, const lp::SceneObject* track) {
+  if (&o == track || !o.ActiveInHierarchy()) return nullptr;
+  if (o.Name() == kEndName) return &o;
+  for (lp::Transform* child : o.GetTransform().Children())
+    if (lp::SceneObject* found = FindEndOutside(child->Owner(), track)) return found;
+  return nullptr;
+}
+
+lp::SceneObject* FindSceneEnd(const lp::SceneObject* track) {
+  for (lp::SceneObject* root : lp::Engine::Get().Roots())
+    if (lp::SceneObject* found = FindEndOutside(*root, track)) return found;
+  return nullptr;
+}
+
 // The progress bar measures the way to "EndPos"; put there, where the chain's front enters the
 // finish, the bar is full at the finish on a track of any length.
-void PlaceEndAtFinish(lp::SceneObject& track) {
-  lp::SceneObject* end = lp::FindObject("EndPos");
+void PlaceEndAtFinish(lp::SceneObject& end, lp::SceneObject& track) {
   lp::SceneObject* finish = FindTagged(track, G::Tag::FINISH);
-  if (!end || !finish) return;
+  if (!finish) return;
   const lp::Transform& f = finish->GetTransform();
-  end->GetTransform().SetPosition(f.Position() - f.Forward() * kFinishApproach);
+  end.GetTransform().SetPosition(f.Position() - f.Forward() * kFinishApproach);
 }
 
 }  // namespace
@@ -34,6 +52,7 @@ void PlaceEndAtFinish(lp::SceneObject& track) {
 void GameSceneManager::InitSceneModel(std::string_view pathName) {
   lp::Transform* parent = plane ? &plane->GetTransform() : nullptr;
   lp::SceneObject* track = lp::Instantiate(pathName, parent);
+  endPos = FindSceneEnd(track);
   if (!track) return;  // Instantiate has named the missing template; the level has no track
   trackPaths.clear();
   for (lp::BezierPath* path : track->GetComponentsInChildren<lp::BezierPath>())
@@ -46,7 +65,7 @@ void GameSceneManager::InitSceneModel(std::string_view pathName) {
     pathTotalLength += path->Length();
     if (auto* road = path->GetComponent<lp::RoadMeshCreator>()) road->TriggerUpdate();
   }
-  PlaceEndAtFinish(*track);
+  if (lp::SceneObject* end = endPos.Get()) PlaceEndAtFinish(*end, *track);
 }
 
 LP_REGISTER_COMPONENT(GameSceneManager, LP_FIELD(GameSceneManager, plane));

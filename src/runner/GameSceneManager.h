@@ -17,8 +17,10 @@ class GameSceneManager : public lp::Component {
   std::vector<lp::Weak<lp::BezierPath>> trackPaths;  // active paths, depth-first from the root
   float pathTotalLength = 0;                         // sum of their lengths, world units
   lp::Weak<lp::SceneObject> finish;                  // the track's finish trigger, if it has one
+  lp::Weak<lp::SceneObject> endPos;  // the play scene's "EndPos", never a stage point of the track
 
-  // Places the track named `pathName` and moves "EndPos" to where the chain enters its finish;
-  // a missing track is logged and leaves no paths.
+  // Places the track named `pathName` and moves the play scene's "EndPos" (not an object of that
+  // name inside the track) to where the chain enters its finish; a missing track is logged and
+  // leaves no paths.
   void InitSceneModel(std::string_view pathName);
 };

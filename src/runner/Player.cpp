@@ -3,6 +3,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "core/GameFlow.h"
 #include "platform/engine.h"
 #include "platform/game_time.h"
 #include "platform/input.h"
@@ -11,7 +12,6 @@
 #include "platform/tween.h"
 #include "runner/Damping.h"
 #include "runner/GameSceneManager.h"
-#include "runner/RunnerFlow.h"
 
 void Player::Awake() { trackFollower = GetComponent<lp::PathFollower>(); }
 
@@ -19,7 +19,7 @@ void Player::InitPlayer() {
   if (lp::SceneObject* model = modelParent.Get()) model->SetActive(true);
   self = &Owner();
   curVerticalSpeed = verticalSpeed;
-  GameSceneManager* loader = RunnerFlow::Loader();
+  GameSceneManager* loader = GameFlow::Part(&PlayState::gameSceneManager);
   lp::PathFollower* follower = trackFollower.Get();
   if (!follower) {
     lp::Debug::LogError("runner '" + Owner().Name() + "' has no PathFollower; it cannot advance");
@@ -28,7 +28,8 @@ void Player::InitPlayer() {
   } else {
     follower->pathCreator = loader->trackPaths[0];
   }
-  Endpos = lp::FindObject("EndPos");
+  // The loader's: a staged finale's track has a stage point of the same name.
+  Endpos = loader && loader->endPos ? loader->endPos.Get() : lp::FindObject("EndPos");
   if (!Endpos) lp::Debug::LogError("no scene object named 'EndPos'; the progress bar stays still");
 }
 
@@ -93,11 +94,12 @@ void Player::PlayerMove() {
   }
   float value = 0;
   if (!ProgressValue(value)) return;
-  RunnerFlow::ShowProgress(value);
+  if (GameFlow* flow = GameFlow::Live()) flow->ShowProgress(value);
 }
 
 bool Player::ProgressValue(float& value) const {
-  lp::SceneObject* front = RunnerFlow::ChainFront();
+  const GameFlow* flow = GameFlow::Live();
+  lp::SceneObject* front = flow ? flow->ChainFront() : nullptr;
   lp::SceneObject* end = Endpos.Get();
   if (!front || !end) return false;
   const float endDistance = glm::length(end->GetTransform().Position());
@@ -140,7 +142,7 @@ lp::Routine Player::GoBackRoutine() {
   lp::Transform& carrier = GetTransform();
   const float z0 = carrier.Position().z;
   lp::Weak<Player> weakSelf(this);
-  lp::Sequence& push = lp::Tweens::NewSequence();
+  lp::SequenceHandle push = lp::Tweens::NewSequence();
   push.Append(lp::Tweens::MoveZ(carrier, z0 - 4, 1).SetEase(lp::Ease::OutQuint))
       .Append(lp::Tweens::MoveZ(carrier, z0, 1).SetEase(lp::Ease::Linear))
       .AppendCallback([weakSelf] {

@@ -1,11 +1,11 @@
 // Companion moves; every animator call is skipped quietly when the model has no animator.
 #include "runner/SmallPlayer.h"
 
+#include "core/GameFlow.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
-#include "runner/RunnerFlow.h"
 
 void SmallPlayer::InitSmallPlayer() { ani = Owner().GetComponentInChildren<lp::Animator>(); }
 
@@ -45,7 +45,8 @@ void SmallPlayer::endW() {
 }
 
 void SmallPlayer::SET_Parent() {
-  lp::Transform* counter = RunnerFlow::Counter();
+  const GameFlow* flow = GameFlow::Live();
+  lp::Transform* counter = flow ? flow->CounterTransform() : nullptr;
   if (!counter) {
     lp::Debug::LogError("no heart counter to carry the companion");
     return;

@@ -5,7 +5,9 @@
 #include <type_traits>
 
 #include "core/G.h"
-#include "game/GameManager.h"
+#include "core/GameFlow.h"
+#include "core/Messages.h"
+#include "core/ToastManager.h"
 #include "platform/engine.h"
 #include "platform/game_time.h"
 #include "platform/log.h"
@@ -13,7 +15,6 @@
 #include "platform/scene_loader.h"
 #include "services/AdKeys.h"
 #include "services/SDKManager.h"
-#include "ui/PlayUI.h"
 
 lp::Weak<AdsManager> AdsManager::Instance;
 std::vector<std::function<void()>> AdsManager::successCallback;
@@ -43,18 +44,6 @@ std::string InfoJson(const AdsManager::Handover& h, const lp::AdInfo& info) {
 std::string ErrorText(const std::string& placementId, const lp::AdError& error) {
   return Masked(placementId) + "--erg.code:" + std::to_string(error.code) +
          "--msg:" + error.message;
-}
-
-// A result panel may be a scene object or a component on one; either way it is shown when its
-// object is active in the scene.
-template <class T>
-bool IsShown(const lp::Weak<T>& panel) {
-  T* p = panel.Get();
-  if (!p) return false;
-  if constexpr (std::is_base_of_v<lp::Component, T>)
-    return p->Owner().ActiveInHierarchy();
-  else
-    return p->ActiveInHierarchy();
 }
 
 }  // namespace
@@ -174,14 +163,21 @@ bool AdsManager::IsPlayFailPending() const {
   return handover_->isPlayFail;
 }
 
+// Interstitials wait for a natural break: the start screen of a level after one has ended. Never
+// in a run, never while a finale plays (the finish has begun the game-over phase), never at
+// launch; ad networks and web portals close the accounts of games that break into play.
+bool AdsManager::AtNaturalBreak() const {
+  return levelEnded_ && GameFlow::InPhase(GamePhase::Prepare);
+}
+
 bool AdsManager::ResultPanelShown() const {
-  const GameManager* game = GameManager::instance.Get();
-  const PlayUI* ui = game ? game->playUI.Get() : nullptr;
-  return ui && (IsShown(ui->winUI) || IsShown(ui->failUI));
+  const GameFlow* flow = GameFlow::Live();
+  return flow && flow->ResultShown();
 }
 
 void AdsManager::Update() {
   curLevel = lp::Prefs::GetInt(G::LEVEL, 0);
+  levelEnded_ = levelEnded_ || GameFlow::InPhase(GamePhase::GameOver);
   handover_->curLevel.store(curLevel, std::memory_order_relaxed);
 
   // The flag and the steps the handlers appended are taken together, so a raised flag always
@@ -212,10 +208,16 @@ void AdsManager::Update() {
 
   if (InterstitialAdTime <= aimInterstitialAdTime) InterstitialAdTime += lp::Time::DeltaTime();
 
-  if (playFailed) GameManager::ShowNoAdTip();
+  if (playFailed) ShowNoAdTip();
 
-  if (InterstitialAdTime >= aimInterstitialAdTime && GameManager::instance && !ResultPanelShown())
-    GameManager::ShowInterstitialVideo("Interstitial");
+  if (InterstitialAdTime >= aimInterstitialAdTime && AtNaturalBreak() && !ResultPanelShown())
+    if (AdsManager* ads = Instance.Get()) ads->showInterstitialVideo("Interstitial");
+}
+
+// The same words go to the log, where runs without a screen see them.
+void AdsManager::ShowNoAdTip() {
+  lp::Debug::Log(Messages::NO_ADS);
+  ToastManager::Show(Messages::NO_ADS, 1);
 }
 
 void AdsManager::showInterstitialVideo(const std::string& placement) {
@@ -226,6 +228,7 @@ void AdsManager::showInterstitialVideo(const std::string& placement) {
     return;
   }
   InterstitialAdTime = 0;
+  lastShowPlacement = placement;
   lp::Debug::Log("Developer show video....");
   SDKManager::LogInterstitial(std::to_string(curLevel), placement);
   Service().ShowInterstitial(adsInterstitialId);
@@ -233,12 +236,13 @@ void AdsManager::showInterstitialVideo(const std::string& placement) {
 
 void AdsManager::showRewardedVideo(const std::string& placement) {
   if (Service().IsRewardedReady(adsRewardedId)) {
+    lastShowPlacement = placement;
     SDKManager::LogRewardAd(std::to_string(curLevel), placement);
     lp::Debug::Log("Developer show video....");
     Service().ShowRewarded(adsRewardedId);
     return;
   }
-  GameManager::ShowNoAdTip();
+  ShowNoAdTip();
   LoadRewardAdVideo();
 }
 

@@ -1,5 +1,6 @@
 // The game's only client of the ad service: keeps a rewarded and an interstitial ad loaded,
-// paces interstitials, and hands rewards over from the ad service's threads to the frame.
+// paces interstitials (the automatic one waits for the start screen after a level), and hands
+// rewards over from the ad service's threads to the frame.
 // Survives scene loads; the first instance is the singleton.
 //
 // Threads: the ad service's handlers (static members below) may run on its own thread. They only
@@ -50,12 +51,14 @@ class AdsManager : public lp::Component {
   float aimInterstitialAdTime = 30;  // interstitial interval, seconds
   float InterstitialAdTime = 0;      // seconds since the last interstitial, video end or reward
   std::string rewardPlacement;
+  std::string lastShowPlacement;  // the placement of the last ad the service was asked to show
 
   void Awake() override;
   void Start() override;
   void Update() override;
   void OnDestroy() override;
 
+  static void ShowNoAdTip();  // the no-ads toast
   void showRewardedVideo(const std::string& placement);
   void showInterstitialVideo(const std::string& placement);
   void LoadRewardAdVideo();
@@ -96,8 +99,10 @@ class AdsManager : public lp::Component {
   static void RewardReceived();
   void TakeTimerReset();
   bool ResultPanelShown() const;
+  bool AtNaturalBreak() const;
 
   std::shared_ptr<Handover> handover_ = std::make_shared<Handover>();
   bool isCopy_ = false;    // a later manager that removes itself
   bool attached_ = false;  // its handlers are the ad service's
+  bool levelEnded_ = false;  // a level of this launch has reached its finish
 };

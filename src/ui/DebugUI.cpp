@@ -4,9 +4,9 @@
 #include <string>
 
 #include "core/G.h"
+#include "core/GameFlow.h"
 #include "platform/prefs.h"
 #include "platform/scene_loader.h"
-#include "ui/UIFlow.h"
 
 void DebugUI::Start() { ShowCaption(); }
 
@@ -34,7 +34,7 @@ void DebugUI::NextlevelBtn() {
 }
 
 void DebugUI::OKbtn() {
-  UIFlow::ReloadLevel();
+  if (GameFlow* flow = GameFlow::Live()) flow->ReloadLevel();
 }
 
 LP_REGISTER_COMPONENT(DebugUI, LP_FIELD(DebugUI, Selecttext));

@@ -6,17 +6,17 @@
 #include <cstdint>
 
 #include "core/G.h"
+#include "core/GameFlow.h"
+#include "core/ToastManager.h"
 #include "platform/engine.h"
-#include "platform/haptics.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
 #include "services/AdsManager.h"
 #include "services/AudioManager.h"
+#include "services/GameHaptics.h"
 #include "services/SDKManager.h"
-#include "ui/ToastManager.h"
-#include "ui/UIFlow.h"
 #include "ui/UNlockUI.h"
 #include "ui/UiJuice.h"
 
@@ -33,9 +33,7 @@ constexpr float kNoThanksFade = 2;    // seconds of its fade; pressable after th
 constexpr float kFailPanelDelay = 2;  // seconds between the failure and its panel
 constexpr float kNextLevelDelay = 1;  // seconds between the coins' start and the next level
 
-std::string LevelEventName() {
-  return "Level" + std::to_string(UIFlow::CurrentLevel());
-}
+std::string LevelEventName() { return "Level" + std::to_string(GameFlow::CurrentLevel()); }
 
 // Three times the reward, held at the largest amount instead of overflowing.
 int32_t TripleOf(int32_t reward) {
@@ -102,7 +100,7 @@ void PlayUI::WinUI(const std::string& heart) {
   if (winUI) winUI->SetActive(true);
   if (WinText) WinText->text = heart;
   m_iReward = ParseReward(heart);
-  lp::Haptics::Play(lp::HapticType::Success);
+  GameHaptics::Play(lp::HapticType::Success);
   PlayGameSound(Sound::kWin);
   // The choice to skip the ad waits: hidden and locked until its reveal has ended, whatever
   // state the scene left it in.
@@ -112,9 +110,10 @@ void PlayUI::WinUI(const std::string& heart) {
   }
   if (lp::Button* button = NoThanksButton()) button->interactable = false;
   lp::Weak<PlayUI> self = this;
-  UIFlow::DelayAction(kNoThanksDelay, [self] {
-    if (PlayUI* ui = self.Get()) ui->RevealNoThanks();
-  });
+  if (GameFlow* flow = GameFlow::Live())
+    flow->DelayAction(kNoThanksDelay, [self] {
+      if (PlayUI* ui = self.Get()) ui->RevealNoThanks();
+    });
 }
 
 void PlayUI::RevealNoThanks() {
@@ -151,7 +150,7 @@ void PlayUI::UnlockUITrue(const std::string& heart) {
 
 void PlayUI::FailUI() {
   ++failCalls;
-  lp::Haptics::Play(lp::HapticType::Failure);
+  GameHaptics::Play(lp::HapticType::Failure);
   StartRoutine(waitfail(), "waitfail");
 }
 
@@ -161,6 +160,13 @@ lp::Routine PlayUI::waitfail() {
   const bool shown = failUI && failUI->ActiveSelf();
   if (failUI) failUI->SetActive(true);
   if (!shown) PlayGameSound(Sound::kFail);
+}
+
+void PlayUI::LockWinPanel() {
+  if (lp::SceneObject* panel = winUI.Get())
+    for (lp::Button* button : panel->GetComponentsInChildren<lp::Button>(true))
+      button->interactable = false;
+  if (lp::Button* button = NoThanksButton()) button->interactable = false;
 }
 
 glm::vec3 PlayUI::CollectMoneyPosition() const {
@@ -190,8 +196,7 @@ void PlayUI::CoinArrived(int32_t shownMoney) {
 }
 
 void PlayUI::settingUITF(bool tf) {
-  if (tf)
-    UIFlow::ShowSettings();
+  if (GameFlow* flow = GameFlow::Live(); tf && flow) flow->ShowSettings();
   if (settingUI) settingUI->SetActive(tf);
 }
 
@@ -200,6 +205,8 @@ void PlayUI::debugUITrue(bool tf) {
 }
 
 void PlayUI::TripleAdButton() {
+  // Once the coins fly the level is paid: a rewarded ad now would pay nothing.
+  if (payoutStarted_) return;
   PlayTapSound();
   if (AdsManager* ads = AdsManager::Instance.Get()) ads->showRewardedVideo("AdTriple_Reward");
   // One pending reward however often the button is pressed. A reward that arrives after this
@@ -217,8 +224,9 @@ void PlayUI::TripleAdButton() {
 }
 
 void PlayUI::NoThank() {
+  if (payoutStarted_) return;
   PlayTapSound();
-  UIFlow::ShowInterstitialVideo("Next_Interstitial");
+  if (AdsManager* ads = AdsManager::Instance.Get()) ads->showInterstitialVideo("Next_Interstitial");
   StartRoutine(StartFlyCoins(m_iReward, m_iReward / 10, RewardStartPosition()), "StartFlyCoins");
 }
 
@@ -229,33 +237,36 @@ lp::Routine PlayUI::StartFlyCoins(int32_t amount, int32_t count, glm::vec3 start
     co_return;
   }
   payoutStarted_ = true;
-  if (lp::Button* button = NoThanksButton()) button->interactable = false;
-  UIFlow::FlyCoins(amount, count, startPos);
+  LockWinPanel();
+  if (GameFlow* flow = GameFlow::Live()) flow->FlyCoins(amount, count, startPos);
   co_await lp::WaitForSeconds(kNextLevelDelay);
-  UIFlow::NextLevel();
+  if (GameFlow* flow = GameFlow::Live()) flow->NextLevel();
 }
 
 void PlayUI::FailNextButton() {
   PlayTapSound();
   if (AdsManager* ads = AdsManager::Instance.Get()) ads->showRewardedVideo("AdFail_Next");
   AdsManager::successCallback.clear();
-  const UIFlow::LevelHandle level = UIFlow::CurrentLevelHandle();
+  const GameFlow::LevelHandle level = GameFlow::CurrentLevelHandle();
   AdsManager::successCallback.push_back([level] {
-    if (UIFlow::IsCurrent(level)) UIFlow::NextLevel();
+    GameFlow* flow = GameFlow::Live();
+    if (flow && GameFlow::IsCurrent(level)) flow->NextLevel();
   });
   SDKManager::LogComplete(LevelEventName());
 }
 
 void PlayUI::FailRetry() {
   PlayTapSound();
-  UIFlow::ShowInterstitialVideo("FailRetry_Interstitial");
-  UIFlow::ReloadLevel();
+  if (AdsManager* ads = AdsManager::Instance.Get())
+    ads->showInterstitialVideo("FailRetry_Interstitial");
+  if (GameFlow* flow = GameFlow::Live()) flow->ReloadLevel();
 }
 
 void PlayUI::TestFlyMoney() {
   PlayTapSound();
   const int32_t amount = lp::Random::Range(50, 200);
-  UIFlow::FlyCoins(amount, amount / 10, GetTransform().Position());
+  if (GameFlow* flow = GameFlow::Live())
+    flow->FlyCoins(amount, amount / 10, GetTransform().Position());
 }
 
 lp::Routine PlayUI::waitMoney() {

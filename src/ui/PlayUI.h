@@ -86,6 +86,7 @@ class PlayUI : public lp::Component {
   lp::Routine StartFlyCoins(int32_t amount, int32_t count, glm::vec3 startPos);
   lp::Routine waitMoney();
   void RevealNoThanks();
+  void LockWinPanel();  // every button of the win panel, once the payout has begun
   glm::vec3 RewardStartPosition() const;
   lp::Button* NoThanksButton() const;
 

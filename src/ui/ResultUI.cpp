@@ -1,16 +1,16 @@
 // Result panel actions.
 #include "ui/ResultUI.h"
 
+#include "core/GameFlow.h"
 #include "platform/scene_loader.h"
 #include "platform/scene_object.h"
 #include "services/AudioManager.h"
-#include "ui/UIFlow.h"
 
 void ResultUI::ShowResult() { Owner().SetActive(true); }
 
 void ResultUI::Retry() {
   PlayTapSound();
-  UIFlow::ReloadLevel();
+  if (GameFlow* flow = GameFlow::Live()) flow->ReloadLevel();
 }
 
 LP_REGISTER_COMPONENT(ResultUI, LP_FIELD(ResultUI, retryButton),

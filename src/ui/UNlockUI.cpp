@@ -5,11 +5,11 @@
 #include <string>
 
 #include "core/G.h"
+#include "core/GameFlow.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/scene_loader.h"
 #include "ui/PlayUI.h"
-#include "ui/UIFlow.h"
 
 void UNlockUI::initimg() {
   const std::string name = "UI/Lip" + std::to_string(G::LevelNum);
@@ -23,7 +23,7 @@ void UNlockUI::initimg() {
 }
 
 void UNlockUI::win() {
-  PlayUI* ui = UIFlow::PlayScreen();
+  PlayUI* ui = GameFlow::Part(&PlayState::playUI);
   if (ui && text) ui->WinUI(text->text);
 }
 

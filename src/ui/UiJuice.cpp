@@ -82,7 +82,7 @@ void PanelPop::OnEnable() {
 void Bounce(lp::Transform& t, const glm::vec3& rest, float amount, float duration) {
   lp::Tweens::KillTweensOf(t.Owner());
   t.SetLocalScale(rest);
-  lp::Sequence& s = lp::Tweens::NewSequence();
+  lp::SequenceHandle s = lp::Tweens::NewSequence();
   s.Append(lp::Tweens::Scale(t, rest * (1 + amount), duration * 0.4f))
       .Append(lp::Tweens::Scale(t, rest, duration * 0.6f).SetEase(lp::Ease::OutElastic));
   s.SetLink(&t.Owner());

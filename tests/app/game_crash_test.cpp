@@ -65,6 +65,38 @@ Announced LastAnnounced(const fs::path& out) {
   return last;
 }
 
+// Whether the run has ended a level without a win: then no payment is coming to look for.
+bool EndedALevelUnpaid(const fs::path& out) {
+  std::ifstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    int level = 0;
+    char result[16] = {};
+    if (std::sscanf(line.c_str(), "level %d: result %15[a-z]", &level, result) == 2 &&
+        std::string_view(result) != "win")
+      return true;
+  }
+  return false;
+}
+
+// Waits until the run has announced a paid level. Gives up at once when none can come: the run
+// has exited (it plays a bounded number of frames) or ended a level without a win; and after a
+// minute, however slow the build, rather than at the test's time limit.
+bool WaitForAPayment(pid_t child, const fs::path& out, bool& exited) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    if (LastAnnounced(out).any) return true;
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) {
+      exited = true;
+      return LastAnnounced(out).any;
+    }
+    if (EndedALevelUnpaid(out)) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
 struct Stored {
   int level = -1;
   int money = -1;
@@ -104,15 +136,19 @@ TEST(GameCrashTest, KillNineDuringPlayLosesNoAnnouncedCoin) {
     ASSERT_GT(child, 0);
     // Every other run dies only after it has finished a level (however slow the build), so
     // there is always an announced payment to look for; the others die at any moment at all.
-    if (trial % 2 == 1) {
-      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-      while (!LastAnnounced(out).any && std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    bool exited = false;
+    if (trial % 2 == 1 && !WaitForAPayment(child, out, exited)) {
+      if (!exited) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+      }
+      FAIL() << "the run never paid a level; its output:\n" << std::ifstream(out).rdbuf();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    if (!exited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
     const Announced announced = LastAnnounced(out);
     if (announced.any) {
       ++announcingRuns;

@@ -2,8 +2,11 @@
 // behaviour of the test ad service, through the whole game (launch scene, services, play scene).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/headless.h"
 #include "app/options.h"
@@ -48,6 +51,51 @@ TEST(HeadlessAds, ARewardedButtonPaysOnlyWhenAnAdIsWatched) {
     EXPECT_NE(out.find(c.rewards), std::string::npos) << out;
     EXPECT_TRUE(std::filesystem::exists(dir + "/analytics.jsonl"));
     std::filesystem::remove_all(dir);
+  }
+}
+
+// Interstitials come only at natural breaks: with the test ad service filling every request, six
+// levels played by the bot show their ads, and none between a run's start and its finale's
+// hand-over to the result screens.
+TEST(HeadlessAds, NoAdBreaksIntoARunOrAFinale) {
+  for (const char* bot : {"good", "careless"}) {
+    SCOPED_TRACE(bot);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("lipchain_headless_breaks_" + std::string(bot));
+    std::filesystem::remove_all(dir);
+    std::string error;
+    const std::optional<Options> options = ParseOptions(
+        {"--headless", "--autoplay", bot, "--levels", "6", "--frames", "60000", "--ads", "fill",
+         "--data-dir", dir.string(), "--assets", LIPCHAIN_ASSET_DIR, "--seed", "1"},
+        error);
+    ASSERT_TRUE(options) << error;
+    std::ostringstream out;
+    lp::Debug::SetStderrEnabled(false);
+    EXPECT_EQ(RunHeadless(*options, out), 0);
+    lp::Debug::SetStderrEnabled(true);
+    std::filesystem::remove_all(dir);
+
+    std::istringstream lines(out.str());
+    std::string line;
+    long runFrom = -1;  // the frame the current run began, until its finale hands over
+    int ads = 0, levels = 0;
+    while (std::getline(lines, line)) {
+      long frame = 0;
+      char what[64] = {};
+      if (std::sscanf(line.c_str(), "frame %ld: %63[^\n]", &frame, what) != 2) {
+        levels += line.rfind("level ", 0) == 0 && line.find(": result ") != std::string::npos;
+        continue;
+      }
+      const std::string event = what;
+      if (event == "phase Play") runFrom = frame;
+      if (event.rfind("finale ", 0) == 0) runFrom = -1;
+      if (event.rfind("ad ", 0) != 0) continue;
+      ++ads;
+      EXPECT_EQ(runFrom, -1) << line << ": in the run or the finale begun at frame " << runFrom;
+      EXPECT_EQ(event.find("(phase Play)"), std::string::npos) << line;
+    }
+    EXPECT_EQ(levels, 6) << out.str();
+    EXPECT_GT(ads, 0) << out.str();
   }
 }
 

@@ -63,6 +63,26 @@ TEST_F(UserInputTest, TouchPhasesMapToCallbacksAndOnlyTheFirstFingerCounts) {
   EXPECT_EQ(Poll(), Calls{"end@530,600"});
 }
 
+// The finger left on the screen when the first lifts is already down: it starts as a new press
+// (the runner's offset is measured from a press's start), whether it rests or moves.
+TEST_F(UserInputTest, AFingerBecomingTheFirstStartsAsANewPress) {
+  for (const bool moves : {false, true}) {
+    SCOPED_TRACE(moves ? "moving" : "resting");
+    engine().Input().FingerDown(0, {500, 600});
+    engine().Input().FingerDown(1, {900, 900});
+    EXPECT_EQ(Poll(), Calls{"start@500,600"});
+    engine().Input().FingerUp(0, {500, 600});
+    EXPECT_EQ(Poll(), Calls{"end@500,600"});
+    if (moves) engine().Input().FingerMove(1, {910, 900});
+    EXPECT_EQ(Poll(), Calls{moves ? "start@910,900" : "start@900,900"});
+    engine().Input().FingerMove(1, {950, 900});
+    EXPECT_EQ(Poll(), Calls{"move@950,900"});
+    engine().Input().FingerUp(1, {950, 900});
+    EXPECT_EQ(Poll(), Calls{"end@950,900"});
+    Poll();
+  }
+}
+
 TEST_F(UserInputTest, CancelledTouchReportsNothing) {
   engine().Input().FingerDown(0, {500, 600});
   Poll();

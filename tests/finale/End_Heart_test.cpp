@@ -2,6 +2,8 @@
 // the stored result and the two markers, and the hand-over of the total 5.5 s after the start.
 #include "finale/End_Heart.h"
 
+#include <limits>
+
 #include "FinaleFixture.h"
 #include "finale/End_Cube.h"
 
@@ -33,8 +35,15 @@ class HeartFinaleTest : public FinaleFixture {
     heart->label->SetActive(false);
     Step();  // the tower is built
   }
+  // The height of a cube of the tower; a cube the tower does not have fails the test instead of
+  // reading past its end.
   float CubeY(int index) const {
-    return tower->CubeParent->GetTransform().GetChild(index)->Position().y;
+    const lp::Transform& cubes = tower->CubeParent->GetTransform();
+    if (index < 0 || static_cast<size_t>(index) >= cubes.Children().size()) {
+      ADD_FAILURE() << "the tower has no cube " << index;
+      return std::numeric_limits<float>::quiet_NaN();
+    }
+    return cubes.GetChild(index)->Position().y;
   }
 
   End_Cube* tower = nullptr;
@@ -76,7 +85,7 @@ TEST_F(HeartFinaleTest, TheTotalPicksTheCubeTheMarkersAndTheStoredResult) {
     EXPECT_NEAR(heart->GetTransform().Position().y, CubeY(c.cube), 1e-4);
     const bool previousShown = heart->labelpre->ActiveSelf();
     EXPECT_EQ(previousShown, c.previousMarkerAt >= 0);
-    if (previousShown) {
+    if (previousShown && c.previousMarkerAt >= 0) {
       EXPECT_NEAR(heart->labelpre->GetTransform().Position().y, CubeY(c.previousMarkerAt), 1e-4);
     }
     EXPECT_EQ(heart->label->ActiveSelf(), c.newMarker);

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "../chain/ChainFixture.h"
-#include "finale/FinaleReport.h"
+#include "chain/FinaleReport.h"
 #include "platform/animation.h"
 #include "platform/engine.h"
 #include "runner/CameraManager.h"

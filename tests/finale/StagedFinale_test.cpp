@@ -152,44 +152,69 @@ TEST_F(StagedFinaleTest, FinaleTwoHidesTheLipsFrontFirstAndOpensAtNTimesATenthPl
   }
 }
 
+// Whichever members are infected, the finish runs only the failing ending: a clean last member
+// must not start the winning finale as well.
 TEST_F(StagedFinaleTest, AnInfectedChainFailsEveryKindOfFinishAndNeverWins) {
+  const std::vector<std::vector<int>> infectedSets = {{0, 2}, {1}, {0}};
   for (const char* kind : {"end0", "end1", "end2"}) {
-    SCOPED_TRACE(kind);
-    ResetFinale();
-    lp::SceneObject* stage = BuildStage(kind);
-    if (std::string(kind) == "end1") AddFinaleOne(stage);
-    if (std::string(kind) == "end2") AddFinaleTwo(stage);
-    std::vector<Lip*> members = MakeChain(3);
-    members[0]->isfail = true;
-    members[2]->isfail = true;
-    const uint64_t before = FinaleReport::Revision();
-    gm->GameEnd(end);
-    EXPECT_EQ(FinaleReport::Revision(), before + 1);  // one fail hand-over for the finish
-    EXPECT_EQ(gm->gp, GamePhase::GameOver);
-    EXPECT_EQ(ui->failCalls, 2);  // once per infected member
-    EXPECT_EQ(companionAni->TriggerCount("endf"), 2);
-    EXPECT_TRUE(FinaleReport::Current().handedOver);
-    EXPECT_FALSE(FinaleReport::Current().win);
-    EXPECT_EQ(FinaleReport::Current().kind, kind);
-    if (std::string(kind) == "end0") {
-      EXPECT_EQ(lp::FindObject("Box")->GetComponent<lp::Animator>()->TriggerCount("bad"), 2);
-    } else {
-      EXPECT_EQ(girl->TriggerCount("fail"), 2);
-      EXPECT_FALSE(rig->isFollowTaget);
+    for (const std::vector<int>& infected : infectedSets) {
+      SCOPED_TRACE(std::string(kind) + ", " + std::to_string(infected.size()) +
+                   " infected from member " + std::to_string(infected[0]));
+      ResetFinale();
+      lp::SceneObject* stage = BuildStage(kind);
+      if (std::string(kind) == "end1") AddFinaleOne(stage);
+      if (std::string(kind) == "end2") AddFinaleTwo(stage);
+      std::vector<Lip*> members = MakeChain(3);
+      for (int i : infected) members[i]->isfail = true;
+      const int fails = static_cast<int>(infected.size());
+      const uint64_t before = FinaleReport::Revision();
+      gm->GameEnd(end);
+      EXPECT_EQ(FinaleReport::Revision(), before + 1);  // one fail hand-over for the finish
+      EXPECT_EQ(gm->gp, GamePhase::GameOver);
+      EXPECT_EQ(ui->failCalls, fails);  // once per infected member
+      EXPECT_EQ(companionAni->TriggerCount("endf"), fails);
+      EXPECT_TRUE(FinaleReport::Current().handedOver);
+      EXPECT_FALSE(FinaleReport::Current().win);
+      EXPECT_EQ(FinaleReport::Current().kind, kind);
+      if (std::string(kind) == "end0") {
+        lp::Animator* box = lp::FindObject("Box")->GetComponent<lp::Animator>();
+        EXPECT_EQ(box->TriggerCount("bad"), fails);
+      } else {
+        EXPECT_EQ(girl->TriggerCount("fail"), fails);
+        EXPECT_FALSE(rig->isFollowTaget);
+      }
+      Step(900);  // long past any win hand-over
+      EXPECT_FALSE(ui->lastReward);
+      EXPECT_EQ(FinaleReport::Revision(), before + 1);
+      EXPECT_EQ(girl->TriggerCount("win"), 0);
+      EXPECT_EQ(companionAni->TriggerCount("end1win") + companionAni->TriggerCount("end2win"), 0)
+          << "the winning finale started as well";
     }
-    Step(900);  // long past any win hand-over
-    EXPECT_FALSE(ui->lastReward);
-    EXPECT_EQ(FinaleReport::Revision(), before + 1);
-    EXPECT_EQ(girl->TriggerCount("win"), 0);
   }
 }
 
+// No finale on the fourth ancestor, or one staging the other kind of finish: the finish plays
+// no show (the other kind's would walk the chain to the wrong stage) and says so.
 TEST_F(StagedFinaleTest, AFinishWithoutItsFinaleSaysSo) {
-  BuildStage("end1");  // no End_1 on the fourth ancestor
-  MakeChain(2);
-  gm->GameEnd(end);
-  ASSERT_FALSE(log().Errors().empty());
-  EXPECT_NE(log().Errors().front().find("fourth ancestor"), std::string::npos);
+  const struct {
+    const char* kind;
+    bool finaleTwo;  // End_2 on the ancestor instead of nothing
+  } cases[] = {{"end1", false}, {"end1", true}, {"end2", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + (c.finaleTwo ? " with finale two" : " alone"));
+    ResetFinale();
+    lp::SceneObject* stage = BuildStage(c.kind);
+    End_2* other = c.finaleTwo ? AddFinaleTwo(stage) : nullptr;
+    MakeChain(2);
+    log().Clear();
+    gm->GameEnd(end);
+    ASSERT_FALSE(log().Errors().empty());
+    EXPECT_NE(log().Errors().front().find("fourth ancestor"), std::string::npos);
+    Step(600);
+    if (other) {
+      EXPECT_FALSE(ui->lastReward) << "finale two never ran";
+    }
+  }
 }
 
 }  // namespace

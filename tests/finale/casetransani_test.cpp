@@ -28,7 +28,7 @@ TEST_F(CaseTest, FrontMemberFirstIntoTheSlotsInOrderWrappingOnePerFrame) {
   std::vector<Lip*> members = MakeChain(5);
   gm->gp = GamePhase::GameOver;  // members stop following, as at the finish
   casetransani* packer = MakeCase(3);
-  packer->translist(model->liplist, 0);
+  packer->translist(*model, 0);
   std::vector<std::vector<std::string>> frames;
   for (int f = 0; f < 6; ++f) {
     std::vector<std::string> row;
@@ -55,7 +55,7 @@ TEST_F(CaseTest, FrontMemberFirstIntoTheSlotsInOrderWrappingOnePerFrame) {
   gm->gp = GamePhase::GameOver;
   packer = MakeCase(3);
   packer->transNum = 2;
-  packer->translist(model->liplist, 0);
+  packer->translist(*model, 0);
   Step(3);
   EXPECT_EQ(SlotOf(members[1]), "Slot2");
   EXPECT_EQ(SlotOf(members[0]), "Slot0");
@@ -66,7 +66,7 @@ TEST_F(CaseTest, FinaleOneVariantLeavesTheHeadAndPausesFromTheSecondWaitOn) {
   gm->gp = GamePhase::GameOver;
   casetransani* packer = MakeCase(6);
   const double start = engine().Now();
-  packer->End1liptoendpos(model->liplist, 0.1f);
+  packer->End1liptoendpos(*model, 0.1f);
   std::vector<double> movedAt(4, -1);
   for (int f = 0; f < 60; ++f) {
     Step();
@@ -82,7 +82,7 @@ TEST_F(CaseTest, FinaleOneVariantLeavesTheHeadAndPausesFromTheSecondWaitOn) {
   Reset();
   members = MakeChain(1);
   gm->gp = GamePhase::GameOver;
-  MakeCase(2)->End1liptoendpos(model->liplist, 0.1f);
+  MakeCase(2)->End1liptoendpos(*model, 0.1f);
   Step(30);
   EXPECT_EQ(SlotOf(members[0]), "-");
 }
@@ -91,7 +91,7 @@ TEST_F(CaseTest, AListThatShrinksUnderARunEndsItAndNoSlotsIsReported) {
   std::vector<Lip*> members = MakeChain(4);
   gm->gp = GamePhase::GameOver;
   casetransani* packer = MakeCase(3);
-  packer->translist(model->liplist, 0);
+  packer->translist(*model, 0);
   Step();                    // the front member moved
   model->liplist.resize(1);  // the next index, 2, is no longer in the list
   Step(5);
@@ -101,10 +101,28 @@ TEST_F(CaseTest, AListThatShrinksUnderARunEndsItAndNoSlotsIsReported) {
   Reset();
   MakeChain(2);
   auto* empty = engine().CreateObject("EmptyCase")->AddComponent<casetransani>();
-  empty->translist(model->liplist, 0);
+  empty->translist(*model, 0);
   Step(3);
   ASSERT_FALSE(log().Errors().empty());
   EXPECT_NE(log().Errors().back().find("no slots"), std::string::npos);
+}
+
+// The case holds the chain only weakly: a chain destroyed between two members ends the run
+// instead of reading its freed list.
+TEST_F(CaseTest, AChainDestroyedDuringARunEndsIt) {
+  std::vector<Lip*> members = MakeChain(4);
+  const lp::Weak<Lip> next = members[1];
+  gm->gp = GamePhase::GameOver;
+  casetransani* packer = MakeCase(3);
+  packer->End1liptoendpos(*model, 0.1f);
+  Step(2);  // the two back members moved; the next waits 0.1 s
+  ASSERT_EQ(SlotOf(members[2]), "Slot1");
+  engine().Destroy(static_cast<lp::Component*>(model));  // the list goes, its members stay
+  Step(30);
+  EXPECT_FALSE(packer->trans);
+  EXPECT_EQ(packer->length, 1) << "no member moved once the chain was gone";
+  ASSERT_TRUE(next.Get());
+  EXPECT_EQ(SlotOf(next.Get()), "-");
 }
 
 }  // namespace

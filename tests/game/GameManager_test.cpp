@@ -10,6 +10,8 @@
 #include "chain/Sign.h"
 #include "core/G.h"
 #include "core/Messages.h"
+#include "core/Toast.h"
+#include "core/ToastManager.h"
 #include "game/GameManager.h"
 #include "platform/haptics.h"
 #include "platform/prefs.h"
@@ -19,8 +21,6 @@
 #include "runner/Player.h"
 #include "support/engine_fixture.h"
 #include "ui/PlayUI.h"
-#include "ui/Toast.h"
-#include "ui/ToastManager.h"
 #include "vocab/Scenes.h"
 
 namespace {
@@ -36,17 +36,18 @@ class GameManagerTest : public lp::test::EngineFixture {
  protected:
   GameManagerTest() { lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR); }
 
-  GameManager& LoadPlayScene() {
+  // The scene's controller, or null (each caller asserts it, so a failed load stops the test).
+  GameManager* LoadPlayScene() {
     EXPECT_TRUE(engine().LoadSceneNow(Scenes::PLAY_SCENE));
     Step();  // the scene starts
-    GameManager* manager = GameManager::instance.Get();
-    EXPECT_NE(manager, nullptr);
-    return *manager;
+    return GameManager::instance.Get();
   }
 };
 
 TEST_F(GameManagerTest, MissingStoredLevelStartsLevelOne) {
-  GameManager& manager = LoadPlayScene();
+  GameManager* managerLoaded = LoadPlayScene();
+  ASSERT_NE(managerLoaded, nullptr);
+  GameManager& manager = *managerLoaded;
   EXPECT_EQ(manager.curLevel, 1);
   EXPECT_EQ(G::LevelNum, 1);
   EXPECT_EQ(manager.TrackName(), "level/path1");
@@ -67,7 +68,9 @@ TEST_F(GameManagerTest, StoredValueThatIsNoLevelNumberPlaysLevelOne) {
     SCOPED_TRACE(c.name);
     c.store(prefs());
     log().Clear();
-    GameManager& manager = LoadPlayScene();
+    GameManager* managerLoaded = LoadPlayScene();
+    ASSERT_NE(managerLoaded, nullptr);
+    GameManager& manager = *managerLoaded;
     EXPECT_EQ(manager.curLevel, 1);
     EXPECT_EQ(G::LevelNum, 1);
     EXPECT_EQ(manager.TrackName(), "level/path1");
@@ -101,7 +104,9 @@ TEST_F(GameManagerTest, BoxLevelIsThePathNumberCappedAtFive) {
 }
 
 TEST_F(GameManagerTest, SecondControllerInTheSceneRemovesItself) {
-  GameManager& manager = LoadPlayScene();
+  GameManager* managerLoaded = LoadPlayScene();
+  ASSERT_NE(managerLoaded, nullptr);
+  GameManager& manager = *managerLoaded;
   lp::SceneObject* extra = engine().CreateObject("ExtraManager");
   extra->AddComponent<GameManager>();
   lp::Weak<lp::SceneObject> extraHandle(extra);
@@ -114,7 +119,9 @@ TEST_F(GameManagerTest, SecondControllerInTheSceneRemovesItself) {
 TEST_F(GameManagerTest, FinishEndsTheRunStopsPollingInputAndHidesTheJoystick) {
   lp::RecordingHaptics haptics;
   lp::Haptics::SetBackend(&haptics);
-  GameManager& manager = LoadPlayScene();
+  GameManager* managerLoaded = LoadPlayScene();
+  ASSERT_NE(managerLoaded, nullptr);
+  GameManager& manager = *managerLoaded;
   PlayUI* ui = manager.playUI.Get();
   ASSERT_TRUE(ui && ui->rockerPanel && ui->rockerPanel->panel && manager.player && manager.sign);
   RockerPanel& rocker = *ui->rockerPanel;
@@ -149,7 +156,9 @@ TEST_F(GameManagerTest, FinishEndsTheRunStopsPollingInputAndHidesTheJoystick) {
 
 TEST_F(GameManagerTest, StoredLevelPicksItsTrackAndKeepsCounting) {
   prefs().SetInt(G::LEVEL, 13);
-  GameManager& manager = LoadPlayScene();
+  GameManager* managerLoaded = LoadPlayScene();
+  ASSERT_NE(managerLoaded, nullptr);
+  GameManager& manager = *managerLoaded;
   EXPECT_EQ(manager.curLevel, 13);
   EXPECT_EQ(manager.rulerID, 1);
   EXPECT_EQ(G::LevelNum, 13);
@@ -160,14 +169,18 @@ TEST_F(GameManagerTest, StoredLevelPicksItsTrackAndKeepsCounting) {
 }
 
 TEST_F(GameManagerTest, StartButtonEntersPlay) {
-  GameManager& manager = LoadPlayScene();
+  GameManager* managerLoaded = LoadPlayScene();
+  ASSERT_NE(managerLoaded, nullptr);
+  GameManager& manager = *managerLoaded;
   manager.GameStart();
   EXPECT_EQ(manager.gp, GamePhase::Play);
 }
 
 TEST_F(GameManagerTest, NextLevelStoresTheNextNumberAndReloadsTheScene) {
   prefs().SetInt(G::LEVEL, 12);
-  GameManager& first = LoadPlayScene();
+  GameManager* firstLoaded = LoadPlayScene();
+  ASSERT_NE(firstLoaded, nullptr);
+  GameManager& first = *firstLoaded;
   lp::Weak<GameManager> old(&first);
   first.NextLevel();
   EXPECT_EQ(prefs().GetInt(G::LEVEL).value_or(0), 13);
@@ -184,14 +197,18 @@ TEST_F(GameManagerTest, NextLevelStoresTheNextNumberAndReloadsTheScene) {
 
 TEST_F(GameManagerTest, RetryKeepsTheLevel) {
   prefs().SetInt(G::LEVEL, 4);
-  LoadPlayScene().ReloadLevel();
+  GameManager* manager = LoadPlayScene();
+  ASSERT_NE(manager, nullptr);
+  manager->ReloadLevel();
   Step(2);
   ASSERT_TRUE(GameManager::instance);
   EXPECT_EQ(GameManager::instance->curLevel, 4);
 }
 
 TEST_F(GameManagerTest, MoneyIsSavedAtOnce) {
-  GameManager& manager = LoadPlayScene();
+  GameManager* managerLoaded = LoadPlayScene();
+  ASSERT_NE(managerLoaded, nullptr);
+  GameManager& manager = *managerLoaded;
   const int before = G::dc.GetMoney();
   const int saves = prefs().SaveCount();
   manager.AddMoney(25);
@@ -209,7 +226,9 @@ class RefusingPrefs final : public lp::PrefsBackend {
   }
   bool HasKey(std::string_view key) const override { return m_.HasKey(key); }
   void SetInt(std::string_view key, int32_t value) override { m_.SetInt(key, value); }
-  void SetString(std::string_view key, std::string_view value) override { m_.SetString(key, value); }
+  void SetString(std::string_view key, std::string_view value) override {
+    m_.SetString(key, value);
+  }
   void DeleteKey(std::string_view key) override { m_.DeleteKey(key); }
   void DeleteAll() override { m_.DeleteAll(); }
   bool Save() override { return false; }
@@ -219,7 +238,9 @@ class RefusingPrefs final : public lp::PrefsBackend {
 };
 
 TEST_F(GameManagerTest, AFailedSaveIsLoggedAndAnUnsavedPaymentToasted) {
-  GameManager& manager = LoadPlayScene();
+  GameManager* managerLoaded = LoadPlayScene();
+  ASSERT_NE(managerLoaded, nullptr);
+  GameManager& manager = *managerLoaded;
   RefusingPrefs refusing;
   lp::Prefs::SetBackend(&refusing);
   log().Clear();
@@ -237,7 +258,9 @@ TEST_F(GameManagerTest, AFailedSaveIsLoggedAndAnUnsavedPaymentToasted) {
 }
 
 TEST_F(GameManagerTest, DelayedCallRunsOnceAfterItsTimeAndNotAfterAnUnload) {
-  GameManager& manager = LoadPlayScene();
+  GameManager* managerLoaded = LoadPlayScene();
+  ASSERT_NE(managerLoaded, nullptr);
+  GameManager& manager = *managerLoaded;
   int calls = 0;
   manager.DelayAction(0.5f, [&] { ++calls; });
   Step(29);
@@ -254,7 +277,9 @@ TEST_F(GameManagerTest, DelayedCallRunsOnceAfterItsTimeAndNotAfterAnUnload) {
 }
 
 TEST_F(GameManagerTest, DraggingBeforeStartShowsNoJoystick) {
-  GameManager& manager = LoadPlayScene();
+  GameManager* managerLoaded = LoadPlayScene();
+  ASSERT_NE(managerLoaded, nullptr);
+  GameManager& manager = *managerLoaded;
   PlayUI* ui = manager.playUI.Get();
   if (!ui || !ui->rockerPanel || !ui->rockerPanel->panel) GTEST_SKIP() << "scene has no joystick";
   lp::SceneObject* panel = ui->rockerPanel->panel.Get();
@@ -264,6 +289,38 @@ TEST_F(GameManagerTest, DraggingBeforeStartShowsNoJoystick) {
   engine().Input().FingerMove(0, {400, 300});
   Step();
   EXPECT_EQ(panel->ActiveSelf(), shownBefore);
+}
+
+}  // namespace
+
+namespace {
+
+// When the steering finger lifts while a second one rests, the second steers on from where the
+// runner is, as a fresh press would: no jump across the road when the hand changes.
+TEST_F(GameManagerTest, AFingerTakingOverSteersOnFromWhereTheRunnerIs) {
+  GameManager* managerLoaded = LoadPlayScene();
+  ASSERT_NE(managerLoaded, nullptr);
+  GameManager& manager = *managerLoaded;
+  ASSERT_TRUE(manager.player && manager.player->modelParent);
+  lp::Transform& model = manager.player->modelParent->GetTransform();
+  const float width = static_cast<float>(engine().Config().screenWidth);
+  manager.GameStart();
+  lp::InputState& input = engine().Input();
+  input.FingerDown(0, {width * 0.5f, 600});
+  Step();
+  input.FingerMove(0, {width * 0.75f, 600});  // a quarter of the screen: 2.25 road units
+  Step(60);
+  const float steered = model.LocalPosition().x;
+  ASSERT_NEAR(steered, 2.25f, 0.05f);
+  input.FingerDown(1, {width * 0.2f, 600});  // the other hand rests far to the left
+  Step(10);
+  EXPECT_NEAR(model.LocalPosition().x, steered, 0.05f) << "a second finger never steers";
+  input.FingerUp(0, {width * 0.75f, 600});
+  Step(60);
+  EXPECT_NEAR(model.LocalPosition().x, steered, 0.05f) << "the runner jumped at the hand-over";
+  input.FingerMove(1, {width * 0.3f, 600});  // a tenth of the screen to the right
+  Step(60);
+  EXPECT_NEAR(model.LocalPosition().x, steered + 0.9f, 0.05f) << "steers on from there";
 }
 
 }  // namespace

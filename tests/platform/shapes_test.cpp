@@ -1,4 +1,4 @@
-// The game's shapes: every one well formed (indices in range, unit normals, uvs in [0, 1], each
+// The engine's shapes: every one well formed (indices in range, unit normals, uvs in [0, 1], each
 // triangle facing the way its vertices' normals say), sized shapes as big as asked, stretched
 // ones stretched, unknown names refused, appended parts moved and kept facing out.
 #include "platform/shapes.h"
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/primitives.h"
+#include "support/mesh_checks.h"
 
 namespace lp {
 namespace {
@@ -27,35 +28,9 @@ Bounds BoundsOf(const MeshData& m) {
   return b;
 }
 
-void ExpectWellFormed(const MeshData& m) {
-  ASSERT_FALSE(m.indices.empty());
-  ASSERT_EQ(m.indices.size() % 3, 0u);
-  ASSERT_EQ(m.normals.size(), m.positions.size());
-  ASSERT_EQ(m.uvs.size(), m.positions.size());
-  for (uint32_t i : m.indices) ASSERT_LT(i, m.positions.size());
-  for (const glm::vec3& n : m.normals) ASSERT_NEAR(glm::length(n), 1.0f, 1e-4f);
-  for (const glm::vec2& uv : m.uvs) {
-    ASSERT_GE(uv.x, 0.0f);
-    ASSERT_LE(uv.x, 1.0f);
-    ASSERT_GE(uv.y, 0.0f);
-    ASSERT_LE(uv.y, 1.0f);
-  }
-  size_t backwards = 0;
-  for (size_t t = 0; t < m.indices.size(); t += 3) {
-    const glm::vec3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
-                    c = m.positions[m.indices[t + 2]];
-    const glm::vec3 face = glm::cross(b - a, c - a);
-    const glm::vec3 out =
-        m.normals[m.indices[t]] + m.normals[m.indices[t + 1]] + m.normals[m.indices[t + 2]];
-    if (glm::dot(face, out) < 0) ++backwards;
-  }
-  EXPECT_EQ(backwards, 0u) << "triangles wound against their normals are culled away";
-}
-
 TEST(Shapes, EveryNamedShapeIsWellFormed) {
-  const char* names[] = {"roundbox", "poolrim", "bolts", "blade",  "arch", "pit",
-                         "disc",     "lips",    "eyes",  "pupils", "lids", "beetle",
-                         "heart",    "hand",    "torus", "dome"};
+  const char* names[] = {"roundbox", "poolrim", "bolts", "blade", "arch",
+                         "pit",      "disc",    "torus", "dome"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     std::optional<MeshData> m = MakeShape(name, {2, 1.5f, 0.5f}, 12);
@@ -85,7 +60,45 @@ TEST(Shapes, SizedShapesSpanTheirSize) {
   const Bounds arch = BoundsOf(*MakeShape("arch", {4, 3.2f, 0.32f}));
   EXPECT_NEAR(arch.max.y, 3.2f, 1e-2f);
   EXPECT_NEAR(arch.max.x - arch.min.x, 4 + 3 * 0.16f, 1e-2f) << "the feet are three tubes wide";
-  EXPECT_FALSE(IsSizedShape("lips"));
+  EXPECT_FALSE(IsSizedShape("dome"));
+}
+
+MeshData Triangle(int /*segments*/) {
+  MeshData m;
+  AddVertex(m, {0, 0, 0}, {0, 0, -1}, {0, 0});
+  AddVertex(m, {1, 0, 0}, {0, 0, -1}, {1, 0});
+  AddVertex(m, {0, 1, 0}, {0, 0, -1}, {0, 1});
+  AddFacing(m, 0, 1, 2);
+  return m;
+}
+
+MeshData OtherTriangle(int segments) { return Triangle(segments); }
+
+// A game's own shape is built under its name; a name the engine or an earlier registration
+// holds stays with its first owner.
+TEST(Shapes, RegisteredShapesAreBuiltUnderTheirNameAndNamesAreNotTaken) {
+  ASSERT_TRUE(RegisterShape("test-triangle", Triangle));
+  std::optional<MeshData> made = MakeShape("test-triangle", {1, 1, 1});
+  ASSERT_TRUE(made.has_value());
+  ExpectWellFormed(*made);
+  EXPECT_FALSE(IsSizedShape("test-triangle"));
+
+  struct Case {
+    const char* name;
+    ShapeBuilder build;
+  };
+  const Case refused[] = {{"test-triangle", OtherTriangle},
+                          {"arch", Triangle},
+                          {"disc", Triangle},
+                          {"dome", Triangle},
+                          {"torus", Triangle},
+                          {"other", nullptr}};
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(RegisterShape(c.name, c.build));
+  }
+  EXPECT_FALSE(MakeShape("other", {1, 1, 1}).has_value());
+  EXPECT_GT(MakeShape("arch", {4, 3.2f, 0.32f})->positions.size(), 3u) << "the engine's arch";
 }
 
 TEST(Shapes, RoundedBoxKeepsItsCornersRoundAtAnyProportion) {

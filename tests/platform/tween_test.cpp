@@ -75,12 +75,12 @@ TEST_F(TweenTest, TweenEndsOnTheFrameItsDurationIsReached) {
     SCOPED_TRACE(testing::Message() << c.duration << (c.asSequence ? " in a sequence" : ""));
     int frame = 0, completedAt = -1;
     float value = 0;
-    auto make = [&](float d) -> lp::Tween& {
+    auto make = [&](float d) -> lp::TweenHandle {
       return Tweens::Float(
           object, [&] { return value; }, [&](float v) { value = v; }, 1.0f, d);
     };
     if (c.asSequence) {
-      lp::Sequence& s = Tweens::NewSequence();
+      lp::SequenceHandle s = Tweens::NewSequence();
       s.Append(make(c.duration / 2)).Append(make(c.duration / 2));
       s.OnComplete([&] { completedAt = frame; });
     } else {
@@ -115,7 +115,7 @@ TEST_F(TweenTest, LaterTweenOfTheSamePropertyWinsWhileBothRun) {
 TEST_F(TweenTest, SequenceHandsLeftoverTimeToItsNextStep) {
   AllowLongFrames();
   bool done = false;
-  lp::Sequence& s = Tweens::NewSequence();
+  lp::SequenceHandle s = Tweens::NewSequence();
   s.Append(Tweens::MoveX(T(), 1.0f, 1.0f).SetEase(Ease::Linear))
       .Append(Tweens::MoveX(T(), 2.0f, 1.0f).SetEase(Ease::Linear));
   s.OnComplete([&] { done = true; });
@@ -156,7 +156,7 @@ TEST_F(TweenTest, SequenceCallbacksIntervalsAndJoinsRunInOrderAndOnTime) {
       at.push_back(engine().Now());
     };
   };
-  lp::Sequence& s = Tweens::NewSequence();
+  lp::SequenceHandle s = Tweens::NewSequence();
   s.Append(Tweens::MoveX(T(), 1.0f, 0.5f).SetEase(Ease::Linear).OnComplete(note("move")))
       .Join(Tweens::Scale(T(), 3.0f, 0.5f).SetEase(Ease::Linear))
       .AppendCallback(note("first"))
@@ -182,7 +182,7 @@ TEST_F(TweenTest, TweenOfADestroyedTargetEndsSilently) {
   Tweens::Float(
       component, [&] { return value; }, [&](float v) { value = v; }, 1.0f, 1.0f)
       .OnComplete([&] { ++callbacks; });
-  lp::Sequence& s = Tweens::NewSequence();
+  lp::SequenceHandle s = Tweens::NewSequence();
   s.Append(Tweens::MoveZ(T(), 5.0f, 0.5f)).AppendCallback([&] { ++callbacks; });
   s.OnComplete([&] { ++callbacks; });
   Step(10);
@@ -196,7 +196,7 @@ TEST_F(TweenTest, TweenOfADestroyedTargetEndsSilently) {
 
 TEST_F(TweenTest, SequenceGoesOnWhenAFinishedStepsTargetDies) {
   bool done = false;
-  lp::Sequence& s = Tweens::NewSequence();
+  lp::SequenceHandle s = Tweens::NewSequence();
   s.Append(Tweens::MoveX(T(), 1.0f, 0.25f))
       .AppendCallback([&] { lp::Destroy(object); })
       .Append(Tweens::MoveX(other->GetTransform(), 2.0f, 0.25f));
@@ -248,11 +248,10 @@ TEST_F(TweenTest, RotationGoesTheShortestWay) {
 // the step) it reads as not alive and killing it touches nothing, not even a newer tween.
 TEST_F(TweenTest, HandleIsSafeAfterTheTweenEndsAndKillsOnlyWhileItRuns) {
   bool called = false;
-  lp::TweenHandle done = Tweens::MoveX(T(), 1.0f, 0.1f).Handle();
-  lp::TweenHandle running =
-      Tweens::MoveY(T(), 5.0f, 1.0f).OnComplete([&] { called = true; }).Handle();
-  lp::Tween& step = Tweens::MoveZ(T(), 3.0f, 0.2f);
-  const lp::TweenHandle inSequence = step.Handle();
+  lp::TweenHandle done = Tweens::MoveX(T(), 1.0f, 0.1f);
+  lp::TweenHandle running = Tweens::MoveY(T(), 5.0f, 1.0f).OnComplete([&] { called = true; });
+  const lp::TweenHandle step = Tweens::MoveZ(T(), 3.0f, 0.2f);
+  const lp::TweenHandle inSequence = step;
   Tweens::NewSequence().Append(step).AppendInterval(1.0f);
   EXPECT_NE(done.Id(), running.Id());
   EXPECT_TRUE(done.IsAlive() && running.IsAlive() && inSequence.IsAlive());
@@ -260,7 +259,7 @@ TEST_F(TweenTest, HandleIsSafeAfterTheTweenEndsAndKillsOnlyWhileItRuns) {
   EXPECT_FALSE(done.IsAlive());
   EXPECT_FALSE(inSequence.IsAlive());
   EXPECT_TRUE(running.IsAlive());
-  lp::TweenHandle newer = Tweens::MoveX(T(), 0.0f, 1.0f).Handle();
+  lp::TweenHandle newer = Tweens::MoveX(T(), 0.0f, 1.0f);
   done.Kill();  // ended: nothing happens, the newer tween runs on
   inSequence.Kill();
   EXPECT_TRUE(newer.IsAlive());
@@ -271,6 +270,32 @@ TEST_F(TweenTest, HandleIsSafeAfterTheTweenEndsAndKillsOnlyWhileItRuns) {
   EXPECT_FALSE(called) << "a killed tween runs no callback";
   EXPECT_EQ(T().Position().y, y) << "a killed tween stops where it is";
   EXPECT_FALSE(lp::TweenHandle().IsAlive());
+}
+
+// Setting up through a handle kept past the end reaches nothing: no callback is ever run, a
+// newer tween keeps its own set-up, and neither an ended tween nor one a sequence already owns
+// is taken into another sequence.
+TEST_F(TweenTest, SettingUpAnEndedTweenIsANoOp) {
+  const lp::TweenHandle ended = Tweens::MoveX(T(), 1.0f, 0.1f);
+  const lp::TweenHandle owned = Tweens::MoveY(T(), 1.0f, 0.5f);
+  Tweens::NewSequence().Append(owned);
+  Step(10);
+  ASSERT_FALSE(ended.IsAlive());
+  int late = 0;
+  const lp::TweenHandle newer = Tweens::MoveX(T(), 3.0f, 0.1f).SetEase(Ease::Linear);
+  ended.SetEase(Ease::OutElastic).SetLink(other).OnComplete([&] { ++late; });
+
+  const lp::SequenceHandle second = Tweens::NewSequence();
+  second.Append(ended).Append(owned).AppendCallback([&] { ++late; });
+  EXPECT_EQ(log().Errors().size(), 2u) << "each refused hand-over is reported";
+  Step(60);
+  EXPECT_EQ(late, 1) << "only the second sequence's own callback ran";
+  EXPECT_FALSE(newer.IsAlive());
+  EXPECT_FLOAT_EQ(T().Position().x, 3.0f);
+  EXPECT_FALSE(second.IsAlive());
+  second.Append(Tweens::MoveZ(T(), 9.0f, 0.1f)).AppendInterval(1);  // an ended sequence
+  Step(30);
+  EXPECT_FLOAT_EQ(T().Position().z, 9.0f) << "the tween not taken runs on its own";
 }
 
 TEST_F(TweenTest, KillTweensOfStopsOnlyThatTargetsTweensWithoutCallbacks) {

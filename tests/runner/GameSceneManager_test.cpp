@@ -1,6 +1,8 @@
 // Track loading: paths collected depth-first, lengths summed, road meshes rebuilt.
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include "platform/rendering.h"
 #include "platform/spline.h"
 #include "runner/GameSceneManager.h"
@@ -52,6 +54,25 @@ TEST_F(GameSceneManagerTest, EndPosMovesToWhereTheChainEntersTheFinish) {
   const glm::vec3 p = end->GetTransform().Position();
   EXPECT_NEAR(p.x, 1.0f, 1e-4);
   EXPECT_NEAR(p.z, 179.0f, 1e-4) << "the finish under the plane at z 10, less the approach";
+}
+
+// A staged finale's track names its stage point "EndPos" too, and the plane holding the track
+// comes before the scene's own end point: only the scene's moves to the finish.
+TEST_F(GameSceneManagerTest, ATrackOfTheSameNameKeepsItsOwnEndPos) {
+  UseScratchAssets();
+  WriteAsset("level/staged.json", R"({"name": "Track", "components": [
+      {"type": "BezierPath", "anchors": [[0,0,0],[0,0,180]]}],
+    "children": [{"name": "Finish", "tag": "finish", "position": [1, 0, 170]},
+                 {"name": "Stage", "children": [{"name": "EndPos", "position": [-1, 0, 185]}]}]})");
+  GameSceneManager& loader = MakeLoader();
+  lp::SceneObject* end = engine().CreateObject("EndPos");
+  end->GetTransform().SetPosition({0, 0, 100});
+  loader.InitSceneModel("level/staged");
+  EXPECT_EQ(loader.endPos.Get(), end);
+  EXPECT_NEAR(end->GetTransform().Position().z, 179.0f, 1e-4);
+  lp::Transform* stage = loader.plane->GetTransform().Find("Track/Stage/EndPos");
+  ASSERT_NE(stage, nullptr);
+  EXPECT_NEAR(glm::distance(stage->Position(), glm::vec3(-1, 0, 195)), 0, 1e-4);
 }
 
 // The runner follows the first path; the others count in the order of a depth-first walk, a

@@ -57,8 +57,15 @@ class AdsManagerTest : public lp::test::EngineFixture {
     failPanel->SetActive(false);
     ui->winUI = winPanel;
     ui->failUI = failPanel;
-    GameManager* game = engine().CreateObject("GameManager")->AddComponent<GameManager>();
+    game = engine().CreateObject("GameManager")->AddComponent<GameManager>();
     game->playUI = ui;
+  }
+  // A level reaches its finish and the next one's start screen shows: the natural break at which
+  // the automatic interstitial may come.
+  void BetweenLevels() {
+    game->gp = GamePhase::GameOver;
+    Step();
+    game->gp = GamePhase::Prepare;
   }
 
   std::vector<lp::AnalyticsEvent> AdEvents(const std::string& action) const {
@@ -81,6 +88,7 @@ class AdsManagerTest : public lp::test::EngineFixture {
   lp::test::FakeAdService ads;
   lp::MemoryAnalytics analytics;
   PlayUI* ui = nullptr;
+  GameManager* game = nullptr;
   lp::SceneObject* winPanel = nullptr;
   lp::SceneObject* failPanel = nullptr;
 };
@@ -123,6 +131,7 @@ TEST_F(AdsManagerTest, NothingInTheFirstIntervalThenInterstitialsAtLeastAnInterv
   ads.interstitialReady = true;
   AdsManager* m = MakeManager();
   const double firstTick = engine().Now();
+  BetweenLevels();
   std::vector<double> shows;
   size_t seen = 0;
   // The automatic request runs every frame; a button asks every frame as well.
@@ -144,6 +153,7 @@ TEST_F(AdsManagerTest, ARewardRestartsTheInterval) {
   MakeGame();
   ads.interstitialReady = true;
   MakeManager();
+  BetweenLevels();
   RunFor(20.0f, [] {});
   ads.FireReward();
   Step();  // the tick that hands the reward over
@@ -155,6 +165,47 @@ TEST_F(AdsManagerTest, ARewardRestartsTheInterval) {
   ASSERT_GT(firstShow, 0);
   EXPECT_GE(firstShow - rewardAt, 30.0 - kFrame);
   EXPECT_LT(firstShow - rewardAt, 30.0 + 3 * kFrame);
+}
+
+// Ad networks and web portals allow interstitials only at natural breaks: the automatic one,
+// however long due, waits for the start screen after a level and never breaks into a run, a
+// finale or the first start screen.
+TEST_F(AdsManagerTest, TheAutomaticInterstitialWaitsForTheStartScreenAfterALevel) {
+  using P = GamePhase;
+  struct Case {
+    const char* where;
+    std::vector<GamePhase> phases;  // the last one is where the interval falls due
+    bool shows;
+  };
+  const Case cases[] = {
+      {"the first start screen", {P::Prepare}, false},
+      {"the first run", {P::Prepare, P::Play}, false},
+      {"a finale", {P::Play, P::GameOver}, false},
+      {"the start screen after a level", {P::Play, P::GameOver, P::Prepare}, true},
+      {"the run after that", {P::Play, P::GameOver, P::Prepare, P::Play}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    RestartEngine();
+    MakeGame();
+    ads.interstitialReady = true;
+    ads.ClearCalls();
+    analytics.events.clear();
+    AdsManager* m = MakeManager();
+    for (GamePhase phase : c.phases) {
+      game->gp = phase;
+      Step();
+    }
+    m->InterstitialAdTime = m->aimInterstitialAdTime + 1;
+    RunFor(5.0f, [] {});
+    EXPECT_EQ(ads.CountOf("show interstitial"), c.shows ? 1u : 0u);
+    EXPECT_EQ(AdEvents("show").size(), c.shows ? 1u : 0u);
+    // The panels' buttons keep their paced requests wherever the automatic one waits.
+    if (!c.shows) {
+      m->showInterstitialVideo("Next_Interstitial");
+      EXPECT_EQ(ads.CountOf("show interstitial"), 1u);
+    }
+  }
 }
 
 TEST_F(AdsManagerTest, NoAutomaticRequestWhileAResultPanelIsShownButItsButtonIsPaced) {

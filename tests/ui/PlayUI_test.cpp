@@ -18,6 +18,7 @@
 #include "services/AdsManager.h"
 #include "services/AudioManager.h"
 #include "support/engine_fixture.h"
+#include "support/fake_ad_service.h"
 #include "ui/PlayUI.h"
 #include "ui/UNlockUI.h"
 #include "vocab/Scenes.h"
@@ -227,6 +228,72 @@ TEST_F(PlayUITest, RewardIsPaidOncePerLevelHoweverItIsAskedFor) {
   Seconds(1.5f);
   EXPECT_EQ(G::dc.GetMoney(), 100);
 }
+
+// Once the coins fly, no button of the win panel acts: a triple press in the second before the
+// next level loads would play a whole rewarded ad that pays nothing and report it to analytics.
+class PaidPanelTest : public PlayUITest, public testing::WithParamInterface<const char*> {
+ protected:
+  PaidPanelTest() {
+    ads.rewardedReady = true;
+    ads.interstitialReady = true;
+    lp::Ads::SetService(&ads);
+    engine().CreateObject("AdsManager")->AddComponent<AdsManager>();
+    Step();
+  }
+  ~PaidPanelTest() override {
+    if (lp::SceneObject* o = lp::FindObject("AdsManager")) lp::Destroy(o);
+    Step();
+    lp::Ads::SetService(nullptr);
+  }
+  lp::Button* PanelButton(const char* method) const {
+    for (lp::Button* button : ui->winUI->GetComponentsInChildren<lp::Button>(true))
+      for (const lp::SceneAction& action : button->onClickActions)
+        if (action.method == method) return button;
+    return nullptr;
+  }
+  size_t AdShows() const {
+    size_t n = 0;
+    for (const lp::AnalyticsEvent& e : analytics.events) n += e.kind == "ad" && e.action == "show";
+    return n;
+  }
+  lp::test::FakeAdService ads;
+};
+
+TEST_P(PaidPanelTest, NoButtonActsOnceThePayoutHasBegun) {
+  ASSERT_NE(ui, nullptr);
+  lp::Button* triple = PanelButton("TripleAdButton");
+  lp::Button* noThanks = PanelButton("NoThank");
+  ASSERT_NE(triple, nullptr);
+  ASSERT_NE(noThanks, nullptr);
+  WinAndWaitForNoThanks("100");
+  const std::string choice = GetParam();
+  if (choice == "plain") {
+    Tap(CentreOf(*noThanks));
+  } else {
+    Tap(CentreOf(*triple));
+    ads.FireReward();
+    Step();
+  }
+  ASSERT_TRUE(ui->RewardTaken());
+  const size_t rewardedShows = ads.CountOf("show rewarded");
+  const size_t shows = AdShows();
+  ads.ClearCalls();
+  Seconds(0.2f);
+  Tap(CentreOf(*triple));
+  Tap(CentreOf(*noThanks));
+  ui->TripleAdButton();  // a press that got through anyway
+  ui->NoThank();
+  EXPECT_EQ(ads.CountOf("show"), 0u) << "no ad after the payout began";
+  EXPECT_EQ(AdShows(), shows);
+  EXPECT_FALSE(triple->interactable);
+  EXPECT_FALSE(noThanks->interactable);
+  EXPECT_EQ(rewardedShows, choice == "plain" ? 0u : 1u);
+  Seconds(1.5f);
+  EXPECT_TRUE(SceneReloaded());
+  EXPECT_EQ(G::dc.GetMoney(), choice == "plain" ? 100 : 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, PaidPanelTest, testing::Values("plain", "triple"));
 
 TEST_F(PlayUITest, TripleButtonKeepsOneRewardCallbackHoweverOftenPressed) {
   ASSERT_NE(ui, nullptr);

@@ -31,90 +31,23 @@ int ReadConsent(const std::string& file) {
 
 }  // namespace
 
-TestAdService::TestAdService(TestAdConfig config) : config_(std::move(config)) {
+TestAdService::TestAdService(TestAdConfig config)
+    : config_(std::move(config)), events_(config_.ownThread) {
   consent_ = ReadConsent(config_.consentFile);
-  if (config_.ownThread) thread_ = std::thread([this] { RunThread(); });
 }
 
-TestAdService::~TestAdService() {
-  {
-    std::lock_guard<std::mutex> hold(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  if (thread_.joinable()) thread_.join();
-}
+// The events go first (events_ is the last member): none runs on a half-destroyed service.
+TestAdService::~TestAdService() = default;
 
 // ---- event delivery ----
 
-// The service's clock is the time ticked into it, so a headless run that plays faster than
-// real time sees the same latencies as a player; the thread still delivers the events.
-double TestAdService::Clock() const { return frameClock_; }
-
 void TestAdService::Post(float delaySeconds, std::function<void()> event) {
-  {
-    std::lock_guard<std::mutex> hold(mutex_);
-    queue_.push_back({Clock() + delaySeconds, nextOrder_++, std::move(event)});
-  }
-  wake_.notify_all();
+  events_.Post(delaySeconds, std::move(event));
 }
 
-size_t TestAdService::PendingEvents() const {
-  std::lock_guard<std::mutex> hold(mutex_);
-  return queue_.size();
-}
+size_t TestAdService::PendingEvents() const { return events_.Pending(); }
 
-bool TestAdService::TakeDue(std::function<void()>& event) {
-  auto first = std::min_element(queue_.begin(), queue_.end(), [](const auto& a, const auto& b) {
-    return a.due != b.due ? a.due < b.due : a.order < b.order;
-  });
-  if (first == queue_.end() || first->due > frameClock_) return false;
-  event = std::move(first->event);
-  queue_.erase(first);
-  return true;
-}
-
-bool TestAdService::AnyDue() const {
-  for (const Scheduled& s : queue_)
-    if (s.due <= frameClock_) return true;
-  return false;
-}
-
-void TestAdService::RunThread() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (!stopping_) {
-    std::function<void()> event;
-    if (!TakeDue(event)) {
-      settled_.notify_all();
-      wake_.wait(lock);  // a post or a tick wakes it
-      continue;
-    }
-    delivering_ = true;
-    lock.unlock();
-    event();  // on the service's thread, with no lock of ours held
-    lock.lock();
-    delivering_ = false;
-  }
-  settled_.notify_all();
-}
-
-void TestAdService::WaitForDueEvents(double limitSeconds) {
-  if (!config_.ownThread) return;  // frame mode delivers inside Tick
-  std::unique_lock<std::mutex> lock(mutex_);
-  settled_.wait_for(lock, std::chrono::duration<double>(limitSeconds),
-                    [this] { return stopping_ || (!delivering_ && !AnyDue()); });
-}
-
-void TestAdService::RunDue() {
-  for (;;) {
-    std::function<void()> event;
-    {
-      std::lock_guard<std::mutex> hold(mutex_);
-      if (!TakeDue(event)) return;
-    }
-    event();
-  }
-}
+void TestAdService::WaitForDueEvents(double limitSeconds) { events_.WaitForDue(limitSeconds); }
 
 void TestAdService::DispatchRewarded(const std::function<void(lp::RewardedAdHandlers&)>& call) {
   std::lock_guard<std::mutex> hold(handlerMutex_);
@@ -321,8 +254,8 @@ void TestAdService::Tick(float dt) {
   bool autoClose = false;
   bool autoDismiss = false;
   {
+    events_.Advance(dt);
     std::lock_guard<std::mutex> hold(mutex_);
-    frameClock_ += dt;
     if (!screens_.empty()) {
       AdScreen& top = screens_.front();
       top.elapsed += dt;
@@ -345,10 +278,7 @@ void TestAdService::Tick(float dt) {
     }
     if (listener) Post(0, [listener] { listener->onConsentDismiss(); });
   }
-  if (config_.ownThread)
-    wake_.notify_all();
-  else
-    RunDue();
+  events_.Deliver();
 }
 
 void TestAdService::Close() {

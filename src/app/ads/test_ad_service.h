@@ -1,16 +1,15 @@
 // The built-in test ad service: behaves like a real ad network so every ad path of the game can
 // be played. Loads complete after a latency (of the time ticked into the service, so faster
-// than real time runs agree with a player's); events are delivered from the service's own thread
-// (or, like in a browser, on the frame thread inside Tick); a show puts a full-screen test ad on
-// screen with a countdown, then a close button; a rewarded ad pays only when watched to the end;
-// the ad can be clicked. Consent: a consent dialog and an authorisation screen, answered by the
-// player, the answer kept in a small file.
+// than real time runs agree with a player's); events are delivered by TimedEvents, from its own
+// thread (or, like in a browser, on the frame thread inside Tick); a show puts a full-screen test
+// ad on screen with a countdown, then a close button; a rewarded ad pays only when watched to the
+// end; the ad can be clicked. Consent: a consent dialog and an authorisation screen, answered by
+// the player, the answer kept in a small file.
 //   TestAdService ads({.fill = AdFill::NoFill});
 //   lp::Ads::SetService(&ads);
 //   each frame: ads.Tick(dt); overlay drawn from ads.CurrentScreen()
 #pragma once
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -18,9 +17,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "app/ads/timed_events.h"
 #include "platform/ads.h"
 
 namespace lipchain {
@@ -112,11 +111,6 @@ class TestAdService final : public lp::AdService {
 
  private:
   enum class AdState { None, Loading, Ready };
-  struct Scheduled {
-    double due;  // seconds on the service's clock
-    uint64_t order;
-    std::function<void()> event;
-  };
 
   void Load(bool rewarded, const std::string& placementId);
   void Show(bool rewarded, const std::string& placementId);
@@ -127,34 +121,22 @@ class TestAdService final : public lp::AdService {
   void ReportAdEnd(const AdScreen& screen);
   void PopScreen();  // mutex_ held
   void StoreConsent(int level);
-  double Clock() const;                        // mutex_ held
-  bool TakeDue(std::function<void()>& event);  // mutex_ held; the earliest due event
-  bool AnyDue() const;                          // mutex_ held
-  void RunThread();
-  void RunDue();  // frame mode
   lp::AdInfo InfoFor(const std::string& placementId) const;
 
   const TestAdConfig config_;
-  mutable std::mutex mutex_;  // everything below except the handlers
-  std::condition_variable wake_;
+  mutable std::mutex mutex_;  // the ad state below
   std::map<std::string, AdState> rewarded_, interstitial_;
   std::vector<std::pair<bool, std::string>> loadsBeforeInit_;
   bool initialized_ = false;
   bool debugLog_ = false;
   int consent_ = lp::AdConsent::LEVEL_UNKNOWN;
   std::deque<AdScreen> screens_;
-  std::vector<Scheduled> queue_;
-  uint64_t nextOrder_ = 0;
-  double frameClock_ = 0;  // seconds ticked: the service's clock
-  bool stopping_ = false;
-  bool delivering_ = false;  // the thread is running an event
-  std::condition_variable settled_;
 
   std::mutex handlerMutex_;  // held while a handler runs, so replacing them waits for it
   lp::RewardedAdHandlers rewardedHandlers_;
   lp::InterstitialAdHandlers interstitialHandlers_;
 
-  std::thread thread_;  // last: started once everything above exists
+  TimedEvents events_;  // last: its thread starts once everything above exists, stops first
 };
 
 }  // namespace lipchain

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/ads/ad_input.h"
 #include "app/ads/ad_overlay.h"
 #include "app/ads/test_ad_service.h"
 #include "app/bot.h"
@@ -42,44 +43,11 @@ namespace {
 // While a test ad or consent screen is up, taps go to it and the game sees none.
 class EngineInput final : public lp::window::InputSink {
  public:
-  EngineInput(lp::Engine& engine, TestAdService* ads) : engine_(engine), ads_(ads) {}
-  void OnPointerDown(int finger, glm::vec2 p) override {
-    if (ads_ && ads_->CoversGame()) return;
-    if (finger < 0) {
-      engine_.Input().MouseMove(p);
-      engine_.Input().MouseButton(0, true);
-    } else {
-      engine_.Input().FingerDown(finger, p);
-    }
-  }
-  void OnPointerMove(int finger, glm::vec2 p) override {
-    if (ads_ && ads_->CoversGame()) return;
-    if (finger < 0)
-      engine_.Input().MouseMove(p);
-    else
-      engine_.Input().FingerMove(finger, p);
-  }
-  void OnPointerUp(int finger, glm::vec2 p) override {
-    if (ads_ && ads_->CoversGame()) {
-      const lp::EngineConfig& size = engine_.Config();
-      PressAdOverlay(*ads_, p, size.screenWidth, size.screenHeight);
-      // A press that began on the game still ends for it, so no finger stays held.
-      if (finger < 0)
-        engine_.Input().MouseButton(0, false);
-      else
-        engine_.Input().FingerCancel(finger);
-      return;
-    }
-    if (finger < 0) {
-      engine_.Input().MouseMove(p);
-      engine_.Input().MouseButton(0, false);
-    } else {
-      engine_.Input().FingerUp(finger, p);
-    }
-  }
-  void OnPointerCancel(int finger, glm::vec2 /*p*/) override {
-    if (finger >= 0) engine_.Input().FingerCancel(finger);
-  }
+  EngineInput(lp::Engine& engine, TestAdService* ads) : engine_(engine), pointers_(engine, ads) {}
+  void OnPointerDown(int finger, glm::vec2 p) override { pointers_.Down(finger, p); }
+  void OnPointerMove(int finger, glm::vec2 p) override { pointers_.Move(finger, p); }
+  void OnPointerUp(int finger, glm::vec2 p) override { pointers_.Up(finger, p); }
+  void OnPointerCancel(int finger, glm::vec2 /*p*/) override { pointers_.Cancel(finger); }
   void OnKeyDown(int key) override {
     if (key == SDLK_a) engine_.Input().KeyDown(lp::Key::A);
     if (key == SDLK_SPACE) engine_.Input().KeyDown(lp::Key::Space);
@@ -89,7 +57,7 @@ class EngineInput final : public lp::window::InputSink {
 
  private:
   lp::Engine& engine_;
-  TestAdService* ads_;
+  AdInputRouter pointers_;
 };
 
 // With LIPCHAIN_STARTUP_TRACE set, prints how long each start-up step took (to find what

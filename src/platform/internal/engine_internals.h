@@ -63,6 +63,7 @@ class TweenManager {
   // Runs `callback`; every tween it starts gets `leftover` seconds of head start this frame.
   void RunHandingOn(float leftover, const std::function<void()>& callback);
   Tween* Find(TweenId id);  // a live tween or sequence step
+  Tween* FindManaged(TweenId id);  // a live tween of the manager's own, not in a sequence
 
  private:
   std::vector<std::unique_ptr<Tween>> tweens_;

@@ -1,4 +1,5 @@
-// The game's shapes. Curved parts are grids of (position, normal) samples whose triangles are
+// The engine's named shapes and the kit they (and the game's own shapes) are built with. Curved
+// parts are grids of (position, normal) samples whose triangles are
 // turned to face along the samples' normals, so a shape only has to say where its surface is and
 // which way is out; the winding follows.
 #include "platform/shapes.h"
@@ -10,7 +11,9 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <map>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "platform/internal/mesh_build.h"
@@ -20,88 +23,6 @@ namespace lp {
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-
-struct Sample {
-  glm::vec3 position;
-  glm::vec3 normal;
-};
-
-using mesh_build::Add;
-
-// Adds the triangle unless it has no area, wound so that it faces along its vertices' normals.
-void Facing(MeshData& m, uint32_t a, uint32_t b, uint32_t c) {
-  const glm::vec3 pa = m.positions[a], pb = m.positions[b], pc = m.positions[c];
-  const glm::vec3 face = glm::cross(pb - pa, pc - pa);
-  if (glm::length(face) < 1e-9f) return;
-  const glm::vec3 out = m.normals[a] + m.normals[b] + m.normals[c];
-  if (glm::dot(face, out) >= 0) {
-    m.indices.insert(m.indices.end(), {a, b, c});
-  } else {
-    m.indices.insert(m.indices.end(), {a, c, b});
-  }
-}
-
-// rows x cols samples from `at(u, v)` with u, v in [0, 1]; neighbouring samples make quads.
-void AddGrid(MeshData& m, int rows, int cols, const std::function<Sample(float, float)>& at) {
-  const auto first = static_cast<uint32_t>(m.positions.size());
-  for (int i = 0; i <= rows; ++i) {
-    for (int j = 0; j <= cols; ++j) {
-      const float u = static_cast<float>(j) / static_cast<float>(cols);
-      const float v = static_cast<float>(i) / static_cast<float>(rows);
-      const Sample s = at(u, v);
-      Add(m, s.position, s.normal, {u, v});
-    }
-  }
-  const auto stride = static_cast<uint32_t>(cols + 1);
-  for (uint32_t i = 0; i < static_cast<uint32_t>(rows); ++i) {
-    for (uint32_t j = 0; j < static_cast<uint32_t>(cols); ++j) {
-      const uint32_t a = first + i * stride + j, b = a + 1, d = a + stride, c = d + 1;
-      Facing(m, a, b, c);
-      Facing(m, a, c, d);
-    }
-  }
-}
-
-// A flat polygon (convex, or star-shaped about its first point) with one normal.
-void AddFan(MeshData& m, const std::vector<glm::vec3>& points, const glm::vec3& normal) {
-  if (points.size() < 3) return;
-  const auto first = static_cast<uint32_t>(m.positions.size());
-  for (const glm::vec3& p : points) Add(m, p, normal, {0.5f, 0.5f});
-  for (uint32_t i = 1; i + 1 < points.size(); ++i) Facing(m, first, first + i, first + i + 1);
-}
-
-glm::mat4 Place(const glm::vec3& at, const glm::vec3& scale = glm::vec3(1),
-                const glm::vec3& eulerDegrees = glm::vec3(0)) {
-  glm::mat4 t = glm::translate(glm::mat4(1), at);
-  t = glm::rotate(t, glm::radians(eulerDegrees.y), {0, 1, 0});
-  t = glm::rotate(t, glm::radians(eulerDegrees.x), {1, 0, 0});
-  t = glm::rotate(t, glm::radians(eulerDegrees.z), {0, 0, 1});
-  return glm::scale(t, scale);
-}
-
-void AddEllipsoid(MeshData& m, const glm::vec3& centre, const glm::vec3& radii,
-                  const glm::vec3& eulerDegrees = glm::vec3(0), int segments = 14) {
-  AppendMesh(m, MakeSphere(1.0f, std::max(4, segments / 2), segments),
-             Place(centre, radii, eulerDegrees));
-}
-
-// A capsule of radius r from `from` to `to`.
-void AddLimb(MeshData& m, const glm::vec3& from, const glm::vec3& to, float r, int segments = 8,
-             int rings = 2) {
-  const glm::vec3 axis = to - from;
-  const float length = glm::length(axis);
-  if (length < 1e-6f) return;
-  const glm::vec3 y = axis / length;
-  const glm::vec3 helper = std::abs(y.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
-  const glm::vec3 x = glm::normalize(glm::cross(helper, y));
-  const glm::vec3 z = glm::cross(x, y);
-  glm::mat4 t(1);
-  t[0] = glm::vec4(x, 0);
-  t[1] = glm::vec4(y, 0);
-  t[2] = glm::vec4(z, 0);
-  t[3] = glm::vec4((from + to) * 0.5f, 1);
-  AppendMesh(m, MakeCapsule(r, length + 2 * r, rings, segments), t);
-}
 
 // A ring of tube radius `tube` around a circle of radius `major` in the xz plane, over the
 // angle range [from, to] (radians from +x towards +z).
@@ -113,121 +34,9 @@ void AddTorus(MeshData& m, const glm::mat4& place, float major, float tube, floa
     const float theta = 2 * kPi * v;
     const glm::vec3 radial(std::cos(phi), 0, std::sin(phi));
     const glm::vec3 n = radial * std::cos(theta) + glm::vec3(0, std::sin(theta), 0);
-    return Sample{radial * major + n * tube, n};
+    return SurfaceSample{radial * major + n * tube, n};
   });
   AppendMesh(m, ring, place);
-}
-
-MeshData Lips(int segments) {
-  MeshData m;
-  // Two upper lobes meeting in a dip, their outer ends drooping into the corners, over one
-  // fuller lower lobe.
-  AddEllipsoid(m, {-0.2f, 0.1f, 0}, {0.3f, 0.16f, 0.22f}, {0, 0, 16}, segments);
-  AddEllipsoid(m, {0.2f, 0.1f, 0}, {0.3f, 0.16f, 0.22f}, {0, 0, -16}, segments);
-  AddEllipsoid(m, {0, -0.13f, 0.01f}, {0.42f, 0.17f, 0.23f}, {}, segments);
-  return m;
-}
-
-constexpr float kEyeApart = 0.55f;
-
-MeshData Eyes(int segments) {
-  MeshData m;
-  for (const float side : {-1.0f, 1.0f})
-    AddEllipsoid(m, {side * kEyeApart, 0, 0}, glm::vec3(0.5f), {}, segments);
-  return m;
-}
-
-// In the same frame as Eyes: dark discs on their fronts, a little inward and down.
-MeshData Pupils(int segments) {
-  MeshData m;
-  for (const float side : {-1.0f, 1.0f})
-    AddEllipsoid(m, {side * (kEyeApart - 0.06f), -0.04f, -0.4f}, {0.25f, 0.28f, 0.14f}, {},
-                 segments);
-  return m;
-}
-
-// Heavy upper lids over the eyes of Eyes, sagging at the front and at the outer corners.
-MeshData Lids(int segments) {
-  MeshData m;
-  for (const float side : {-1.0f, 1.0f}) {
-    MeshData lid;
-    AddGrid(lid, std::max(3, segments / 4), segments, [](float u, float v) {
-      const float phi = 2 * kPi * u;
-      const float lat = 0.5f * kPi * v;
-      const glm::vec3 n(std::cos(lat) * std::cos(phi), std::sin(lat),
-                        std::cos(lat) * std::sin(phi));
-      return Sample{n * 0.56f, n};
-    });
-    AppendMesh(m, lid, Place({side * kEyeApart, -0.02f, 0}, glm::vec3(1), {-32, 0, side * -14}));
-  }
-  return m;
-}
-
-MeshData Beetle(int segments) {
-  MeshData m;
-  AddEllipsoid(m, {0, 0, 0.05f}, {0.42f, 0.28f, 0.52f}, {}, segments);
-  AddEllipsoid(m, {0, 0.02f, -0.5f}, glm::vec3(0.24f), {}, segments);
-  for (const float side : {-1.0f, 1.0f}) {
-    // Thin parts seen from a distance: four sides and one ring are plenty.
-    AddLimb(m, {side * 0.1f, 0.12f, -0.62f}, {side * 0.3f, 0.55f, -0.85f}, 0.035f, 4, 1);
-    AddEllipsoid(m, {side * 0.3f, 0.57f, -0.86f}, glm::vec3(0.07f), {}, 6);
-    for (int leg = 0; leg < 3; ++leg) {
-      const float z = -0.25f + 0.3f * static_cast<float>(leg);
-      AddLimb(m, {side * 0.3f, -0.05f, z}, {side * 0.62f, -0.28f, z + 0.08f}, 0.04f, 4, 1);
-    }
-  }
-  return m;
-}
-
-// A puffy heart facing -z (and +z): the classic curve, extruded, its faces bulging outward.
-MeshData Heart(int segments) {
-  const int n = std::max(16, segments * 2);
-  std::vector<glm::vec2> outline;
-  for (int i = 0; i < n; ++i) {
-    const float t = 2 * kPi * static_cast<float>(i) / static_cast<float>(n);
-    const float x = 16 * std::pow(std::sin(t), 3.0f);
-    const float y = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
-    outline.push_back(glm::vec2(x, y + 2.5f) / 34.0f);
-  }
-  MeshData m;
-  constexpr float kDepth = 0.12f, kBulge = 0.16f;
-  const glm::vec3 centre(0, 0.02f, 0);
-  for (const float side : {-1.0f, 1.0f}) {
-    const auto first = static_cast<uint32_t>(m.positions.size());
-    const uint32_t mid =
-        Add(m, centre + glm::vec3(0, 0, side * (kDepth + kBulge)), {0, 0, side}, {0.5f, 0.5f});
-    for (const glm::vec2& p : outline) {
-      const glm::vec2 out = glm::normalize(p - glm::vec2(centre));
-      Add(m, {p.x, p.y, side * kDepth}, glm::vec3(out * 0.8f, side), {0.5f, 0.5f});
-    }
-    for (uint32_t i = 0; i < static_cast<uint32_t>(n); ++i)
-      Facing(m, mid, first + 1 + i, first + 1 + (i + 1) % static_cast<uint32_t>(n));
-  }
-  MeshData rim;
-  AddGrid(rim, 1, n, [&](float u, float v) {
-    const int i = static_cast<int>(std::lround(u * static_cast<float>(n))) % n;
-    const glm::vec2 p = outline[static_cast<size_t>(i)];
-    const glm::vec2 out = glm::normalize(p - glm::vec2(centre));
-    return Sample{{p.x, p.y, (2 * v - 1) * kDepth}, glm::vec3(out, 0)};
-  });
-  AppendMesh(m, rim, glm::mat4(1));
-  return m;
-}
-
-// An upright hand rising from the ground, palm towards -z, fingers up, thumb out to +x.
-MeshData Hand(int segments) {
-  MeshData m;
-  const int s = std::max(6, segments / 2);
-  AddLimb(m, {0, -0.4f, 0.02f}, {0, 0.2f, 0.02f}, 0.22f, s);
-  AppendMesh(m, MakeRoundedBox({0.8f, 0.78f, 0.32f}, 0.14f, 1), Place({0, 0.45f, 0}));
-  const std::array<float, 4> lengths{0.5f, 0.6f, 0.55f, 0.42f};
-  for (size_t i = 0; i < lengths.size(); ++i) {
-    const float x = -0.285f + 0.19f * static_cast<float>(i);
-    const float lean = -x * 0.25f;
-    AddLimb(m, {x, 0.78f, 0}, {x - lean * lengths[i], 0.78f + lengths[i], -0.04f}, 0.095f, s);
-  }
-  AddLimb(m, {0.3f, 0.35f, -0.02f}, {0.62f, 0.72f, -0.1f}, 0.105f, s);
-  return m;
 }
 
 MeshData Dome(int segments) {
@@ -236,7 +45,7 @@ MeshData Dome(int segments) {
     const float phi = 2 * kPi * u;
     const float lat = 0.5f * kPi * v;
     const glm::vec3 n(std::cos(lat) * std::cos(phi), std::sin(lat), std::cos(lat) * std::sin(phi));
-    return Sample{n * 0.5f, n};
+    return SurfaceSample{n * 0.5f, n};
   });
   std::vector<glm::vec3> base;
   for (int j = 0; j < segments; ++j) {
@@ -281,12 +90,12 @@ MeshData Pit(glm::vec3 size) {
     const glm::vec3 edge = outer[k] - outer[i];
     glm::vec3 n = glm::normalize(glm::cross(edge, inner[i] - outer[i]));
     if (n.y < 0) n = -n;  // the walls face up and into the hole
-    const auto a = Add(m, outer[i], n, {0, 0});
-    const auto b = Add(m, outer[k], n, {1, 0});
-    const auto c = Add(m, inner[k], n, {1, 1});
-    const auto d = Add(m, inner[i], n, {0, 1});
-    Facing(m, a, b, c);
-    Facing(m, a, c, d);
+    const auto a = AddVertex(m, outer[i], n, {0, 0});
+    const auto b = AddVertex(m, outer[k], n, {1, 0});
+    const auto c = AddVertex(m, inner[k], n, {1, 1});
+    const auto d = AddVertex(m, inner[i], n, {0, 1});
+    AddFacing(m, a, b, c);
+    AddFacing(m, a, c, d);
   }
   return m;
 }
@@ -318,11 +127,11 @@ MeshData Blade(glm::vec3 size) {
       const glm::vec3 spine(x, hy, side * t);
       const glm::vec3 edge(x, edgeY(u), side * 0.1f * t);
       const glm::vec3 n = glm::normalize(glm::vec3(0, -0.15f, side));
-      return Sample{glm::mix(edge, spine, v), n};
+      return SurfaceSample{glm::mix(edge, spine, v), n};
     });
   }
   AddGrid(m, 1, kColumns, [&](float u, float v) {  // the spine's flat top
-    return Sample{{-hx + size.x * u, hy, (2 * v - 1) * t}, {0, 1, 0}};
+    return SurfaceSample{{-hx + size.x * u, hy, (2 * v - 1) * t}, {0, 1, 0}};
   });
   AddFan(m, {{-hx, hy, -t}, {-hx, hy, t}, {-hx, -hy, 0.1f * t}, {-hx, -hy, -0.1f * t}}, {-1, 0, 0});
   return m;
@@ -346,6 +155,81 @@ MeshData Arch(glm::vec3 size, int segments) {
 }
 
 }  // namespace
+
+uint32_t AddVertex(MeshData& m, const glm::vec3& p, const glm::vec3& n, const glm::vec2& uv) {
+  return mesh_build::Add(m, p, n, uv);
+}
+
+void AddFacing(MeshData& m, uint32_t a, uint32_t b, uint32_t c) {
+  const glm::vec3 pa = m.positions[a], pb = m.positions[b], pc = m.positions[c];
+  const glm::vec3 face = glm::cross(pb - pa, pc - pa);
+  if (glm::length(face) < 1e-9f) return;
+  const glm::vec3 out = m.normals[a] + m.normals[b] + m.normals[c];
+  if (glm::dot(face, out) >= 0) {
+    m.indices.insert(m.indices.end(), {a, b, c});
+  } else {
+    m.indices.insert(m.indices.end(), {a, c, b});
+  }
+}
+
+void AddGrid(MeshData& m, int rows, int cols,
+             const std::function<SurfaceSample(float, float)>& at) {
+  const auto first = static_cast<uint32_t>(m.positions.size());
+  for (int i = 0; i <= rows; ++i) {
+    for (int j = 0; j <= cols; ++j) {
+      const float u = static_cast<float>(j) / static_cast<float>(cols);
+      const float v = static_cast<float>(i) / static_cast<float>(rows);
+      const SurfaceSample s = at(u, v);
+      AddVertex(m, s.position, s.normal, {u, v});
+    }
+  }
+  const auto stride = static_cast<uint32_t>(cols + 1);
+  for (uint32_t i = 0; i < static_cast<uint32_t>(rows); ++i) {
+    for (uint32_t j = 0; j < static_cast<uint32_t>(cols); ++j) {
+      const uint32_t a = first + i * stride + j, b = a + 1, d = a + stride, c = d + 1;
+      AddFacing(m, a, b, c);
+      AddFacing(m, a, c, d);
+    }
+  }
+}
+
+void AddFan(MeshData& m, const std::vector<glm::vec3>& points, const glm::vec3& normal) {
+  if (points.size() < 3) return;
+  const auto first = static_cast<uint32_t>(m.positions.size());
+  for (const glm::vec3& p : points) AddVertex(m, p, normal, {0.5f, 0.5f});
+  for (uint32_t i = 1; i + 1 < points.size(); ++i) AddFacing(m, first, first + i, first + i + 1);
+}
+
+glm::mat4 Place(const glm::vec3& at, const glm::vec3& scale, const glm::vec3& eulerDegrees) {
+  glm::mat4 t = glm::translate(glm::mat4(1), at);
+  t = glm::rotate(t, glm::radians(eulerDegrees.y), {0, 1, 0});
+  t = glm::rotate(t, glm::radians(eulerDegrees.x), {1, 0, 0});
+  t = glm::rotate(t, glm::radians(eulerDegrees.z), {0, 0, 1});
+  return glm::scale(t, scale);
+}
+
+void AddEllipsoid(MeshData& m, const glm::vec3& centre, const glm::vec3& radii,
+                  const glm::vec3& eulerDegrees, int segments) {
+  AppendMesh(m, MakeSphere(1.0f, std::max(4, segments / 2), segments),
+             Place(centre, radii, eulerDegrees));
+}
+
+void AddLimb(MeshData& m, const glm::vec3& from, const glm::vec3& to, float r, int segments,
+             int rings) {
+  const glm::vec3 axis = to - from;
+  const float length = glm::length(axis);
+  if (length < 1e-6f) return;
+  const glm::vec3 y = axis / length;
+  const glm::vec3 helper = std::abs(y.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
+  const glm::vec3 x = glm::normalize(glm::cross(helper, y));
+  const glm::vec3 z = glm::cross(x, y);
+  glm::mat4 t(1);
+  t[0] = glm::vec4(x, 0);
+  t[1] = glm::vec4(y, 0);
+  t[2] = glm::vec4(z, 0);
+  t[3] = glm::vec4((from + to) * 0.5f, 1);
+  AppendMesh(m, MakeCapsule(r, length + 2 * r, rings, segments), t);
+}
 
 MeshData MakeRoundedBox(glm::vec3 size, float radius, int steps) {
   for (int a = 0; a < 3; ++a)
@@ -381,15 +265,15 @@ MeshData MakeRoundedBox(glm::vec3 size, float radius, int steps) {
         const glm::vec3 normal = glm::length(d) > 1e-7f ? glm::normalize(d) : n;
         const glm::vec2 uv((cu[j] / glm::dot(half, au) + 1) * 0.5f,
                            (cv[i] / glm::dot(half, av) + 1) * 0.5f);
-        Add(m, core + normal * radius, normal, uv);
+        AddVertex(m, core + normal * radius, normal, uv);
       }
     }
     const auto cols = static_cast<uint32_t>(cu.size());
     for (uint32_t i = 0; i + 1 < cv.size(); ++i) {
       for (uint32_t j = 0; j + 1 < cols; ++j) {
         const uint32_t a = first + i * cols + j, b = a + 1, d = a + cols, c = d + 1;
-        Facing(m, a, b, c);
-        Facing(m, a, c, d);
+        AddFacing(m, a, b, c);
+        AddFacing(m, a, c, d);
       }
     }
   }
@@ -401,18 +285,18 @@ MeshData MakeDisc(int segments) {
   MeshData m;
   // Rings at a fifth, three fifths and all of the radius, so a fade worked out per vertex
   // still looks round and soft.
-  const uint32_t centre = Add(m, {0, 0, 0}, {0, 1, 0}, {0.5f, 0.5f});
+  const uint32_t centre = AddVertex(m, {0, 0, 0}, {0, 1, 0}, {0.5f, 0.5f});
   AddGrid(m, 3, segments, [](float u, float v) {
     constexpr float kRings[] = {0.2f, 0.6f, 0.8f, 1.0f};
     const float phi = 2 * kPi * u;
     const float r = 0.5f * kRings[static_cast<int>(std::lround(v * 3))];
-    return Sample{{r * std::cos(phi), 0, r * std::sin(phi)}, {0, 1, 0}};
+    return SurfaceSample{{r * std::cos(phi), 0, r * std::sin(phi)}, {0, 1, 0}};
   });
   // AddGrid's uvs are grid coordinates; a disc's run out from the middle instead.
   for (size_t i = 1; i < m.positions.size(); ++i)
     m.uvs[i] = glm::vec2(0.5f) + glm::vec2(m.positions[i].x, m.positions[i].z);
   for (uint32_t j = 0; j < static_cast<uint32_t>(segments); ++j)
-    Facing(m, centre, centre + 1 + j, centre + 2 + j);
+    AddFacing(m, centre, centre + 1 + j, centre + 2 + j);
   return m;
 }
 
@@ -439,6 +323,21 @@ void AppendMesh(MeshData& into, const MeshData& part, const glm::mat4& transform
   }
 }
 
+namespace {
+
+std::map<std::string, ShapeBuilder, std::less<>>& Registered() {
+  static std::map<std::string, ShapeBuilder, std::less<>> shapes;
+  return shapes;
+}
+
+}  // namespace
+
+bool RegisterShape(std::string_view name, ShapeBuilder build) {
+  if (!build || IsSizedShape(name) || name == "disc" || name == "dome" || name == "torus")
+    return false;
+  return Registered().emplace(std::string(name), build).second;
+}
+
 bool IsSizedShape(std::string_view name) {
   return name == "roundbox" || name == "poolrim" || name == "bolts" || name == "blade" ||
          name == "arch" || name == "pit";
@@ -456,19 +355,14 @@ std::optional<MeshData> MakeShape(std::string_view name, glm::vec3 size, int seg
   if (name == "blade") return Blade(size);
   if (name == "arch") return Arch(size, segments);
   if (name == "disc") return MakeDisc(segments);
-  if (name == "lips") return Lips(segments);
-  if (name == "eyes") return Eyes(segments);
-  if (name == "pupils") return Pupils(std::max(6, segments / 2));
-  if (name == "lids") return Lids(segments);
-  if (name == "beetle") return Beetle(std::max(8, segments / 2));
-  if (name == "heart") return Heart(segments);
-  if (name == "hand") return Hand(segments);
   if (name == "dome") return Dome(segments);
   if (name == "torus") {
     MeshData m;
     AddTorus(m, glm::mat4(1), 0.35f, 0.15f, 0, 2 * kPi, segments);
     return m;
   }
+  const auto& shapes = Registered();
+  if (auto it = shapes.find(name); it != shapes.end()) return it->second(segments);
   return std::nullopt;
 }
 

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/engine.h"
 #include "platform/internal/engine_internals.h"
+#include "platform/log.h"
 #include "platform/random.h"
 #include "platform/transform.h"
 
@@ -87,8 +89,90 @@ bool TweenHandle::IsAlive() const {
 }
 
 void TweenHandle::Kill() const {
-  if (id_ == 0 || !Engine::Current()) return;
-  if (Tween* tween = Manager().Find(id_)) tween->Kill();
+  if (Tween* tween = Live()) tween->Kill();
+}
+
+Tween* TweenHandle::Live() const {
+  return id_ != 0 && Engine::Current() ? Manager().Find(id_) : nullptr;
+}
+
+const TweenHandle& TweenHandle::SetEase(Ease ease) const {
+  if (Tween* tween = Live()) tween->SetEase(ease);
+  return *this;
+}
+
+const TweenHandle& TweenHandle::OnComplete(std::function<void()> callback) const {
+  if (Tween* tween = Live()) tween->OnComplete(std::move(callback));
+  return *this;
+}
+
+const TweenHandle& TweenHandle::SetLink(Weak<Object> link) const {
+  if (Tween* tween = Live()) tween->SetLink(link);
+  return *this;
+}
+
+// ---- SequenceHandle ----
+
+Sequence* SequenceHandle::LiveSequence() const {
+  // Only NewSequence makes these handles, so the tween they name is a sequence.
+  return static_cast<Sequence*>(Live());
+}
+
+namespace {
+
+// The tween a sequence may take over: alive and still the manager's own.
+Tween* Adoptable(const TweenHandle& tween) {
+  if (!Engine::Current()) return nullptr;
+  Tween* found = Manager().FindManaged(tween.Id());
+  if (!found)
+    Debug::LogError("tween " + std::to_string(tween.Id()) +
+                    " not added to a sequence: it has ended or is in one already");
+  return found;
+}
+
+}  // namespace
+
+const SequenceHandle& SequenceHandle::Append(const TweenHandle& tween) const {
+  if (Sequence* s = LiveSequence())
+    if (Tween* t = Adoptable(tween)) s->Append(*t);
+  return *this;
+}
+
+const SequenceHandle& SequenceHandle::Join(const TweenHandle& tween) const {
+  if (Sequence* s = LiveSequence())
+    if (Tween* t = Adoptable(tween)) s->Join(*t);
+  return *this;
+}
+
+const SequenceHandle& SequenceHandle::Insert(float at, const TweenHandle& tween) const {
+  if (Sequence* s = LiveSequence())
+    if (Tween* t = Adoptable(tween)) s->Insert(at, *t);
+  return *this;
+}
+
+const SequenceHandle& SequenceHandle::AppendInterval(float seconds) const {
+  if (Sequence* s = LiveSequence()) s->AppendInterval(seconds);
+  return *this;
+}
+
+const SequenceHandle& SequenceHandle::AppendCallback(std::function<void()> callback) const {
+  if (Sequence* s = LiveSequence()) s->AppendCallback(std::move(callback));
+  return *this;
+}
+
+const SequenceHandle& SequenceHandle::SetEase(Ease ease) const {
+  TweenHandle::SetEase(ease);
+  return *this;
+}
+
+const SequenceHandle& SequenceHandle::OnComplete(std::function<void()> callback) const {
+  TweenHandle::OnComplete(std::move(callback));
+  return *this;
+}
+
+const SequenceHandle& SequenceHandle::SetLink(Weak<Object> link) const {
+  TweenHandle::SetLink(link);
+  return *this;
 }
 
 bool Tween::Step(float& dt) {
@@ -220,10 +304,17 @@ void TweenManager::RunHandingOn(float leftover, const std::function<void()>& cal
   }
 }
 
+// Newest first: a tween is mostly set up right after it is made, at the back of the list.
 Tween* TweenManager::Find(TweenId id) {
-  for (const auto& t : tweens_)
-    if (t && !t->Killed())
+  for (auto it = tweens_.rbegin(); it != tweens_.rend(); ++it)
+    if (const auto& t = *it; t && !t->Killed())
       if (Tween* found = t->Find(id)) return found;
+  return nullptr;
+}
+
+Tween* TweenManager::FindManaged(TweenId id) {
+  for (auto it = tweens_.rbegin(); it != tweens_.rend(); ++it)
+    if (const auto& t = *it; t && !t->Killed() && t->Id() == id) return t.get();
   return nullptr;
 }
 
@@ -313,10 +404,11 @@ class ValueTween final : public Tween {
 };
 
 template <class V>
-Tween& MakeValue(float duration, Weak<Object> link, std::function<V()> get,
-                 std::function<void(const V&)> set, V to) {
-  return Manager().Adopt(
-      std::make_unique<ValueTween<V>>(duration, link, std::move(get), std::move(set), to));
+TweenHandle MakeValue(float duration, Weak<Object> link, std::function<V()> get,
+                      std::function<void(const V&)> set, V to) {
+  return Manager()
+      .Adopt(std::make_unique<ValueTween<V>>(duration, link, std::move(get), std::move(set), to))
+      .Handle();
 }
 
 class ShakeTween final : public Tween {
@@ -379,20 +471,20 @@ class ShakeTween final : public Tween {
 
 namespace Tweens {
 
-Tween& Move(Transform& t, const glm::vec3& to, float duration) {
+TweenHandle Move(Transform& t, const glm::vec3& to, float duration) {
   return MakeValue<glm::vec3>(
       duration, &t.Owner(), [&t] { return t.Position(); },
       [&t](const glm::vec3& v) { t.SetPosition(v); }, to);
 }
 
-Tween& LocalMove(Transform& t, const glm::vec3& to, float duration) {
+TweenHandle LocalMove(Transform& t, const glm::vec3& to, float duration) {
   return MakeValue<glm::vec3>(
       duration, &t.Owner(), [&t] { return t.LocalPosition(); },
       [&t](const glm::vec3& v) { t.SetLocalPosition(v); }, to);
 }
 
 namespace {
-Tween& MoveAxis(Transform& t, int axis, float to, float duration) {
+TweenHandle MoveAxis(Transform& t, int axis, float to, float duration) {
   return MakeValue<float>(
       duration, &t.Owner(), [&t, axis] { return t.Position()[axis]; },
       [&t, axis](const float& v) {
@@ -404,68 +496,69 @@ Tween& MoveAxis(Transform& t, int axis, float to, float duration) {
 }
 }  // namespace
 
-Tween& MoveX(Transform& t, float to, float duration) { return MoveAxis(t, 0, to, duration); }
-Tween& MoveY(Transform& t, float to, float duration) { return MoveAxis(t, 1, to, duration); }
-Tween& MoveZ(Transform& t, float to, float duration) { return MoveAxis(t, 2, to, duration); }
+TweenHandle MoveX(Transform& t, float to, float duration) { return MoveAxis(t, 0, to, duration); }
+TweenHandle MoveY(Transform& t, float to, float duration) { return MoveAxis(t, 1, to, duration); }
+TweenHandle MoveZ(Transform& t, float to, float duration) { return MoveAxis(t, 2, to, duration); }
 
-Tween& Rotate(Transform& t, const glm::vec3& eulerDegrees, float duration) {
+TweenHandle Rotate(Transform& t, const glm::vec3& eulerDegrees, float duration) {
   return MakeValue<glm::quat>(
       duration, &t.Owner(), [&t] { return t.Rotation(); },
       [&t](const glm::quat& q) { t.SetRotation(q); }, QuatFromEuler(eulerDegrees));
 }
 
-Tween& LocalRotate(Transform& t, const glm::vec3& eulerDegrees, float duration) {
+TweenHandle LocalRotate(Transform& t, const glm::vec3& eulerDegrees, float duration) {
   return MakeValue<glm::quat>(
       duration, &t.Owner(), [&t] { return t.LocalRotation(); },
       [&t](const glm::quat& q) { t.SetLocalRotation(q); }, QuatFromEuler(eulerDegrees));
 }
 
-Tween& Scale(Transform& t, const glm::vec3& to, float duration) {
+TweenHandle Scale(Transform& t, const glm::vec3& to, float duration) {
   return MakeValue<glm::vec3>(
       duration, &t.Owner(), [&t] { return t.LocalScale(); },
       [&t](const glm::vec3& v) { t.SetLocalScale(v); }, to);
 }
 
-Tween& Scale(Transform& t, float uniform, float duration) {
+TweenHandle Scale(Transform& t, float uniform, float duration) {
   return Scale(t, glm::vec3(uniform), duration);
 }
 
-Tween& ShakePosition(Transform& t, float duration, float strength, int vibrato, float randomness,
-                     bool fadeOut) {
-  return Manager().Adopt(
-      std::make_unique<ShakeTween>(t, duration, strength, vibrato, randomness, fadeOut));
+TweenHandle ShakePosition(Transform& t, float duration, float strength, int vibrato,
+                          float randomness, bool fadeOut) {
+  return Manager()
+      .Adopt(std::make_unique<ShakeTween>(t, duration, strength, vibrato, randomness, fadeOut))
+      .Handle();
 }
 
-Tween& Float(Weak<Object> link, std::function<float()> get, std::function<void(float)> set,
-             float to, float duration) {
+TweenHandle Float(Weak<Object> link, std::function<float()> get, std::function<void(float)> set,
+                  float to, float duration) {
   return MakeValue<float>(
       duration, link, std::move(get), [set = std::move(set)](const float& v) { set(v); }, to);
 }
 
-Tween& ColorTo(Weak<Object> link, std::function<Color()> get, std::function<void(Color)> set,
-               const Color& to, float duration) {
+TweenHandle ColorTo(Weak<Object> link, std::function<Color()> get, std::function<void(Color)> set,
+                    const Color& to, float duration) {
   return MakeValue<Color>(
       duration, link, std::move(get), [set = std::move(set)](const Color& c) { set(c); }, to);
 }
 
-Tween& MaterialColor(Weak<Object> link, MaterialPtr material, std::string_view property,
-                     const Color& to, float duration) {
+TweenHandle MaterialColor(Weak<Object> link, MaterialPtr material, std::string_view property,
+                          const Color& to, float duration) {
   std::string name(property);
   return MakeValue<Color>(
       duration, link, [material, name] { return material->GetColor(name); },
       [material, name](const Color& c) { material->SetColor(name, c); }, to);
 }
 
-Tween& MaterialFloat(Weak<Object> link, MaterialPtr material, std::string_view property, float to,
-                     float duration) {
+TweenHandle MaterialFloat(Weak<Object> link, MaterialPtr material, std::string_view property,
+                          float to, float duration) {
   std::string name(property);
   return MakeValue<float>(
       duration, link, [material, name] { return material->GetFloat(name); },
       [material, name](const float& v) { material->SetFloat(name, v); }, to);
 }
 
-Sequence& NewSequence() {
-  return static_cast<Sequence&>(Manager().Adopt(std::make_unique<Sequence>()));
+SequenceHandle NewSequence() {
+  return SequenceHandle(Manager().Adopt(std::make_unique<Sequence>()).Id());
 }
 
 void KillTweensOf(const Object& link) { Manager().KillLinkedTo(link.Id()); }

@@ -1,9 +1,9 @@
 // Finding the toast and putting a message on it.
-#include "ui/ToastManager.h"
+#include "core/ToastManager.h"
 
+#include "core/Toast.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "ui/Toast.h"
 
 lp::Weak<lp::SceneObject> ToastManager::canvas;
 lp::Weak<lp::SceneObject> ToastManager::theToast;

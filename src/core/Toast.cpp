@@ -1,5 +1,5 @@
 // The toast's message sequence: fade in, hold, fade out, colour restored, hidden.
-#include "ui/Toast.h"
+#include "core/Toast.h"
 
 #include <algorithm>
 

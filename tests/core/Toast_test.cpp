@@ -2,11 +2,13 @@
 // and the label keeps its colour; a scene reload brings its own toast.
 #include <gtest/gtest.h>
 
-#include "vocab/Scenes.h"
+#include "core/Messages.h"
+#include "core/Toast.h"
+#include "core/ToastManager.h"
 #include "platform/resources.h"
+#include "services/AdsManager.h"
 #include "support/engine_fixture.h"
-#include "ui/Toast.h"
-#include "ui/ToastManager.h"
+#include "vocab/Scenes.h"
 
 namespace {
 
@@ -43,6 +45,23 @@ TEST_F(ToastTest, AMessageFadesInStaysAndFadesOut) {
   Seconds(0.9f);  // 1.5 s: past 0.2 + 1 + 0.2, rounded up to frames
   EXPECT_FALSE(Visible(*toast));
   EXPECT_EQ(toast->cg->alpha, 0.0f);
+}
+
+// The no-ads toast every ad path shows (a rewarded button without an ad, a failed show) holds
+// for one second between its fades.
+TEST_F(ToastTest, TheNoAdsToastHoldsForOneSecond) {
+  Toast* toast = SceneToast();
+  ASSERT_NE(toast, nullptr);
+  const float fade = toast->fadeDuration;
+  AdsManager::ShowNoAdTip();
+  EXPECT_EQ(toast->toastText->text, Messages::NO_ADS);
+  Seconds(fade + 0.95f);  // near the end of the hold
+  EXPECT_EQ(toast->cg->alpha, 1.0f);
+  Seconds(0.15f);  // the hold is over: fading out
+  EXPECT_TRUE(Visible(*toast));
+  EXPECT_LT(toast->cg->alpha, 1.0f);
+  Seconds(fade);
+  EXPECT_FALSE(Visible(*toast));
 }
 
 TEST_F(ToastTest, ASecondMessageEndsTheFirstAndTheColourComesBack) {

@@ -1,8 +1,8 @@
 // The finish's hand-over record.
-#include "finale/FinaleReport.h"
+#include "chain/FinaleReport.h"
 
-#include "chain/ChainFlow.h"
 #include "chain/Sign.h"
+#include "core/GameFlow.h"
 #include "platform/game_time.h"
 
 FinaleOutcome FinaleReport::current_;
@@ -10,7 +10,7 @@ uint64_t FinaleReport::revision_ = 0;
 
 namespace {
 int32_t HeartTotal() {
-  const Sign* sign = ChainFlow::Counter();
+  const Sign* sign = GameFlow::Part(&PlayState::sign);
   return sign ? sign->toendnumber : 0;
 }
 }  // namespace

@@ -1,6 +1,6 @@
 // Prepare: the packed login times, written once and at every start, and the launch that always
 // ends in the play scene.
-#include "data/Prepare.h"
+#include "services/Prepare.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "data/Prepare.h"
+#include "services/Prepare.h"
 
 #include <cstdio>
 #include <ctime>

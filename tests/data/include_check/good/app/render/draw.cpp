@@ -1,0 +1,3 @@
+#include "../session.h"
+#include "ui/Panel.h"
+#include <game/GameManager.h>

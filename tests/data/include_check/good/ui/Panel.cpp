@@ -1,0 +1,5 @@
+#include <glm/vec3.hpp>
+#include <string>
+#include "chain/Lip.h"
+#include "../chain/Lip.h"
+#include "Lip.h"
