@@ -42,7 +42,7 @@ FloatHeart* MergeTarget(lp::SceneObject* source, const glm::vec3& at, const std:
 }  // namespace
 
 void ShowFloatLabel(lp::SceneObject* source, const glm::vec3& at, const std::string& label,
-                    lp::Color color) {
+                    lp::Color color, float size) {
   int32_t value = 0;
   const bool numeric = ParseSigned(label, value);
   if (numeric) {
@@ -65,6 +65,7 @@ void ShowFloatLabel(lp::SceneObject* source, const glm::vec3& at, const std::str
   if (text) {
     text->text = label;
     if (color.a > 0) text->color = color;
+    text->characterSize *= size;
   }
   auto* f = heart->GetComponent<FloatHeart>();
   if (!f || !numeric) return;

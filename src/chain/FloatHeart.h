@@ -29,9 +29,9 @@ class FloatHeart : public lp::Component {
 // same label a moment apart; drawn one by one they stack into a smear, so a label like one that
 // another member showed nearby a moment ago is added into that one ("+5" and "+5" read "+10")
 // and that one bounces. A member's own labels never merge: each is a separate change.
-// `color` replaces the template's colour when its alpha is above 0.
+// `color` replaces the template's colour when its alpha is above 0; `size` scales its height.
 void ShowFloatLabel(lp::SceneObject* source, const glm::vec3& at, const std::string& label,
-                    lp::Color color = lp::Color::Clear());
+                    lp::Color color = lp::Color::Clear(), float size = 1);
 
 // How close in time and space a like label must be to be added in.
 inline constexpr double kFloatMergeSeconds = 0.45;

@@ -63,7 +63,7 @@ void HazardContact::AnswerCut(const char* hazardSound, const glm::vec3& where) c
   for (int32_t i = 0; i < gone; ++i) PlayGameSound(Sound::kLost);
   if (hearts < heartsBefore)
     ShowFloatLabel(nullptr, where + glm::vec3(0, 1.2f, 0), std::to_string(hearts - heartsBefore),
-                   kLossRed);
+                   kLossRed, 1.6f);
   if (CameraManager* rig = GameFlow::Part(&PlayState::cameramanager)) rig->KickCamera();
   FlashLoss();
 }
