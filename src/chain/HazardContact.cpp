@@ -76,6 +76,7 @@ std::optional<HazardContact> MemberContact(lp::Collider& other) {
   GameHaptics::Play(lp::HapticType::Warning);
   HazardContact contact{GameFlow::Part(&PlayState::model)};
   if (contact.chain) contact.membersBefore = contact.chain->Count();
-  if (const Sign* counter = GameFlow::Part(&PlayState::sign)) contact.heartsBefore = counter->heartnum;
+  if (const Sign* counter = GameFlow::Part(&PlayState::sign))
+    contact.heartsBefore = counter->heartnum;
   return contact;
 }

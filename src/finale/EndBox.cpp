@@ -16,8 +16,8 @@
 #include "platform/log.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
-#include "services/AudioManager.h"
 #include "runner/CameraManager.h"
+#include "services/AudioManager.h"
 
 namespace {
 

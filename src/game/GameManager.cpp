@@ -340,7 +340,8 @@ lp::Routine GameManager::FLyCoins_(int32_t amount, int32_t count, glm::vec3 star
   // money counter as it lands; the last lands when the flight ends, as before.
   const int32_t moneyBefore = G::dc.GetMoney();
   const auto landsAt = [&coins, duration](size_t i) {
-    return duration * (0.55f + 0.45f * static_cast<float>(i + 1) / static_cast<float>(coins.size()));
+    return duration *
+           (0.55f + 0.45f * static_cast<float>(i + 1) / static_cast<float>(coins.size()));
   };
   size_t landed = 0;
   while (timer < duration) {

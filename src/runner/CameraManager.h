@@ -4,8 +4,8 @@
 #pragma once
 
 #include <glm/vec3.hpp>
-#include <optional>
 #include <glm/vec4.hpp>
+#include <optional>
 
 #include "platform/component.h"
 #include "platform/object.h"
@@ -68,7 +68,8 @@ class CameraManager : public lp::Component {
   // The steered model's x offset from the carrier; nothing when what it follows steers nothing.
   std::optional<float> RunnerSideways(lp::SceneObject& followed) const;
   glm::vec3 KickOffset();
-  glm::vec3 kickApplied_{0.0f};  // the jolt added to the root last frame, taken off before the follow
+  // The jolt added to the root last frame, taken off again before the follow.
+  glm::vec3 kickApplied_{0.0f};
   float kickLeft_ = 0;
   float kickDuration_ = 0;
   float kickStrength_ = 0;

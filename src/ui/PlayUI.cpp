@@ -298,8 +298,8 @@ LP_REGISTER_COMPONENT(PlayUI, LP_FIELD(PlayUI, tipText), LP_FIELD(PlayUI, coinTe
                       LP_FIELD(PlayUI, nextButton), LP_FIELD(PlayUI, startButton),
                       LP_FIELD(PlayUI, coinTextAnim), LP_FIELD(PlayUI, rockerPanel),
                       LP_FIELD(PlayUI, settingUI), LP_FIELD(PlayUI, debugUI),
-                      LP_FIELD(PlayUI, debugButton),
-                      LP_FIELD(PlayUI, winUI), LP_FIELD(PlayUI, failUI), LP_FIELD(PlayUI, progress),
+                      LP_FIELD(PlayUI, debugButton), LP_FIELD(PlayUI, winUI),
+                      LP_FIELD(PlayUI, failUI), LP_FIELD(PlayUI, progress),
                       LP_FIELD(PlayUI, unlockui), LP_FIELD(PlayUI, progressui));
 LP_REGISTER_METHODS(PlayUI, LP_METHOD(PlayUI, TripleAdButton), LP_METHOD(PlayUI, NoThank),
                     LP_METHOD(PlayUI, FailNextButton), LP_METHOD(PlayUI, FailRetry),

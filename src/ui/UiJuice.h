@@ -43,7 +43,7 @@ class PanelPop : public lp::Component {
 // the drag that steers.
 class DragHint : public lp::Component {
  public:
-  float swing = 200;   // how far either side, in canvas units
+  float swing = 200;    // how far either side, in canvas units
   float period = 1.6f;  // seconds for one sway there and back
   void Awake() override;
   void Update() override;

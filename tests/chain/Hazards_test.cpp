@@ -179,8 +179,11 @@ TEST_F(HazardsTest, EveryCutAnswersWithItsSoundTheHeartsLostAndAFlash) {
     size_t hit;  // which member of four touches it
     const char* sound;
     int gone;
-  } cases[] = {{"board", 2, "hit", 2}, {"knife", 0, "cut", 3}, {"hand", 3, "grab", 1},
-               {"pit", 3, "fall", 1}, {"pit", 1, "fall", 3}};
+  } cases[] = {{"board", 2, "hit", 2},
+               {"knife", 0, "cut", 3},
+               {"hand", 3, "grab", 1},
+               {"pit", 3, "fall", 1},
+               {"pit", 1, "fall", 3}};
   lp::RecordingAudio sound;
   lp::Audio::SetBackend(&sound);
   for (const auto& c : cases) {
@@ -208,10 +211,13 @@ TEST_F(HazardsTest, EveryCutAnswersWithItsSoundTheHeartsLostAndAFlash) {
     sound.calls.clear();
     hazard->OnTriggerEnter(ColliderOf(m[c.hit]));
     ASSERT_EQ(model->Count(), 4 - c.gone);
-    EXPECT_EQ(std::count(sound.calls.begin(), sound.calls.end(), "oneshot " + std::string(c.sound) + " 1"), 1);
+    EXPECT_EQ(std::count(sound.calls.begin(), sound.calls.end(),
+                         "oneshot " + std::string(c.sound) + " 1"),
+              1);
     EXPECT_EQ(std::count(sound.calls.begin(), sound.calls.end(), "oneshot lose 1"), c.gone);
     const std::vector<std::string> labels = FloatLabels();
-    EXPECT_NE(std::find(labels.begin(), labels.end(), "-" + std::to_string(3 * c.gone)), labels.end());
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "-" + std::to_string(3 * c.gone)),
+              labels.end());
     EXPECT_GT(flash->color.a, 0.2f);
     Step(40);
     EXPECT_EQ(flash->color.a, 0.0f) << "the flash has faded";
