@@ -145,6 +145,9 @@ void DressEndGirl(lp::SceneObject& figure) {
     return material;
   };
   EndGirlMeshes meshes = BuildEndGirl(hand);
+  // Every mesh is a draw: the shoes share the pupils' dark colour and the cheeks the mouth's.
+  lp::AppendMesh(meshes.pupils, meshes.shoes, glm::mat4(1));
+  lp::AppendMesh(meshes.mouth, meshes.cheeks, glm::mat4(1));
   const std::pair<lp::MeshData*, lp::MaterialPtr> dressed[] = {
       {&meshes.dress, materialOf(0)},
       {&meshes.skin, materialOf(1)},
@@ -152,8 +155,6 @@ void DressEndGirl(lp::SceneObject& figure) {
       {&meshes.eyes, plain("girl_eye", 1, 1, 1)},
       {&meshes.pupils, plain("girl_pupil", 0.12f, 0.08f, 0.2f)},
       {&meshes.mouth, materialOf(5)},
-      {&meshes.shoes, plain("girl_shoes", 0.55f, 0.15f, 0.35f)},
-      {&meshes.cheeks, plain("girl_cheeks", 1, 0.6f, 0.7f)},
   };
   for (lp::SceneObject* old : found) old->SetActive(false);
   for (const auto& [mesh, material] : dressed) {

@@ -75,7 +75,7 @@ TEST_F(DressEndGirlTest, TheSimplePartsGiveWayAndTheHoldPointStays) {
       EXPECT_FALSE(child->Owner().ActiveSelf()) << name << " still shows";
     }
   }
-  EXPECT_EQ(shown, 8);
+  EXPECT_EQ(shown, 6) << "one mesh per material";
   EXPECT_TRUE(hold->ActiveSelf());
   // The dress takes the body's material, the skin the head's.
   EXPECT_NE(lp::FindObject("Girl_Body"), nullptr);

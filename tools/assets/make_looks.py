@@ -141,7 +141,7 @@ def value(text, rgba, height, size=1.1):
                             'color': list(rgba)}]}
 
 
-def water(name, tag, surface, rim, width, depth, component, sign, icon):
+def water(name, tag, surface, rim, width, depth, component, sign):
     write('track/' + name, {
         'name': name, 'tag': tag,
         'components': [{'type': 'BoxCollider', 'isTrigger': True, 'size': [width, 1.5, depth],
@@ -151,21 +151,18 @@ def water(name, tag, surface, rim, width, depth, component, sign, icon):
                  size=[width - 0.2, 0.06, depth - 0.2]),
             mesh('Rim', 'poolrim', rim, size=[width + 0.2, 0.16, depth + 0.2]),
             sign,
-            icon,
         ],
     })
 
 
 # Good and bad differ in shape as well as colour, for players who cannot tell the two hues
-# apart: a heart over good water, a bug over bad, and a plus or a minus on the value.
+# apart: a plus and a full heart over good water, a minus and an empty heart over bad. Glyphs
+# of the label rather than meshes of their own: a level holds a dozen waters, each mesh a draw.
 water('GoodWater', 'goodwater', 'water_good', 'water_good_rim', 4, 2.5,
       [{'type': 'GoodWater', 'waterRender': 'GoodWater/Surface', 'changeTexture': ''}],
-      value('+5', [0.8, 1, 0.85, 1], 2.3),
-      mesh('Icon', 'heart', 'heart', position=[0, 1.0, 0], size=[0.8, 0.8, 0.8], segments=12))
+      value('+5\u2665', [0.8, 1, 0.85, 1], 1.8))
 water('BadWater', 'obswater', 'water_bad', 'water_bad_rim', 4, 2.5, [],
-      value('-5', [1, 0.6, 0.35, 1], 2.3),
-      mesh('Icon', 'beetle', 'bug', position=[0, 0.9, 0], size=[0.9, 0.9, 0.9],
-           rotation=[-30, 0, 0]))
+      value('-5\u2661', [1, 0.6, 0.35, 1], 1.8))
 
 write('track/Board', {
     'name': 'Board',
@@ -248,7 +245,7 @@ for food, parts in ICONS.items():
                  size=[GATE_W - 0.3, 2.6, 0.04]),
             mesh('Sign', 'roundbox', 'sign', position=[0, GATE_H + 0.55, 0], size=[1.5, 1.2, 0.2],
                  children=[{'name': 'Icon', 'position': [0, 0, -0.16], 'children': parts}]),
-            value('+2', [0.8, 1, 0.85, 1], GATE_H + 1.75, 1.0),
+            value('+2\u2665', [0.8, 1, 0.85, 1], GATE_H + 1.75, 1.0),
             shadow(GATE_W + 0.8, 1.0),
         ],
     })
