@@ -7,16 +7,21 @@ set -euo pipefail
 
 play=(
   cmake ninja-build g++ pkg-config
-  nlohmann-json3-dev libglm-dev libsqlite3-dev libstb-dev
+  nlohmann-json3-dev libglm-dev libsqlite3-dev libstb-dev libcpp-httplib-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   fonts-dejavu-core
   clang libclang-rt-14-dev
 )
 # The release preset builds the benchmarks and the debug preset the tests, so both need these.
 build=(libgtest-dev libgmock-dev libbenchmark-dev)
-# The web build: emscripten, fonttools to cut the fonts down, flac for the sounds.
-web=(emscripten python3-fonttools flac)
-tests=("${web[@]}" chromium)
+# The web build: emscripten, fonttools to cut the fonts down, flac for the sounds, brotli for the
+# site's precompressed copies.
+web=(emscripten python3-fonttools flac brotli)
+# The checks: the format of every source file and clang-tidy's findings. The analytics path's
+# end-to-end test runs a real ClickHouse; tools/bench_startup.sh opens real windows and, on a
+# machine without a display, starts Xvfb.
+tests=("${web[@]}" chromium clang-format clang-tidy clickhouse-server clickhouse-client curl procps
+  python3 xvfb)
 
 case "${1:-all}" in
   play) packages=("${play[@]}" "${build[@]}") ;;

@@ -36,10 +36,18 @@ const char* HelpText() {
          "  --headless            run without a window: load PlayScene, press start, run frames\n"
          "  --check-levels        check every level's track and report each fault by file and\n"
          "                        JSON path; exit status 1 when there is any\n"
+         "  --check-levels A-B    also check levels A to B (hand-made or made from their\n"
+         "                        number) by playing each: the good bot must win in 30 to\n"
+         "                        60 s, the careless bot and an idle finger must not\n"
+         "  --map N FILE.png      draw a top-down plan of level N: the road, every object by\n"
+         "                        kind and colour, the finish and its finale, the good bot's way\n"
          "  --level N             store N as the level to play first\n"
          "  --frames F            headless: frames to run (default 600); screenshot: start the\n"
          "                        run and draw frame F (without it: the start screen);\n"
          "                        in a window, quit after F frames (for start-up timing)\n"
+         "  --until-start-screen  in a window, quit once the start screen is presented, every\n"
+         "                        program it needs built and every texture of it uploaded\n"
+         "                        (for start-up timing)\n"
          "  --drag SCRIPT         headless: a scripted finger, e.g. "
          "\"0.5:540,300;1:900,300;3:200,300\"\n"
          "                        (at time t seconds the finger is at x,y pixels; down at the "
@@ -55,7 +63,9 @@ const char* HelpText() {
          "                        played gives its result, the reward paid and the money after it\n"
          "  --taps SCRIPT         headless: timed taps, e.g. \"4.5:540,400;9:540,700\" (at time t\n"
          "                        seconds a tap at x,y pixels, origin bottom-left)\n"
-         "  --levels N            headless: stop once N levels have ended\n"
+         "  --levels N            headless: stop once N levels have ended; in a window, also\n"
+         "                        press start and the result panels' buttons (as --take, or\n"
+         "                        as the --autoplay bot would) until then\n"
          "  --screenshot FILE     render headless and write the last frame as a PNG\n"
          "  --panel NAME          screenshot: open a panel after the first frame: win, unlock,\n"
          "                        fail (shown 2 s later), settings, debug, toast, or flight\n"
@@ -75,8 +85,14 @@ const char* HelpText() {
          "  --press-rewarded N    headless or screenshot: at frame N, press a rewarded-ad button\n"
          "                        (asks AdsManager for \"AdTriple_Reward\" with a reward "
          "callback)\n"
-         "  --report              print the per-level analytics funnel from analytics.jsonl in\n"
-         "                        the data folder, then quit\n"
+         "  --report              print the analytics report (funnel per level, day-1 and day-7\n"
+         "                        retention, ads per player-day) from analytics.jsonl in the\n"
+         "                        data folder, then quit\n"
+         "  --collector URL       send the analytics events to a lipchain-collector in the\n"
+         "                        background (queued in the data folder until acknowledged)\n"
+         "  --clickhouse URL      with --report: report over every player's events in\n"
+         "                        ClickHouse instead of the local log\n"
+         "  --database DB         the ClickHouse database (default lipchain)\n"
          "  --verbose             print every log line, not only warnings and errors\n"
          "  --debug               show the debug panel's button on the HUD\n"
          "  --help                this text\n";
@@ -114,12 +130,37 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.headless = true;
     } else if (a == "--check-levels") {
       o.checkLevels = true;
+      // An optional range of levels to play through as well: "7-36", or one level "50".
+      if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') {
+        const std::string range = args[++i];
+        const size_t dash = range.find('-');
+        int from = 0, to = 0;
+        bool ok = false;
+        if (dash == std::string::npos) {
+          ok = ParseInt(range, from);
+          to = from;
+        } else {
+          ok = ParseInt(range.substr(0, dash), from) && ParseInt(range.substr(dash + 1), to);
+        }
+        if (!ok || from < 1 || to < from) {
+          error = "--check-levels: not a range of levels: " + range + " (e.g. 1-500)";
+          return std::nullopt;
+        }
+        o.checkFrom = from;
+        o.checkTo = to;
+      }
+    } else if (a == "--map") {
+      if (!number(n, 1)) return std::nullopt;
+      o.mapLevel = n;
+      if (!value(o.mapFile)) return std::nullopt;
     } else if (a == "--level") {
       if (!number(n, 1)) return std::nullopt;
       o.level = n;
     } else if (a == "--frames") {
       if (!number(o.frames, 0)) return std::nullopt;
       o.framesGiven = true;
+    } else if (a == "--until-start-screen") {
+      o.untilStartScreen = true;
     } else if (a == "--width") {
       if (!number(o.width, 16)) return std::nullopt;
     } else if (a == "--height") {
@@ -182,12 +223,46 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!number(o.pressRewardedAt, 1)) return std::nullopt;
     } else if (a == "--report") {
       o.report = true;
+    } else if (a == "--collector" || a == "--clickhouse" || a == "--database") {
+      // The analytics path's options: checked apart from the game's.
+      std::string text;
+      if (!value(text) || !ParseAnalyticsOption(a, text, o, error)) return std::nullopt;
     } else {
       error = "unknown option: " + a;
       return std::nullopt;
     }
   }
+  if (!o.clickhouse.empty() && !o.report) {
+    error = "--clickhouse: only with --report (the game posts to a --collector)";
+    return std::nullopt;
+  }
   return o;
+}
+
+bool ParseAnalyticsOption(const std::string& name, const std::string& text, Options& o,
+                          std::string& error) {
+  auto isUrl = [](const std::string& t) {
+    const size_t host = t.rfind("http://", 0) == 0 ? 7 : t.rfind("https://", 0) == 0 ? 8 : 0;
+    return host > 0 && t.size() > host && t.find_first_of(" \t\r\n") == std::string::npos;
+  };
+  if (name == "--database") {
+    bool plain = !text.empty() && text.size() <= 64 && !(text[0] >= '0' && text[0] <= '9');
+    for (char c : text)
+      plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '_');
+    if (!plain) {
+      error = "--database: letters, digits and '_' only, not starting with a digit: " + text;
+      return false;
+    }
+    o.database = text;
+    return true;
+  }
+  if (!isUrl(text)) {
+    error = name + ": not an http:// or https:// address: " + text;
+    return false;
+  }
+  (name == "--collector" ? o.collector : o.clickhouse) = text;
+  return true;
 }
 
 }  // namespace lipchain

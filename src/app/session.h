@@ -3,6 +3,7 @@
 // make one session and then one engine.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,10 @@ class LogHaptics;
 namespace lipchain {
 
 class EventLog;
+class EventQueue;
 class TestAdService;
+class Uploader;
+enum class UploadGate;
 
 class Session {
  public:
@@ -33,6 +37,11 @@ class Session {
   const std::string& DataDir() const { return dataDir_; }
   // The test ad service, or null with --ads off.
   TestAdService* Ads() { return ads_.get(); }
+  // Ends the process at once once the preferences are saved, without taking the scene, the
+  // renderer and the libraries apart: the operating system frees all of it anyway, and doing it
+  // by hand made closing the window take several times as long as it needs to. Logs and
+  // analytics events are already written line by line, so nothing else is lost.
+  [[noreturn]] void ExitNow(int status);
 
  private:
   bool ok_ = false;
@@ -40,6 +49,9 @@ class Session {
   std::unique_ptr<lp::FileLogSink> logFile_;
   std::unique_ptr<lp::SqlitePrefs> prefs_;
   std::unique_ptr<lp::LogHaptics> haptics_;
+  void StartAnalytics(const Options& options);
+  std::unique_ptr<EventQueue> queue_;
+  std::unique_ptr<Uploader> uploader_;
   std::unique_ptr<EventLog> analytics_;
   std::unique_ptr<TestAdService> ads_;
   std::unique_ptr<lp::Engine> engine_;
@@ -51,6 +63,12 @@ std::string FindAssetDir(const std::string& fromOption);
 
 // The analytics event log of a data folder.
 std::string AnalyticsPath(const std::string& dataDir);
+// The queue of analytics events waiting for the collector.
+std::string QueuePath(const std::string& dataDir);
+// What the player's stored consent answer lets the analytics do: accepted sends, declined sends
+// nothing and keeps nothing queued, not answered yet keeps the events without sending them.
+// Without an ad service no consent is asked, and events are sent.
+std::function<UploadGate()> ConsentGate(const Options& options, const std::string& dataDir);
 // The test ad service's settings for these options (who answers its screens follows the mode:
 // the player in a window, nobody headless, frozen for a screenshot).
 TestAdConfig AdConfigFor(const Options& options, const std::string& dataDir);

@@ -14,12 +14,17 @@ namespace lp {
 enum class ProgressionStatus { Start, Complete, Fail };
 enum class AdAction { Show, Clicked, RewardReceived };
 enum class AdType { RewardedVideo, Interstitial };
+// How a level went, as the game records it for its own reports (not an event of the analytics
+// service's own kinds): a start, then a win or a loss; a start with neither was left.
+enum class LevelOutcome { Started, Won, Lost };
 
 // Names used in logs and event records: "start", "complete", "fail"; "show", "clicked",
 // "reward_received"; "rewarded_video", "interstitial".
 const char* NameOf(ProgressionStatus status);
 const char* NameOf(AdAction action);
 const char* NameOf(AdType type);
+// "start", "won", "lost".
+const char* NameOf(LevelOutcome outcome);
 
 // The service's settings as the game sees them: the list of build texts is the service's own
 // (its length fixed by the service); the game only overwrites entries.
@@ -37,6 +42,8 @@ class AnalyticsService {
   virtual void Design(const std::string& eventId) = 0;
   virtual void Ad(AdAction action, AdType type, const std::string& adNetwork,
                   const std::string& placement) = 0;
+  // The game's own level record; a service that only forwards the named events ignores it.
+  virtual void LevelResult(LevelOutcome /*outcome*/, int /*level*/) {}
 };
 
 // One event as a plain record; what MemoryAnalytics keeps and the event log writes.
@@ -61,10 +68,17 @@ class MemoryAnalytics final : public AnalyticsService {
   void Design(const std::string& eventId) override;
   void Ad(AdAction action, AdType type, const std::string& adNetwork,
           const std::string& placement) override;
+  void LevelResult(LevelOutcome outcome, int level) override;
 
   AnalyticsSettings settings;
   int initializeCount = 0;
   std::vector<AnalyticsEvent> events;
+  struct Level {
+    LevelOutcome outcome;
+    int level;
+    friend bool operator==(const Level&, const Level&) = default;
+  };
+  std::vector<Level> levelResults;  // the game's own level records, kept apart from the events
 };
 
 namespace Analytics {
@@ -76,6 +90,7 @@ void Initialize();
 void Progression(ProgressionStatus status, const std::string& progression);
 void Design(const std::string& eventId);
 void Ad(AdAction action, AdType type, const std::string& adNetwork, const std::string& placement);
+void LevelResult(LevelOutcome outcome, int level);
 
 // internal: the lock and service behind the facade
 std::mutex& Lock();

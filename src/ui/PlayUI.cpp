@@ -8,6 +8,7 @@
 #include "core/G.h"
 #include "core/GameFlow.h"
 #include "core/ToastManager.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -27,6 +28,20 @@ void SetActive(lp::Component* c, bool active) {
 }
 
 lp::Transform* ParentOf(const lp::Component* c) { return c ? c->GetTransform().Parent() : nullptr; }
+
+lp::SceneObject* FindNamed(lp::Transform& under, std::string_view name) {
+  for (lp::Transform* child : under.Children()) {
+    if (child->Owner().Name() == name) return &child->Owner();
+    if (lp::SceneObject* found = FindNamed(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+// A rewarded-ad button with no ad service behind it could never pay: the panel leaves it out.
+void OfferAdButton(lp::SceneObject* panel, std::string_view name) {
+  if (!panel || lp::Ads::Available()) return;
+  if (lp::SceneObject* button = FindNamed(panel->GetTransform(), name)) button->SetActive(false);
+}
 
 constexpr float kNoThanksDelay = 2;   // seconds after the win before the label fades in
 constexpr float kNoThanksFade = 2;    // seconds of its fade; pressable after that
@@ -98,8 +113,10 @@ void PlayUI::WinUI(const std::string& heart) {
   lastReward = heart;
   if (unlockui) unlockui->SetActive(false);
   if (winUI) winUI->SetActive(true);
+  OfferAdButton(winUI.Get(), "TripleButton");
   if (WinText) WinText->text = heart;
   m_iReward = ParseReward(heart);
+  RecordResult(lp::LevelOutcome::Won);
   GameHaptics::Play(lp::HapticType::Success);
   PlayGameSound(Sound::kWin);
   // The choice to skip the ad waits: hidden and locked until its reveal has ended, whatever
@@ -136,6 +153,13 @@ void PlayUI::RevealNoThanks() {
       });
 }
 
+void PlayUI::RecordResult(lp::LevelOutcome outcome) {
+  // The fail sequence starts once per infected member; a level has one result.
+  if (resultRecorded_) return;
+  resultRecorded_ = true;
+  SDKManager::LogLevelResult(outcome, GameFlow::CurrentLevel());
+}
+
 void PlayUI::UnlockUITrue(const std::string& heart) {
   if (lp::SceneObject* panel = unlockui.Get()) {
     if (UNlockUI* unlock = panel->GetComponent<UNlockUI>()) {
@@ -150,6 +174,7 @@ void PlayUI::UnlockUITrue(const std::string& heart) {
 
 void PlayUI::FailUI() {
   ++failCalls;
+  RecordResult(lp::LevelOutcome::Lost);
   GameHaptics::Play(lp::HapticType::Failure);
   StartRoutine(waitfail(), "waitfail");
 }
@@ -160,6 +185,7 @@ lp::Routine PlayUI::waitfail() {
   const bool shown = failUI && failUI->ActiveSelf();
   if (failUI) failUI->SetActive(true);
   if (!shown) PlayGameSound(Sound::kFail);
+  OfferAdButton(failUI.Get(), "SkipButton");
 }
 
 void PlayUI::LockWinPanel() {
