@@ -12,6 +12,7 @@
 #include "app/bot.h"
 #include "app/drag_script.h"
 #include "app/level_pilot.h"
+#include "app/on_screen.h"
 #include "app/rewarded_press.h"
 #include "app/session.h"
 #include "chain/FinaleReport.h"
@@ -37,6 +38,7 @@ struct LevelRecord {
   const char* result = "unfinished";
   int32_t chainAtFinish = -1;  // members and heart total when the chain reached the finish
   int32_t heartsAtFinish = 0;
+  OnScreenTally onScreen;  // the runner and its counter in view during the run
 };
 
 void PrintLevel(const LevelRecord& record, const Session& session, std::ostream& out) {
@@ -50,6 +52,7 @@ void PrintLevel(const LevelRecord& record, const Session& session, std::ostream&
   if (const std::string why = session.NotSavedReason(); !why.empty()) out << ", not saved: " << why;
   // Flushed: a script that kills the run reads every level that was announced.
   out << std::endl;
+  out << "level " << record.level << ": " << record.onScreen.Line() << std::endl;
 }
 
 // One line per ad the service puts on screen, with the phase of play it fell in, so a script can
@@ -141,7 +144,9 @@ int RunHeadless(const Options& options, std::ostream& out) {
         if (options.levels && ++levelsEnded >= *options.levels) break;
       }
       levelManager = manager;
-      record = LevelRecord{manager->curLevel, G::dc.GetMoney()};
+      record = LevelRecord{};
+      record->level = manager->curLevel;
+      record->moneyAtStart = G::dc.GetMoney();
       presser.NewLevel();
       lastPhase.reset();
       out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
@@ -150,6 +155,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
       out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
       continue;
     }
+    record->onScreen.Frame(*manager);
     if (const PlayUI* ui = manager->playUI.Get()) {
       if (const char* shown = ResultShown(*ui)) record->result = shown;
       // The bot takes the reward of a win and retries a loss, unless --take says otherwise.

@@ -94,6 +94,7 @@ const char* HelpText() {
          "                        ClickHouse instead of the local log\n"
          "  --database DB         the ClickHouse database (default lipchain)\n"
          "  --verbose             print every log line, not only warnings and errors\n"
+         "  --debug               show the debug panel's button on the HUD\n"
          "  --help                this text\n";
 }
 
@@ -136,6 +137,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.help = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--debug") {
+      o.debug = true;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--check-levels") {

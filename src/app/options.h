@@ -26,6 +26,7 @@ struct Options {
   std::string screenshot;    // write a PNG of the last frame here
   int width = 540, height = 960;  // at least kMinScreenSide each
   bool verbose = false;  // every log line on the terminal, not only warnings and errors
+  bool debug = false;    // the HUD shows the debug panel's button
   unsigned seed = 0;
   bool seedGiven = false;
   std::string drag;              // headless: scripted pointer, "t:x,y;t:x,y;..." (see --help)

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "chain/BrandDoor.h"
+#include "chain/FloatHeart.h"
 #include "chain/GoodWater.h"
 #include "chain/Ingredient.h"
 #include "chain/ModelList.h"
@@ -19,6 +20,7 @@
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
 #include "runner/Player.h"
+#include "services/AudioManager.h"
 #include "services/GameHaptics.h"
 
 namespace {
@@ -72,12 +74,15 @@ void Lip::MemberReaction(lp::Collider& other) {
     True_Change(other);
     True_Red();
     GameHaptics::Vibrate();
+    PlayGameSound(Sound::kGood);
   } else if (o.CompareTag(G::Tag::OBSWATER)) {
     GameHaptics::DeviceVibrate();
+    PlayGameSound(Sound::kBad);
     True_Bug();
   } else if (o.CompareTag(G::Tag::COVER)) {
   } else if (o.CompareTag(G::Tag::BRAND)) {
     GameHaptics::Vibrate();
+    PlayGameSound(Sound::kGate);
     auto* door = o.GetComponent<BrandDoor>();
     static const std::vector<lp::MaterialPtr> kNone;
     True_Brand(door ? door->brandMaterialBody : kNone, door ? door->brandMaterialCover : kNone);
@@ -116,6 +121,7 @@ lp::Routine Lip::InitTarget(int32_t i) {
 
 lp::Routine Lip::Change_Information() {
   showFloatheart(&Owner(), "+1");
+  PlayGameSound(Sound::kPick);
   if (ModelList* chain = model.Get()) GetTransform().SetParent(&chain->GetTransform(), true);
   Owner().SetTag(G::Tag::LIP);
   if (auto* body = GetComponent<lp::Rigidbody>()) body->isKinematic = false;
@@ -169,10 +175,7 @@ void Lip::HeartNumMath(int32_t num) {
 
 void Lip::showFloatheart(lp::SceneObject* pos, const std::string& num) {
   if (!pos) return;
-  lp::SceneObject* heart = lp::Instantiate("FloatHeart");
-  if (!heart) return;  // the loader has logged the missing resource
-  heart->GetTransform().SetPosition(pos->GetTransform().Position() + glm::vec3(0, 1, 0));
-  if (auto* label = heart->GetComponentInChildren<lp::TextMesh>(true)) label->text = num;
+  ShowFloatLabel(pos, pos->GetTransform().Position() + glm::vec3(0, 1, 0), num);
 }
 
 void Lip::ShowBug(bool shown) {

@@ -18,6 +18,7 @@
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
 #include "runner/CameraManager.h"
+#include "services/AudioManager.h"
 
 namespace {
 
@@ -80,6 +81,7 @@ void EndBox::lipPerform(lp::SceneObject* other) {
   lp::Tweens::Move(chain->GetTransform(), next->GetTransform().Position(), 0.8f)
       .SetEase(lp::Ease::Linear);
   PlayWin();
+  PlayGameSound(Sound::kCatch);
   if (Sign* sign = GameFlow::Part(&PlayState::sign)) sign->Settlement(heartnum);
   latestCatch = this;
   if (finish) {

@@ -139,8 +139,9 @@ def end0(track, F, boxes):
             children=[mesh("Shelf", "box", [0, 0.1, 0], [3.4, 0.2, 1], "case")] + case_slots),
         tower, heart,
         particles("FxStart", [0, 0.5, tower_z - F - 1.5], (0.3, 0.8, 1, 1), count=30, speed=4),
-        marker("LabelPre", -2.4, "LAST", "marker_pre"),
-        marker("LabelNew", -2.4, "NEW", "marker_new"),
+        # beside the tower and inside a 9:16 screen's width as the climb's camera frames it
+        marker("LabelPre", -2.0, "LAST", "marker_pre"),
+        marker("LabelNew", -2.0, "NEW", "marker_new"),
     ])
     # points of the finale live under it; EndBox paths name them from the finale root
     for o in objs:
@@ -159,7 +160,8 @@ def staged(track, F, kind):
     stage = [mesh("Floor", "box", [0, -0.15, 14], [14, 0.3, 26], "stage"),
              mesh("Rug", "cylinder", [0, 0.02, 15], [5, 0.04, 5], "platform"),
              girl("EndGirl", [0, 0, 16]),
-             obj("CameraNear", [0, 2.4, 8]),
+             # back and up enough to frame the stage, the chain and the girl together
+             obj("CameraNear", [0, 3.0, 6.0]),
              obj("CameraFar", [0, 5.0, 1]),
              particles("Effect", [0, 2.5, 15], (1, 0.8, 0.2, 1), loop=True, count=40, speed=4)]
     n_path = f"{track}/{n}"
