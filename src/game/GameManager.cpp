@@ -23,6 +23,7 @@
 #include "platform/random.h"
 #include "runner/CameraManager.h"
 #include "runner/GameSceneManager.h"
+#include "runner/LevelGenerator.h"
 #include "runner/Player.h"
 #include "runner/SmallPlayer.h"
 #include "services/AdsManager.h"
@@ -52,7 +53,7 @@ void GameManager::Start() {
   userInput = std::make_unique<UserInput>(
       [this](glm::vec2 p) { ControlStart(p); }, [this](glm::vec2 p) { ControlMove(p); },
       [this](glm::vec2 p) { ControlStationary(p); }, [this](glm::vec2 p) { ControlEnd(p); });
-  gp = GamePhase::Prepare;
+  SetPhase(GamePhase::Prepare);
   if (ModelList* chain = model.Get()) chain->InitLipList();
   if (lp::SceneObject* box = lp::FindObject("Box")) {
     boxhand = box->GetComponent<BOXhead>();
@@ -102,13 +103,19 @@ int32_t GameManager::PathNumberFor(int32_t level) {
   return remainder == 0 ? 6 : remainder;
 }
 
-std::string GameManager::TrackName() const { return "level/path" + std::to_string(rulerID); }
+std::string GameManager::TrackName() const {
+  return LevelGenerator::IsGenerated(curLevel) ? LevelGenerator::TrackName(curLevel)
+                                               : "level/path" + std::to_string(rulerID);
+}
 
 void GameManager::InitPathData() {
   rulerID = PathNumberFor(curLevel);
   GameSceneManager* loader = gameSceneManager.Get();
   if (!loader) return;
-  loader->InitSceneModel(TrackName());
+  if (LevelGenerator::IsGenerated(curLevel))
+    loader->InitGeneratedLevel(curLevel);
+  else
+    loader->InitSceneModel(TrackName());
   lp::SceneObject* finish = loader->finish.Get();
   if (ModelList* chain = model.Get(); chain && finish) chain->StandAtFinish(*finish);
 }
@@ -151,12 +158,12 @@ void GameManager::ControlEnd(glm::vec2 pos) {
 void GameManager::GameStart() {
   if (playUI) playUI->HideTip();
   if (gp != GamePhase::Play) SDKManager::LogLevelResult(lp::LevelOutcome::Started, curLevel);
-  gp = GamePhase::Play;
+  SetPhase(GamePhase::Play);
 }
 
 void GameManager::GameEnd(lp::SceneObject* tagobj) {
   GameHaptics::Play(lp::HapticType::Success);
-  gp = GamePhase::GameOver;
+  SetPhase(GamePhase::GameOver);
   // Input is read only during the run, so the lift that would hide the joystick is never seen.
   if (RockerPanel* rocker = Rocker()) rocker->HideRocker();
   if (Sign* counter = sign.Get()) counter->RecordLipNum();

@@ -117,7 +117,7 @@ TEST_F(HazardsTest, NothingActsOnTheChainAfterTheFinish) {
     SCOPED_TRACE(kind);
     Reset();
     std::vector<Lip*> m = MakeChain(4);
-    gm->gp = GamePhase::GameOver;
+    gm->SetPhase(GamePhase::GameOver);
     const std::string k = kind;
     lp::Component* hazard = nullptr;
     if (k == "board") hazard = MakeHazard<Obsboard>("H");

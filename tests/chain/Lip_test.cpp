@@ -150,11 +150,11 @@ TEST_F(LipTest, OnlyTheFirstMemberAtTheFinishEndsTheRun) {
 TEST_F(LipTest, MembersTrailTheirTargetOnlyWhilePlaying) {
   std::vector<Lip*> m = MakeChain(1);
   runnerTarget->GetTransform().SetPosition({3, 0, 10});
-  gm->gp = GamePhase::Prepare;
+  gm->SetPhase(GamePhase::Prepare);
   const glm::vec3 before = m[0]->GetTransform().Position();
   Step(10);
   EXPECT_EQ(m[0]->GetTransform().Position(), before);
-  gm->gp = GamePhase::Play;
+  gm->SetPhase(GamePhase::Play);
   Step();
   // One late tick moves 12/60 of the way toward the target plus Trans_Z along +z.
   const glm::vec3 aim(3, 0, 11);

@@ -220,7 +220,7 @@ TEST_F(PlayerTest, ProgressBarIsTheFrontDistanceOverTheEndDistance) {
     float value;
   } cases[] = {{{0, 0, 0}, 0}, {{0, 0, 80}, 1}, {{0, 48, 64}, 1}, {{0, 0, 20}, 0.25f}};
   for (const auto& c : cases) {
-    gm->gp = GamePhase::Prepare;  // members hold still
+    gm->SetPhase(GamePhase::Prepare);  // members hold still
     m[1]->GetTransform().SetPosition(c.front);
     runner->PlayerMove();
     EXPECT_NEAR(fill->fillAmount, c.value, 1e-5);

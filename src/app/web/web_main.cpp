@@ -307,7 +307,7 @@ std::string WebGame::StateJson() const {
   // which a test polling between frames would read as a start screen showing level 0.
   if (manager == nullptr || !manager->HasStarted()) return state.dump();
   static constexpr const char* kPhases[] = {"Prepare", "Start", "Play", "GameOver", "DoNothing"};
-  const auto phase = static_cast<size_t>(manager->gp);
+  const auto phase = static_cast<size_t>(GamePhase{manager->gp});
   state["phase"] = phase < std::size(kPhases) ? kPhases[phase] : "?";
   state["level"] = manager->curLevel;
   if (const Player* player = manager->player.Get()) {
