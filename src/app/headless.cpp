@@ -41,14 +41,17 @@ struct LevelRecord {
   OnScreenTally onScreen;  // the runner and its counter in view during the run
 };
 
-void PrintLevel(const LevelRecord& record, std::ostream& out) {
+void PrintLevel(const LevelRecord& record, const Session& session, std::ostream& out) {
   const int32_t money = G::dc.GetMoney();
   const int64_t paid = int64_t{money} - record.moneyAtStart;
   out << "level " << record.level << ": result " << record.result;
   if (record.chainAtFinish >= 0)
     out << ", chain " << record.chainAtFinish << ", hearts " << record.heartsAtFinish;
+  out << ", reward paid " << paid << ", money after " << money;
+  // A copy that cannot save says so on the line, so no script takes that money as kept.
+  if (const std::string why = session.NotSavedReason(); !why.empty()) out << ", not saved: " << why;
   // Flushed: a script that kills the run reads every level that was announced.
-  out << ", reward paid " << paid << ", money after " << money << std::endl;
+  out << std::endl;
   out << "level " << record.level << ": " << record.onScreen.Line() << std::endl;
 }
 
@@ -137,7 +140,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
     if (!manager || !manager->userInput) continue;
     if (manager != levelManager.Get()) {  // a new scene: the last level is over, a new one set up
       if (record) {
-        PrintLevel(*record, out);
+        PrintLevel(*record, session, out);
         if (options.levels && ++levelsEnded >= *options.levels) break;
       }
       levelManager = manager;
@@ -176,7 +179,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
     out << "no GameManager in the play scene\n";
     return 1;
   }
-  if (record && manager == levelManager.Get()) PrintLevel(*record, out);
+  if (record && manager == levelManager.Get()) PrintLevel(*record, session, out);
   press.Summary();
   out << "level " << manager->curLevel << "\n";
   out << "track " << manager->TrackName() << "\n";

@@ -154,6 +154,11 @@ void Session::ExitNow(int status) {
   std::_Exit(status);
 }
 
+std::string Session::NotSavedReason() const {
+  if (!prefs_) return "there is no store";
+  return prefs_->ReadOnlyReason();
+}
+
 Session::~Session() {
   engine_.reset();  // the ad manager lets go of the ad service's handlers here
   lp::Ads::SetService(nullptr);

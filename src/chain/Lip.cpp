@@ -12,6 +12,7 @@
 #include "chain/Sign.h"
 #include "core/G.h"
 #include "core/GameFlow.h"
+#include "platform/asset_limits.h"
 #include "platform/engine.h"
 #include "platform/game_time.h"
 #include "platform/log.h"
@@ -259,6 +260,8 @@ void Lip::jumpsportClick(lp::SceneObject* start, float height, float time) {
       .SetEase(lp::Ease::OutElastic);
 }
 
+// Hearts a lip counts or changes by: bounded, so no sum of them can overflow.
+constexpr int32_t kCount = lp::AssetLimits::kMaxCount;
 LP_REGISTER_COMPONENT(Lip, LP_FIELD(Lip, bug), LP_FIELD(Lip, cover), LP_FIELD(Lip, foodBody),
                       LP_FIELD(Lip, brand), LP_FIELD(Lip, target), LP_FIELD(Lip, Trans_Z),
                       LP_FIELD(Lip, moveSpeed), LP_FIELD(Lip, rotateSpeed), LP_FIELD(Lip, cream),
@@ -267,7 +270,9 @@ LP_REGISTER_COMPONENT(Lip, LP_FIELD(Lip, bug), LP_FIELD(Lip, cover), LP_FIELD(Li
                       LP_FIELD(Lip, goodBody), LP_FIELD(Lip, badBody), LP_FIELD(Lip, sugarBody),
                       LP_FIELD(Lip, mainRender), LP_FIELD(Lip, badRender),
                       LP_FIELD(Lip, tempMaterial), LP_FIELD(Lip, tempBadMaterial),
-                      LP_FIELD(Lip, rednum), LP_FIELD(Lip, bugnum), LP_FIELD(Lip, covernum),
-                      LP_FIELD(Lip, brandnum));
+                      LP_BOUNDED_FIELD(Lip, rednum, -kCount, kCount),
+                      LP_BOUNDED_FIELD(Lip, bugnum, -kCount, kCount),
+                      LP_BOUNDED_FIELD(Lip, covernum, -kCount, kCount),
+                      LP_BOUNDED_FIELD(Lip, brandnum, -kCount, kCount));
 // No flow of the game calls these two; content may, through a scene event.
 LP_REGISTER_METHODS(Lip, LP_METHOD(Lip, True_Cover), LP_METHOD(Lip, ShangeSugerMesh));

@@ -12,6 +12,7 @@
 #include "finale/End_Heart.h"
 #include "finale/casetransani.h"
 #include "platform/animation.h"
+#include "platform/asset_limits.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
@@ -158,5 +159,7 @@ void EndBox::cameramove() {
 
 LP_REGISTER_COMPONENT(EndBox, LP_FIELD(EndBox, Pos), LP_FIELD(EndBox, modelPos),
                       LP_FIELD(EndBox, endpos), LP_FIELD(EndBox, heartmove),
-                      LP_FIELD(EndBox, caseani), LP_FIELD(EndBox, heartnum));
+                      LP_FIELD(EndBox, caseani),
+                      LP_BOUNDED_FIELD(EndBox, heartnum, -lp::AssetLimits::kMaxCount,
+                                       lp::AssetLimits::kMaxCount));
 LP_REGISTER_METHODS(EndBox, LP_METHOD(EndBox, FinishPerform), LP_METHOD(EndBox, PlayWin));

@@ -171,17 +171,17 @@ def staged(track, F, kind):
     if kind == "end1":
         slots = [obj(f"Slot{i}", [-1.5 + 0.6 * i, 0.35, 0]) for i in range(6)]
         stage += [obj("ListPos", [0, 0, 4]),
-                  obj("EndPos", [-1.3, 0, 13.5]),
+                  obj("StagePos", [-1.3, 0, 13.5]),
                   obj("LipEndPos", [1.2, 0, 13.5 - head_offset]),
                   obj("Case", [2.5, 0, 12.5], components=[
                       {"type": "casetransani", "casetrans": [f"{n_path}/Case/Slot{i}" for i in range(6)]}],
                       children=[mesh("Shelf", "box", [0, 0.15, 0], [4, 0.3, 1], "case")] + slots)]
-        fields.update({"listpos": f"{n_path}/ListPos", "endpos": f"{n_path}/EndPos",
+        fields.update({"listpos": f"{n_path}/ListPos", "endpos": f"{n_path}/StagePos",
                        "lipendpos": f"{n_path}/LipEndPos", "caseani": f"{n_path}/Case"})
         comp = {"type": "End_1", **fields}
     else:
-        stage += [obj("EndPos", [-1.3, 0, 13.5])]
-        fields["endpos"] = f"{n_path}/EndPos"
+        stage += [obj("StagePos", [-1.3, 0, 13.5])]
+        fields["endpos"] = f"{n_path}/StagePos"
         comp = {"type": "End_2", **fields}
     # the finale sits on the fourth ancestor of the finish's first child
     arch = obj("Entry", children=[obj("Arch", children=[finish_trigger(track, kind, [0.539, 0, 0])])])
