@@ -47,7 +47,7 @@ class EventLog final : public lp::AnalyticsService {
 
  private:
   // `fields` holds the event's own fields; `level` is the level it names (0 for none).
-  void Append(const std::string& kind, int32_t level, nlohmann::json fields);
+  void Append(const std::string& kind, int32_t level, const nlohmann::json& fields);
 
   std::FILE* file_ = nullptr;
   std::string path_;
