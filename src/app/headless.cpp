@@ -11,6 +11,7 @@
 #include "app/ads/test_ad_service.h"
 #include "app/bot.h"
 #include "app/drag_script.h"
+#include "app/level_pilot.h"
 #include "app/rewarded_press.h"
 #include "app/session.h"
 #include "chain/FinaleReport.h"
@@ -19,9 +20,6 @@
 #include "core/G.h"
 #include "game/GameManager.h"
 #include "platform/prefs.h"
-#include "platform/scene_loader.h"
-#include "platform/ui_rect.h"
-#include "platform/ui_widgets.h"
 #include "runner/GameSceneManager.h"
 #include "services/AdsManager.h"
 #include "ui/PlayUI.h"
@@ -31,23 +29,6 @@ namespace lipchain {
 
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kSettleFrames = 30;  // half a second, longer than a panel's pop-in
-
-const char* PhaseName(GamePhase phase) {
-  switch (phase) {
-    case GamePhase::Prepare:
-      return "Prepare";
-    case GamePhase::Start:
-      return "Start";
-    case GamePhase::Play:
-      return "Play";
-    case GamePhase::GameOver:
-      return "GameOver";
-    case GamePhase::DoNothing:
-      return "DoNothing";
-  }
-  return "?";
-}
 
 // One level as the run saw it, from its scene's start to the next scene.
 struct LevelRecord {
@@ -66,43 +47,6 @@ void PrintLevel(const LevelRecord& record, std::ostream& out) {
     out << ", chain " << record.chainAtFinish << ", hearts " << record.heartsAtFinish;
   // Flushed: a script that kills the run reads every level that was announced.
   out << ", reward paid " << paid << ", money after " << money << std::endl;
-}
-
-const char* ResultShown(const PlayUI& ui) {
-  if (ui.winUI && ui.winUI->ActiveInHierarchy()) return "win";
-  if (ui.failUI && ui.failUI->ActiveInHierarchy()) return "fail";
-  return nullptr;
-}
-
-// The button of a panel that calls `method`, whatever the panel's layout.
-lp::Button* ButtonCalling(lp::SceneObject* panel, std::string_view method) {
-  if (!panel) return nullptr;
-  for (lp::Button* button : panel->GetComponentsInChildren<lp::Button>())
-    for (const lp::SceneAction& action : button->onClickActions)
-      if (action.method == method) return button;
-  return nullptr;
-}
-
-bool Pressable(const lp::Button& button) {
-  return button.Owner().ActiveInHierarchy() && button.Enabled() && button.interactable &&
-         lp::CanvasGroup::AllowsInteraction(button);
-}
-
-glm::vec2 CentreOf(const lp::Button& button) {
-  const lp::RectTransform* rect = button.GetComponent<lp::RectTransform>();
-  if (!rect) return glm::vec2(button.GetTransform().Position());
-  const lp::UiRect r = rect->Rect();
-  return glm::vec2(
-      button.GetTransform().TransformPoint({r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f}));
-}
-
-// The button that --take presses, once its panel shows it pressable.
-lp::Button* ChosenButton(const PlayUI& ui, const std::string& take) {
-  if (take == "reward") return ButtonCalling(ui.winUI.Get(), "NoThank");
-  if (take == "triple") return ButtonCalling(ui.winUI.Get(), "TripleAdButton");
-  if (take == "retry") return ButtonCalling(ui.failUI.Get(), "FailRetry");
-  if (take == "skip") return ButtonCalling(ui.failUI.Get(), "FailNextButton");
-  return nullptr;
 }
 
 // One line per ad the service puts on screen, with the phase of play it fell in, so a script can
@@ -161,8 +105,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
   AdLines adLines;
   lp::Weak<GameManager> levelManager;  // the controller of the level being played
   std::optional<LevelRecord> record;
-  bool tookThisLevel = false;
-  int pressableFrames = 0;  // how long the chosen button has been pressable
+  PanelPresser presser;
   int levelsEnded = 0;
   std::optional<GamePhase> lastPhase;
   FinaleReport::Reset();
@@ -196,8 +139,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
       }
       levelManager = manager;
       record = LevelRecord{manager->curLevel, G::dc.GetMoney()};
-      tookThisLevel = false;
-      pressableFrames = 0;
+      presser.NewLevel();
       lastPhase.reset();
       out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
       manager->GameStart();  // the start button, pressed as soon as the level is set up
@@ -208,19 +150,9 @@ int RunHeadless(const Options& options, std::ostream& out) {
     if (const PlayUI* ui = manager->playUI.Get()) {
       if (const char* shown = ResultShown(*ui)) record->result = shown;
       // The bot takes the reward of a win and retries a loss, unless --take says otherwise.
-      std::string take = options.take;
-      if (take.empty() && bot && ResultShown(*ui))
-        take = std::string(ResultShown(*ui)) == "fail" ? "retry" : "reward";
-      if (!take.empty() && !tookThisLevel && !taps->Busy()) {
-        const lp::Button* button = ChosenButton(*ui, take);
-        pressableFrames = button && Pressable(*button) ? pressableFrames + 1 : 0;
-        // A panel pops in: a finger aims once it has come to rest, as a player's would.
-        if (pressableFrames > kSettleFrames) {
-          taps->TapNow(CentreOf(*button));
-          tookThisLevel = true;
-          out << "frame " << frame << ": take " << take << "\n";
-        }
-      }
+      const std::string take = ChoiceFor(options.take, bot.has_value(), *ui);
+      if (taps && presser.Step(*ui, take, *taps))
+        out << "frame " << frame << ": take " << take << "\n";
     }
     if (manager->gp != lastPhase) {
       lastPhase = manager->gp;

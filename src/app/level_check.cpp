@@ -17,8 +17,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/vec3.hpp>
 
+#include "app/level_play.h"
 #include "platform/resources.h"
+#include "platform/scene_loader.h"
 #include "platform/spline_math.h"
+#include "runner/LevelGenerator.h"
 
 namespace lipchain {
 namespace {
@@ -129,19 +132,14 @@ class Checker {
   const json* Template(const std::string& name, const std::string& file,
                        const std::string& jsonPath, const std::string& objectPath) {
     if (auto it = templates_.find(name); it != templates_.end()) return it->second.get();
-    std::optional<std::string> text;
-    if (lp::Resources::IsSafeName(name)) text = lp::Resources::LoadText(name);
-    std::shared_ptr<json> doc;
-    if (text) {
-      doc = std::make_shared<json>(json::parse(*text, nullptr, false));
-      if (doc->is_discarded() || !doc->is_object()) {
-        Report(file, jsonPath + "/template", objectPath,
-               "template \"" + name + "\" is not a JSON object");
-        doc.reset();
-      }
-    } else {
-      Report(file, jsonPath + "/template", objectPath, "template \"" + name + "\" does not exist");
-    }
+    // Read as the loader reads it (and from its cache), so both see the same template.
+    std::string why;
+    std::shared_ptr<const json> doc = lp::ReadTemplate(name, why);
+    if (!doc)
+      Report(
+          file, jsonPath + "/template", objectPath,
+          "template \"" + name + "\" " +
+              (why == "no such file" ? std::string("does not exist") : "cannot be read: " + why));
     templates_[name] = doc;
     return doc.get();
   }
@@ -178,13 +176,13 @@ class Checker {
 
   Node Build(const json& j, const std::string& file, const std::string& path,
              const std::string& parentObjectPath, glm::vec3 parentPosition, glm::vec3 parentScale,
-             int depth) {
+             int templateDepth) {
     Node n;
     n.file = file;
     n.jsonPath = path;
     const json* templ = Field(j, "template");
     const json* base = nullptr;
-    if (templ != nullptr && templ->is_string() && depth < 16)
+    if (templ != nullptr && templ->is_string() && templateDepth < lp::kMaxTemplateDepth)
       base = Template(templ->get<std::string>(), file, path, parentObjectPath);
     const auto text = [&](const char* key) -> std::string {
       const json* v = Field(j, key);
@@ -207,13 +205,13 @@ class Checker {
       if (const json* kids = Field(*base, "children"); kids && kids->is_array())
         for (size_t i = 0; i < kids->size(); ++i)
           n.children.push_back(Build((*kids)[i], templateFile, "/children/" + std::to_string(i),
-                                     n.objectPath, n.position, n.scale, depth + 1));
+                                     n.objectPath, n.position, n.scale, templateDepth + 1));
     }
     if (const json* list = Field(j, "components")) AddComponents(n, *list, file, path);
     if (const json* kids = Field(j, "children"); kids && kids->is_array())
       for (size_t i = 0; i < kids->size(); ++i)
         n.children.push_back(Build((*kids)[i], file, path + "/children/" + std::to_string(i),
-                                   n.objectPath, n.position, n.scale, depth + 1));
+                                   n.objectPath, n.position, n.scale, templateDepth));
     return n;
   }
 
@@ -305,15 +303,21 @@ class Checker {
     return true;
   }
 
-  // Objects written with "along" sit where the loader will put them.
+  static void Shift(Node& n, glm::vec3 by) {
+    n.position += by;
+    for (Node& c : n.children) Shift(c, by);
+  }
+
+  // Objects written with "along" sit where the loader will put them, and their children move
+  // with them; a child placed "along" itself is placed after its parent, as the loader does.
   void PlaceAlongRoad(Node& root) {
     VisitMutable(root, [&](Node& n) {
       if (n.along == nullptr || !n.along->is_object()) return;
-      const float d = Number(*n.along, "distance", 0);
-      const auto rule = lp::EndOfPathInstruction::Stop;
-      n.position = path_.GetPointAtDistance(d, rule) +
-                   path_.GetNormalAtDistance(d, rule) * Number(*n.along, "offset", 0) +
-                   path_.GetUpAtDistance(d, rule) * Number(*n.along, "height", 0);
+      lp::AlongPlacement along;
+      along.distance = Number(*n.along, "distance", 0);
+      along.offset = Number(*n.along, "offset", 0);
+      along.height = Number(*n.along, "height", 0);
+      Shift(n, lp::PlaceAlong(path_, along).position - n.position);
     });
   }
 
@@ -436,7 +440,7 @@ class Checker {
   const json* scene_;
   LevelRules rules_;
   std::vector<LevelIssue> issues_;
-  std::map<std::string, std::shared_ptr<json>> templates_;
+  std::map<std::string, std::shared_ptr<const json>> templates_;
   std::map<std::string, bool> materials_;
   lp::VertexPath path_;
   float roadWidth_ = 4;
@@ -470,10 +474,11 @@ std::vector<LevelIssue> CheckTrack(const json& track, std::string_view file, con
   return Checker(std::string(file), scene, rules).Run(track);
 }
 
-std::vector<LevelIssue> CheckLevelFiles(int count) {
-  std::vector<LevelIssue> issues;
+namespace {
+
+// The play scene, parsed, and the rules it sets; a scene that cannot be had is an issue.
+json ReadPlayScene(LevelRules& rules, std::vector<LevelIssue>& issues) {
   json scene;
-  LevelRules rules;
   if (std::optional<std::string> text = lp::Resources::LoadText("scenes/PlayScene")) {
     scene = json::parse(*text, nullptr, false);
     if (scene.is_discarded()) {
@@ -485,6 +490,15 @@ std::vector<LevelIssue> CheckLevelFiles(int count) {
   } else {
     issues.push_back({"scenes/PlayScene.json", "/", "", "the play scene cannot be read"});
   }
+  return scene;
+}
+
+}  // namespace
+
+std::vector<LevelIssue> CheckLevelFiles(int count) {
+  std::vector<LevelIssue> issues;
+  LevelRules rules;
+  const json scene = ReadPlayScene(rules, issues);
   for (int level = 1; level <= count; ++level) {
     const std::string name = "level/path" + std::to_string(level);
     const std::string file = name + ".json";
@@ -505,21 +519,71 @@ std::vector<LevelIssue> CheckLevelFiles(int count) {
   return issues;
 }
 
+std::vector<LevelIssue> CheckGeneratedLevel(int32_t level) {
+  std::vector<LevelIssue> issues;
+  LevelRules rules;
+  const json scene = ReadPlayScene(rules, issues);
+  const std::string file = "level " + std::to_string(level);
+  const LevelGenerator::Plan plan = LevelGenerator::PlanFor(level);
+  if (const std::string why = LevelGenerator::Refusal(plan); !why.empty())
+    issues.push_back({file, "/", "", "no fair layout in any attempt: " + why});
+  std::vector<LevelIssue> found =
+      CheckTrack(LevelGenerator::TrackJson(plan), file, scene.is_null() ? nullptr : &scene, rules);
+  issues.insert(issues.end(), found.begin(), found.end());
+  return issues;
+}
+
+std::vector<std::string> CheckPlayed(int32_t level, const std::string& assetDir) {
+  std::vector<std::string> problems;
+  const LevelPlay good = PlayLevel(level, Player::Good, assetDir);
+  if (!good.Won()) {
+    std::string where;
+    for (const LevelPlay::Point& p : good.infected)
+      where +=
+          (where.empty() ? " (bad water caught with the chain's front at z " : ", ") + Fixed(p.z);
+    problems.push_back(std::string(PlayerName(Player::Good)) + " " + good.Outcome() +
+                       ": the level cannot be shown winnable" + (where.empty() ? "" : where + ")"));
+  } else if (good.finishSeconds < 30 || good.finishSeconds > 60)
+    problems.push_back(std::string(PlayerName(Player::Good)) + " " + good.Outcome() +
+                       ": a run lasts 30 to 60 s");
+  for (Player player : {Player::Careless, Player::Idle}) {
+    const LevelPlay play = PlayLevel(level, player, assetDir);
+    if (play.Won())
+      problems.push_back(std::string(PlayerName(player)) + " " + play.Outcome() +
+                         ": the level asks nothing of the player");
+  }
+  return problems;
+}
+
 std::string Describe(const LevelIssue& issue) {
   std::string text = issue.file + ": " + issue.jsonPath;
   if (!issue.objectPath.empty()) text += " (" + issue.objectPath + ")";
   return text + ": " + issue.message;
 }
 
-int RunLevelCheck(std::ostream& out) {
-  constexpr int kLevels = 6;
-  const std::vector<LevelIssue> issues = CheckLevelFiles(kLevels);
+int RunLevelCheck(std::ostream& out, int from, int to, const std::string& assetDir) {
+  constexpr int kLevels = LevelGenerator::kHandMadeLevels;
+  std::vector<LevelIssue> issues = CheckLevelFiles(kLevels);
   for (const LevelIssue& issue : issues) out << Describe(issue) << "\n";
-  if (issues.empty()) {
-    out << "level check: " << kLevels << " tracks, no errors\n";
+  size_t faults = issues.size();
+  for (int level = from; from > 0 && level <= to; ++level) {
+    if (LevelGenerator::IsGenerated(level))
+      for (const LevelIssue& issue : CheckGeneratedLevel(level)) {
+        out << Describe(issue) << "\n";
+        ++faults;
+      }
+    for (const std::string& problem : CheckPlayed(level, assetDir)) {
+      out << "level " << level << ": " << problem << std::endl;
+      ++faults;
+    }
+  }
+  out << "level check: " << kLevels << " tracks";
+  if (from > 0) out << " and levels " << from << " to " << to << " played";
+  if (faults == 0) {
+    out << ", no errors\n";
     return 0;
   }
-  out << "level check: " << issues.size() << " error" << (issues.size() == 1 ? "" : "s") << "\n";
+  out << ", " << faults << " error" << (faults == 1 ? "" : "s") << "\n";
   return 1;
 }
 

@@ -14,6 +14,7 @@
 //   for (const LevelIssue& i : issues) std::cout << Describe(i) << "\n";
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -46,7 +47,16 @@ std::vector<LevelIssue> CheckLevelFiles(int count = 6);
 
 std::string Describe(const LevelIssue& issue);
 
-// `lipchain --check-levels`: prints each issue and a summary; 0 when there is none, else 1.
-int RunLevelCheck(std::ostream& out);
+// A level made from its number, checked as a track file is (named "level <N>" in the issues),
+// and refused when the generator found no fair layout for it.
+std::vector<LevelIssue> CheckGeneratedLevel(int32_t level);
+
+// A level played by the good bot, the careless bot and an idle finger: what is unfair about it
+// (the good bot does not win in 30 to 60 s, or another player wins), nothing when it is fair.
+std::vector<std::string> CheckPlayed(int32_t level, const std::string& assetDir);
+
+// `lipchain --check-levels [FROM-TO]`: prints each issue and a summary; 0 when there is none,
+// else 1. With a range, those levels are checked and played as well.
+int RunLevelCheck(std::ostream& out, int from = 0, int to = 0, const std::string& assetDir = "");
 
 }  // namespace lipchain

@@ -2,6 +2,7 @@
 #include "app/session.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +141,15 @@ std::function<UploadGate()> ConsentGate(const Options& options, const std::strin
 
 std::string QueuePath(const std::string& dataDir) {
   return (fs::path(dataDir) / "analytics_queue.db").string();
+}
+
+void Session::ExitNow(int status) {
+  // As at a full shut-down: what is still queued gets a moment to go out, the rest stays queued
+  // on disk for the next start.
+  if (uploader_) uploader_->Stop(std::chrono::milliseconds(1500));
+  if (prefs_) prefs_->SaveAtExit();
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 Session::~Session() {

@@ -23,6 +23,7 @@
 #include "platform/random.h"
 #include "runner/CameraManager.h"
 #include "runner/GameSceneManager.h"
+#include "runner/LevelGenerator.h"
 #include "runner/Player.h"
 #include "runner/SmallPlayer.h"
 #include "services/AdsManager.h"
@@ -102,13 +103,19 @@ int32_t GameManager::PathNumberFor(int32_t level) {
   return remainder == 0 ? 6 : remainder;
 }
 
-std::string GameManager::TrackName() const { return "level/path" + std::to_string(rulerID); }
+std::string GameManager::TrackName() const {
+  return LevelGenerator::IsGenerated(curLevel) ? LevelGenerator::TrackName(curLevel)
+                                               : "level/path" + std::to_string(rulerID);
+}
 
 void GameManager::InitPathData() {
   rulerID = PathNumberFor(curLevel);
   GameSceneManager* loader = gameSceneManager.Get();
   if (!loader) return;
-  loader->InitSceneModel(TrackName());
+  if (LevelGenerator::IsGenerated(curLevel))
+    loader->InitGeneratedLevel(curLevel);
+  else
+    loader->InitSceneModel(TrackName());
   lp::SceneObject* finish = loader->finish.Get();
   if (ModelList* chain = model.Get(); chain && finish) chain->StandAtFinish(*finish);
 }

@@ -47,6 +47,9 @@ std::vector<SceneObject*> BuildObjects(const nlohmann::json& objects, Transform*
 // relative to it). Null, with one log line, when the template is missing or malformed.
 SceneObject* Instantiate(const Template& templ, Transform* parent = nullptr);
 SceneObject* Instantiate(std::string_view templateName, Transform* parent = nullptr);
+// Same for a template made in memory (a generated level); `name` stands for its file in the log.
+SceneObject* InstantiateDocument(const nlohmann::json& doc, std::string_view name,
+                                 Transform* parent = nullptr);
 // Same, then puts the copy at a world position and rotation.
 SceneObject* Instantiate(const Template& templ, const glm::vec3& position,
                          const glm::quat& rotation, Transform* parent = nullptr);
@@ -55,6 +58,9 @@ SceneObject* Instantiate(const Template& templ, const glm::vec3& position,
 std::shared_ptr<const nlohmann::json> ReadSceneFile(std::string_view sceneName);
 // Builds a parsed scene into the current engine (used by the engine's scene loads).
 bool BuildSceneFrom(const nlohmann::json& scene, std::string_view sceneName);
+// The parsed template the loader would instantiate (from its cache), or null with the reason in
+// `why`: for tools that look at templates without building them.
+std::shared_ptr<const nlohmann::json> ReadTemplate(std::string_view name, std::string& why);
 // Forgets parsed templates and named materials (tests that rewrite files between loads).
 void ClearTemplateCache();
 

@@ -8,6 +8,7 @@
 #include "core/G.h"
 #include "core/GameFlow.h"
 #include "core/ToastManager.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -27,6 +28,20 @@ void SetActive(lp::Component* c, bool active) {
 }
 
 lp::Transform* ParentOf(const lp::Component* c) { return c ? c->GetTransform().Parent() : nullptr; }
+
+lp::SceneObject* FindNamed(lp::Transform& under, std::string_view name) {
+  for (lp::Transform* child : under.Children()) {
+    if (child->Owner().Name() == name) return &child->Owner();
+    if (lp::SceneObject* found = FindNamed(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+// A rewarded-ad button with no ad service behind it could never pay: the panel leaves it out.
+void OfferAdButton(lp::SceneObject* panel, std::string_view name) {
+  if (!panel || lp::Ads::Available()) return;
+  if (lp::SceneObject* button = FindNamed(panel->GetTransform(), name)) button->SetActive(false);
+}
 
 constexpr float kNoThanksDelay = 2;   // seconds after the win before the label fades in
 constexpr float kNoThanksFade = 2;    // seconds of its fade; pressable after that
@@ -93,6 +108,7 @@ void PlayUI::WinUI(const std::string& heart) {
   lastReward = heart;
   if (unlockui) unlockui->SetActive(false);
   if (winUI) winUI->SetActive(true);
+  OfferAdButton(winUI.Get(), "TripleButton");
   if (WinText) WinText->text = heart;
   m_iReward = ParseReward(heart);
   RecordResult(lp::LevelOutcome::Won);
@@ -160,6 +176,7 @@ void PlayUI::FailUI() {
 lp::Routine PlayUI::waitfail() {
   co_await lp::WaitForSeconds(kFailPanelDelay);
   if (failUI) failUI->SetActive(true);
+  OfferAdButton(failUI.Get(), "SkipButton");
 }
 
 void PlayUI::LockWinPanel() {

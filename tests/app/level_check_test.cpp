@@ -159,6 +159,31 @@ TEST_F(LevelCheckTest, ChildOfATemplateInstanceIsCheckedWithItsPath) {
             "(Track/Gates/GateEgg/Extra): material \"gold\" does not exist");
 }
 
+// Objects written "along" the road stand where the loader puts them, and their children move
+// with them: a pool 4 m beside a holder placed 3 m off the middle reaches past the road's edge.
+TEST_F(LevelCheckTest, ChildrenOfAnObjectPlacedAlongTheRoadMoveWithIt) {
+  json track = SoundTrack();
+  track["children"].push_back(json::parse(R"({"name": "Holder",
+      "along": {"distance": 80, "offset": -2},
+      "children": [{"template": "track/GoodWater", "name": "Pool", "position": [-1, 0, 0]}]})"));
+  EXPECT_TRUE(Check(track).empty()) << "3 m out: on the road";
+  track["children"].back()["along"]["offset"] = 3;
+  track["children"].back()["children"][0]["position"] = json::array({4, 0, 0});
+  const std::vector<LevelIssue> issues = Check(track);
+  ASSERT_EQ(issues.size(), 1u);
+  EXPECT_EQ(issues[0].objectPath, "Track/Holder/Pool");
+  EXPECT_NE(issues[0].message.find("from the road's middle"), std::string::npos)
+      << issues[0].message;
+}
+
+// Levels made from their number pass the same checks as the hand-made files, whichever finale
+// they end on.
+TEST_F(LevelCheckTest, GeneratedLevelsHaveNoIssue) {
+  for (int level : {7, 8, 9, 50, 1000, 99999})
+    for (const LevelIssue& issue : CheckGeneratedLevel(level))
+      ADD_FAILURE() << "level " << level << ": " << Describe(issue);
+}
+
 TEST_F(LevelCheckTest, NamesFoundOnlyInTheSceneCount) {
   json track = SoundTrack();
   track["children"].push_back(json::parse(R"({"name": "EndPos"})"));

@@ -367,6 +367,26 @@ TEST_F(PlayUITest, ARewardThatIsNotANumberPaysNothingAndSaysSo) {
   EXPECT_TRUE(log().Contains("'12abc' is not a whole number"));
 }
 
+// Without any ad service a rewarded-ad button could never pay; with one, both panels offer it.
+TEST_F(PlayUITest, PanelsOfferTheirAdButtonsOnlyWithAnAdService) {
+  ASSERT_NE(ui, nullptr);
+  lp::test::FakeAdService ads;
+  for (const bool withService : {true, false}) {
+    SCOPED_TRACE(withService ? "an ad service" : "no ad service");
+    lp::Ads::SetService(withService ? &ads : nullptr);
+    ui->WinUI("100");
+    ui->FailUI();
+    Seconds(2.1f);
+    lp::Transform* triple = ui->winUI->GetTransform().Find("Card/TripleButton");
+    lp::Transform* skip = ui->failUI->GetTransform().Find("Card/SkipButton");
+    ASSERT_NE(triple, nullptr);
+    ASSERT_NE(skip, nullptr);
+    EXPECT_EQ(triple->Owner().ActiveInHierarchy(), withService);
+    EXPECT_EQ(skip->Owner().ActiveInHierarchy(), withService);
+  }
+  lp::Ads::SetService(nullptr);
+}
+
 // --- fail panel ------------------------------------------------------------------------------
 
 TEST_F(PlayUITest, FailPanelOpensTwoSecondsAfterTheFailureHaptic) {

@@ -2,6 +2,7 @@
 """Writes the finish region of a track: the finish trigger and the finale its first child names.
 
     python3 tools/content/finishes.py assets/level/path1.json end0 [--boxes 12]
+    python3 tools/content/finishes.py --sets    # assets/level/finale/end0.json, end1, end2
 
 Replaces the track's "Finish", "Box", "OneCube" and finale objects, keeps everything else.
 The finales move the play scene's "Chain" object and the lips ride along at their offset from it;
@@ -188,7 +189,28 @@ def staged(track, F, kind):
             box_model(track, [-6.5, 0, F - 3])]
 
 
+SET_NAME = "FinishSet"
+
+
+def write_sets(root):
+    """The finish sets the generated levels place at their finish: assets/level/finale/<kind>.json,
+    one object holding the finish, the box and the finale, with the finish at its origin's z."""
+    import os
+    out = os.path.join(root, "assets", "level", "finale")
+    os.makedirs(out, exist_ok=True)
+    for kind in ("end0", "end1", "end2"):
+        children = end0(SET_NAME, 0.0, 12) if kind == "end0" else staged(SET_NAME, 0.0, kind)
+        with open(os.path.join(out, kind + ".json"), "w") as f:
+            json.dump({"name": SET_NAME, "children": children}, f, indent=1)
+            f.write("\n")
+
+
 def main():
+    import sys
+    if sys.argv[1:] == ["--sets"]:
+        import os
+        write_sets(os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")))
+        return
     ap = argparse.ArgumentParser()
     ap.add_argument("track")
     ap.add_argument("kind", choices=["end0", "end1", "end2"])

@@ -179,10 +179,10 @@ void SceneBuilder::ReadPlacement(const json& j, SceneObject& object) {
   p.objectPath = ctx_.ObjectPath();
   p.jsonPath = ctx_.JsonPath();
   const bool ok = ForEachMember(j, ctx_, [&](const std::string& key, const json& value) {
-    if (key == "distance") return ReadValue(value, p.distance, ctx_);
-    if (key == "offset") return ReadValue(value, p.offset, ctx_);
-    if (key == "height") return ReadValue(value, p.height, ctx_);
-    if (key == "turn") return ReadValue(value, p.turn, ctx_);
+    if (key == "distance") return ReadValue(value, p.along.distance, ctx_);
+    if (key == "offset") return ReadValue(value, p.along.offset, ctx_);
+    if (key == "height") return ReadValue(value, p.along.height, ctx_);
+    if (key == "turn") return ReadValue(value, p.along.turn, ctx_);
     if (key == "path") return ReadValue(value, p.pathRef, ctx_);
     ctx_.Error("'along': unknown field '" + key + "'");
     return true;
@@ -211,14 +211,11 @@ void SceneBuilder::ApplyPlacements(const std::vector<SceneObject*>& roots) {
                  "; the object keeps its own position");
       continue;
     }
-    const VertexPath& vp = path->Path();
-    const auto rule = EndOfPathInstruction::Stop;
     Transform& t = object->GetTransform();
     const glm::quat own = t.LocalRotation();
-    t.SetPosition(vp.GetPointAtDistance(p.distance, rule) +
-                  vp.GetNormalAtDistance(p.distance, rule) * p.offset +
-                  vp.GetUpAtDistance(p.distance, rule) * p.height);
-    if (p.turn) t.SetRotation(vp.GetRotationAtDistance(p.distance, rule) * own);
+    const AlongPose pose = PlaceAlong(path->Path(), p.along);
+    t.SetPosition(pose.position);
+    if (p.along.turn) t.SetRotation(pose.rotation * own);
   }
   placements_.clear();
 }

@@ -11,6 +11,7 @@
 
 #include "platform/internal/load_context.h"
 #include "platform/object.h"
+#include "platform/spline_math.h"
 
 namespace lp {
 
@@ -42,8 +43,7 @@ class SceneBuilder {
   struct Placement {
     Weak<SceneObject> object;
     std::string objectPath, jsonPath, pathRef;
-    float distance = 0, offset = 0, height = 0;
-    bool turn = true;
+    AlongPlacement along;
   };
 
   SceneObject* NewObject(std::string name, Transform* parent);

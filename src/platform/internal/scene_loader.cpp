@@ -97,9 +97,13 @@ SceneObject* Instantiate(std::string_view templateName, Transform* parent) {
     Debug::LogError("template '" + std::string(templateName) + "': " + why + "; nothing is made");
     return nullptr;
   }
-  LoadContext ctx{std::string(templateName)};
-  SceneBuilder builder(Engine::Get(), ctx, {std::string(templateName)});
-  SceneObject* root = builder.BuildNode(*doc, parent, "");
+  return InstantiateDocument(*doc, templateName, parent);
+}
+
+SceneObject* InstantiateDocument(const json& doc, std::string_view name, Transform* parent) {
+  LoadContext ctx{std::string(name)};
+  SceneBuilder builder(Engine::Get(), ctx, {std::string(name)});
+  SceneObject* root = builder.BuildNode(doc, parent, "");
   if (root) builder.Complete({root});
   builder.Finish();  // also what a failed root left half-built beneath it
   return root;
@@ -144,6 +148,10 @@ bool BuildSceneFrom(const json& scene, std::string_view sceneName) {
   const auto objects = scene.find("objects");
   Build(objects != scene.end() ? *objects : json(), nullptr, ctx);
   return true;
+}
+
+std::shared_ptr<const json> ReadTemplate(std::string_view name, std::string& why) {
+  return LoadTemplateJson(name, why);
 }
 
 void ClearTemplateCache() {
