@@ -12,6 +12,7 @@
 #include "app/bot.h"
 #include "app/drag_script.h"
 #include "app/level_pilot.h"
+#include "app/on_screen.h"
 #include "app/rewarded_press.h"
 #include "app/session.h"
 #include "chain/FinaleReport.h"
@@ -37,16 +38,21 @@ struct LevelRecord {
   const char* result = "unfinished";
   int32_t chainAtFinish = -1;  // members and heart total when the chain reached the finish
   int32_t heartsAtFinish = 0;
+  OnScreenTally onScreen;  // the runner and its counter in view during the run
 };
 
-void PrintLevel(const LevelRecord& record, std::ostream& out) {
+void PrintLevel(const LevelRecord& record, const Session& session, std::ostream& out) {
   const int32_t money = G::dc.GetMoney();
   const int64_t paid = int64_t{money} - record.moneyAtStart;
   out << "level " << record.level << ": result " << record.result;
   if (record.chainAtFinish >= 0)
     out << ", chain " << record.chainAtFinish << ", hearts " << record.heartsAtFinish;
+  out << ", reward paid " << paid << ", money after " << money;
+  // A copy that cannot save says so on the line, so no script takes that money as kept.
+  if (const std::string why = session.NotSavedReason(); !why.empty()) out << ", not saved: " << why;
   // Flushed: a script that kills the run reads every level that was announced.
-  out << ", reward paid " << paid << ", money after " << money << std::endl;
+  out << std::endl;
+  out << "level " << record.level << ": " << record.onScreen.Line() << std::endl;
 }
 
 // One line per ad the service puts on screen, with the phase of play it fell in, so a script can
@@ -134,11 +140,13 @@ int RunHeadless(const Options& options, std::ostream& out) {
     if (!manager || !manager->userInput) continue;
     if (manager != levelManager.Get()) {  // a new scene: the last level is over, a new one set up
       if (record) {
-        PrintLevel(*record, out);
+        PrintLevel(*record, session, out);
         if (options.levels && ++levelsEnded >= *options.levels) break;
       }
       levelManager = manager;
-      record = LevelRecord{manager->curLevel, G::dc.GetMoney()};
+      record = LevelRecord{};
+      record->level = manager->curLevel;
+      record->moneyAtStart = G::dc.GetMoney();
       presser.NewLevel();
       lastPhase.reset();
       out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
@@ -147,6 +155,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
       out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
       continue;
     }
+    record->onScreen.Frame(*manager);
     if (const PlayUI* ui = manager->playUI.Get()) {
       if (const char* shown = ResultShown(*ui)) record->result = shown;
       // The bot takes the reward of a win and retries a loss, unless --take says otherwise.
@@ -170,7 +179,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
     out << "no GameManager in the play scene\n";
     return 1;
   }
-  if (record && manager == levelManager.Get()) PrintLevel(*record, out);
+  if (record && manager == levelManager.Get()) PrintLevel(*record, session, out);
   press.Summary();
   out << "level " << manager->curLevel << "\n";
   out << "track " << manager->TrackName() << "\n";

@@ -18,6 +18,7 @@
 #include <glm/vec3.hpp>
 
 #include "app/level_play.h"
+#include "platform/component_registry.h"
 #include "platform/resources.h"
 #include "platform/scene_loader.h"
 #include "platform/spline_math.h"
@@ -103,6 +104,7 @@ class Checker {
     }
     Node root = Build(track, file_, "", "", glm::vec3(0), glm::vec3(1), 0);
     CheckNames(root);
+    CheckNamesSharedWithScene(root);
     if (!FindRoad(root)) return std::move(issues_);
     PlaceAlongRoad(root);
     CheckLength();
@@ -122,7 +124,10 @@ class Checker {
  private:
   void Report(const std::string& file, const std::string& jsonPath, const std::string& objectPath,
               std::string message) {
-    issues_.push_back({file, jsonPath.empty() ? "/" : jsonPath, objectPath, std::move(message)});
+    // A fault in a template shows in every instance of it; it is told once, at the first.
+    const std::string at = jsonPath.empty() ? "/" : jsonPath;
+    if (!reported_.insert(file + "\n" + at + "\n" + message).second) return;
+    issues_.push_back({file, at, objectPath, std::move(message)});
   }
   void Report(const Node& n, std::string message) {
     Report(n.file, n.jsonPath, n.objectPath, std::move(message));
@@ -167,11 +172,47 @@ class Checker {
       const json& c = list[i];
       const json* type = Field(c, "type");
       if (type == nullptr || !type->is_string()) continue;
-      CheckMaterial(c, file, path + "/components/" + std::to_string(i), n.objectPath);
+      const std::string componentPath = path + "/components/" + std::to_string(i);
+      CheckMaterial(c, file, componentPath, n.objectPath);
       json& merged = n.components[type->get<std::string>()];
       if (!merged.is_object()) merged = json::object();
-      for (auto it = c.begin(); it != c.end(); ++it) merged[it.key()] = *it;
+      for (auto it = c.begin(); it != c.end(); ++it) {
+        // A value past its bound is refused by the loader, which keeps the field's default.
+        if (const auto breach = lp::FieldBoundBreach(type->get<std::string>(), it.key(), *it)) {
+          Report(file, componentPath + "/" + it.key(), n.objectPath, *breach);
+          continue;
+        }
+        merged[it.key()] = *it;
+      }
     }
+  }
+
+  // The loader makes at most kMaxObjectsPerLoad objects in one load and leaves the rest out; so
+  // does the checker, which would otherwise build a tree as large as the file asks.
+  bool TakeObject(const std::string& file, const std::string& path, const std::string& objectPath) {
+    if (made_ < lp::kMaxObjectsPerLoad) {
+      ++made_;
+      return true;
+    }
+    if (!budgetReported_)
+      Report(file, path, objectPath,
+             "the track makes more than " + std::to_string(lp::kMaxObjectsPerLoad) +
+                 " objects, the most one load makes: the rest are left out");
+    budgetReported_ = true;
+    return false;
+  }
+
+  // As the loader: an id names one object of the track, and references take the first.
+  void CheckId(const json& j, const std::string& file, const std::string& path,
+               const std::string& objectPath) {
+    const json* id = Field(j, "id");
+    if (file != file_ || id == nullptr || !id->is_string()) return;
+    const std::string at = path + "/id";
+    const auto [first, fresh] = ids_.emplace(id->get<std::string>(), at);
+    if (!fresh)
+      Report(file, at, objectPath,
+             "duplicate id '" + first->first + "', first given at " + first->second +
+                 "; references to it take that object");
   }
 
   Node Build(const json& j, const std::string& file, const std::string& path,
@@ -192,26 +233,43 @@ class Checker {
     n.name = text("name");
     n.tag = text("tag");
     n.objectPath = parentObjectPath.empty() ? n.name : parentObjectPath + "/" + n.name;
+    CheckId(j, file, path, n.objectPath);
+    // A member past its bound is ignored by the loader; so it is here, once reported.
+    const auto placed = [&](const char* key) -> const json* {
+      const json* v = Field(j, key);
+      if (v == nullptr) return nullptr;
+      if (const auto breach = lp::ObjectFieldBoundBreach(key, *v)) {
+        Report(file, path + "/" + key, n.objectPath, *breach);
+        return nullptr;
+      }
+      return v;
+    };
     glm::vec3 local(0), scale(1);
-    if (!ReadVec3(Field(j, "position"), local) && base) ReadVec3(Field(*base, "position"), local);
-    if (!ReadVec3(Field(j, "scale"), scale) && base) ReadVec3(Field(*base, "scale"), scale);
+    if (!ReadVec3(placed("position"), local) && base) ReadVec3(Field(*base, "position"), local);
+    if (!ReadVec3(placed("scale"), scale) && base) ReadVec3(Field(*base, "scale"), scale);
     n.position = parentPosition + parentScale * local;
     n.scale = parentScale * scale;
-    n.along = Field(j, "along");
+    n.along = placed("along");
     if (base != nullptr) {
       const std::string name = templ->get<std::string>();
       const std::string templateFile = name + ".json";
       if (const json* list = Field(*base, "components")) AddComponents(n, *list, templateFile, "");
       if (const json* kids = Field(*base, "children"); kids && kids->is_array())
-        for (size_t i = 0; i < kids->size(); ++i)
-          n.children.push_back(Build((*kids)[i], templateFile, "/children/" + std::to_string(i),
-                                     n.objectPath, n.position, n.scale, templateDepth + 1));
+        for (size_t i = 0; i < kids->size(); ++i) {
+          const std::string kidPath = "/children/" + std::to_string(i);
+          if (!TakeObject(templateFile, kidPath, n.objectPath)) break;
+          n.children.push_back(Build((*kids)[i], templateFile, kidPath, n.objectPath, n.position,
+                                     n.scale, templateDepth + 1));
+        }
     }
     if (const json* list = Field(j, "components")) AddComponents(n, *list, file, path);
     if (const json* kids = Field(j, "children"); kids && kids->is_array())
-      for (size_t i = 0; i < kids->size(); ++i)
-        n.children.push_back(Build((*kids)[i], file, path + "/children/" + std::to_string(i),
-                                   n.objectPath, n.position, n.scale, templateDepth));
+      for (size_t i = 0; i < kids->size(); ++i) {
+        const std::string kidPath = path + "/children/" + std::to_string(i);
+        if (!TakeObject(file, kidPath, n.objectPath)) break;
+        n.children.push_back(
+            Build((*kids)[i], file, kidPath, n.objectPath, n.position, n.scale, templateDepth));
+      }
     return n;
   }
 
@@ -258,6 +316,22 @@ class Checker {
         Report(file_, "", root.name,
                std::string("no object named \"") + name + "\" in the track or the play scene" +
                    (std::string(name) == "OneCube" ? " (the \"end0\" finish climbs it)" : ""));
+  }
+
+  // The game finds these objects by name across the whole scene, the track included; the play
+  // scene's own object of the same name is then found or not depending on where each stands.
+  void CheckNamesSharedWithScene(const Node& root) {
+    if (scene_ == nullptr) return;
+    std::set<std::string> sceneNames;
+    CollectSceneNames(*scene_, sceneNames);
+    std::set<std::string> lookedUp(std::begin(kNamedObjects), std::end(kNamedObjects));
+    lookedUp.insert("OneCube");
+    Visit(root, [&](const Node& n) {
+      if (!lookedUp.count(n.name) || !sceneNames.count(n.name)) return;
+      Report(n, "\"" + n.name + "\" is also the name of a play scene object: a lookup by " +
+                    "that name may take this one instead of the scene's");
+      issues_.back().warning = true;
+    });
   }
 
   bool FindRoad(const Node& root) {
@@ -445,6 +519,10 @@ class Checker {
   lp::VertexPath path_;
   float roadWidth_ = 4;
   const Node* road_ = nullptr;
+  std::set<std::string> reported_;  // file, JSON path and message of each issue
+  std::map<std::string, std::string> ids_;  // the track's ids, by where each was first given
+  size_t made_ = 1;                 // the track's root
+  bool budgetReported_ = false;
 };
 
 // The runner's speed and steering limit as the play scene sets them.
@@ -558,32 +636,37 @@ std::vector<std::string> CheckPlayed(int32_t level, const std::string& assetDir)
 std::string Describe(const LevelIssue& issue) {
   std::string text = issue.file + ": " + issue.jsonPath;
   if (!issue.objectPath.empty()) text += " (" + issue.objectPath + ")";
-  return text + ": " + issue.message;
+  return text + ": " + (issue.warning ? "warning: " : "") + issue.message;
 }
 
 int RunLevelCheck(std::ostream& out, int from, int to, const std::string& assetDir) {
   constexpr int kLevels = LevelGenerator::kHandMadeLevels;
   std::vector<LevelIssue> issues = CheckLevelFiles(kLevels);
-  for (const LevelIssue& issue : issues) out << Describe(issue) << "\n";
-  size_t faults = issues.size();
-  for (int level = from; from > 0 && level <= to; ++level) {
+  for (int level = from; from > 0 && level <= to; ++level)
     if (LevelGenerator::IsGenerated(level))
-      for (const LevelIssue& issue : CheckGeneratedLevel(level)) {
-        out << Describe(issue) << "\n";
-        ++faults;
-      }
+      for (LevelIssue& issue : CheckGeneratedLevel(level)) issues.push_back(std::move(issue));
+  size_t warnings = 0;
+  for (const LevelIssue& issue : issues) {
+    out << Describe(issue) << "\n";
+    if (issue.warning) ++warnings;
+  }
+  size_t errors = issues.size() - warnings;
+  for (int level = from; from > 0 && level <= to; ++level)
     for (const std::string& problem : CheckPlayed(level, assetDir)) {
       out << "level " << level << ": " << problem << std::endl;
-      ++faults;
+      ++errors;
     }
-  }
+  const auto count = [](size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  };
+  const std::string warned = warnings == 0 ? "" : ", " + count(warnings, "warning");
   out << "level check: " << kLevels << " tracks";
   if (from > 0) out << " and levels " << from << " to " << to << " played";
-  if (faults == 0) {
-    out << ", no errors\n";
+  if (errors == 0) {
+    out << ", no errors" << warned << "\n";
     return 0;
   }
-  out << ", " << faults << " error" << (faults == 1 ? "" : "s") << "\n";
+  out << ", " << count(errors, "error") << warned << "\n";
   return 1;
 }
 

@@ -94,6 +94,7 @@ const char* HelpText() {
          "                        ClickHouse instead of the local log\n"
          "  --database DB         the ClickHouse database (default lipchain)\n"
          "  --verbose             print every log line, not only warnings and errors\n"
+         "  --debug               show the debug panel's button on the HUD\n"
          "  --help                this text\n";
 }
 
@@ -109,11 +110,24 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       out = args[++i];
       return true;
     };
-    auto number = [&](int& out, int min) {
+    // An empty folder or file name would quietly mean "the default" further on.
+    auto name = [&](std::string& out, const char* what) {
+      if (!value(out)) return false;
+      if (out.empty()) {
+        error = a + ": needs " + what + ", not an empty value";
+        return false;
+      }
+      return true;
+    };
+    auto number = [&](int& out, int min, const char* unit = "") {
       std::string text;
       if (!value(text)) return false;
-      if (!ParseInt(text, out) || out < min) {
+      if (!ParseInt(text, out)) {
         error = a + ": not a valid number: " + text;
+        return false;
+      }
+      if (out < min) {
+        error = a + ": at least " + std::to_string(min) + unit + ", not " + text;
         return false;
       }
       return true;
@@ -123,6 +137,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.help = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--debug") {
+      o.debug = true;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--check-levels") {
@@ -154,24 +170,24 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!number(n, 1)) return std::nullopt;
       o.level = n;
     } else if (a == "--frames") {
-      if (!number(o.frames, 0)) return std::nullopt;
+      if (!number(o.frames, 1, " frame")) return std::nullopt;
       o.framesGiven = true;
     } else if (a == "--until-start-screen") {
       o.untilStartScreen = true;
     } else if (a == "--width") {
-      if (!number(o.width, 16)) return std::nullopt;
+      if (!number(o.width, kMinScreenSide, " pixels")) return std::nullopt;
     } else if (a == "--height") {
-      if (!number(o.height, 16)) return std::nullopt;
+      if (!number(o.height, kMinScreenSide, " pixels")) return std::nullopt;
     } else if (a == "--seed") {
       if (!number(n, 0)) return std::nullopt;
       o.seed = static_cast<unsigned>(n);
       o.seedGiven = true;
     } else if (a == "--data-dir") {
-      if (!value(o.dataDir)) return std::nullopt;
+      if (!name(o.dataDir, "a folder")) return std::nullopt;
     } else if (a == "--assets") {
-      if (!value(o.assetDir)) return std::nullopt;
+      if (!name(o.assetDir, "a folder")) return std::nullopt;
     } else if (a == "--screenshot") {
-      if (!value(o.screenshot)) return std::nullopt;
+      if (!name(o.screenshot, "a file name")) return std::nullopt;
     } else if (a == "--take") {
       if (!value(o.take)) return std::nullopt;
       if (o.take != "reward" && o.take != "triple" && o.take != "retry" && o.take != "skip") {

@@ -7,6 +7,9 @@
 
 namespace lipchain {
 
+// The smallest window or screenshot side, in pixels.
+inline constexpr int kMinScreenSide = 16;
+
 struct Options {
   bool help = false;
   bool headless = false;
@@ -21,8 +24,9 @@ struct Options {
   std::string dataDir;       // where the preferences database and logs live
   std::string assetDir;      // where the assets are; found next to the program by default
   std::string screenshot;    // write a PNG of the last frame here
-  int width = 540, height = 960;
+  int width = 540, height = 960;  // at least kMinScreenSide each
   bool verbose = false;  // every log line on the terminal, not only warnings and errors
+  bool debug = false;    // the HUD shows the debug panel's button
   unsigned seed = 0;
   bool seedGiven = false;
   std::string drag;              // headless: scripted pointer, "t:x,y;t:x,y;..." (see --help)

@@ -15,6 +15,7 @@
 #include "app/backends/file_log_sink.h"
 #include "app/backends/log_haptics.h"
 #include "app/backends/sqlite_prefs.h"
+#include "core/G.h"
 #include "platform/ads.h"
 #include "platform/analytics.h"
 #include "platform/haptics.h"
@@ -65,6 +66,7 @@ Session::Session(const Options& options) {
   logFile_ = std::make_unique<lp::FileLogSink>((fs::path(dataDir_) / "lipchain.log").string());
   lp::Debug::AddSink(logFile_.get());
   // The terminal shows what needs attention; every line, haptics included, is in the log file.
+  G::DebugTools = options.debug;
   lp::Debug::SetStderrMinimumLevel(options.verbose ? lp::LogLevel::Debug : lp::LogLevel::Warning);
   prefs_ = lp::SqlitePrefs::Open((fs::path(dataDir_) / "prefs.db").string());
   if (!prefs_) {
@@ -150,6 +152,11 @@ void Session::ExitNow(int status) {
   if (prefs_) prefs_->SaveAtExit();
   std::fflush(nullptr);
   std::_Exit(status);
+}
+
+std::string Session::NotSavedReason() const {
+  if (!prefs_) return "there is no store";
+  return prefs_->ReadOnlyReason();
 }
 
 Session::~Session() {

@@ -35,6 +35,9 @@ class Session {
   bool Ok() const { return ok_; }
   lp::Engine& Engine() { return *engine_; }
   const std::string& DataDir() const { return dataDir_; }
+  // Why this run's progress is not being saved (another copy of the game writes the data
+  // folder, it is read-only, there is no store at all), or empty while it is.
+  std::string NotSavedReason() const;
   // The test ad service, or null with --ads off.
   TestAdService* Ads() { return ads_.get(); }
   // Ends the process at once once the preferences are saved, without taking the scene, the

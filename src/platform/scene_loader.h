@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,11 @@ namespace lp {
 inline constexpr int kMaxTemplateDepth = 16;
 // About thirty times the largest shipped load (level/path1 with its lips: 138 objects).
 inline constexpr size_t kMaxObjectsPerLoad = 4096;
+
+// The line the loader writes for an object's "position", "scale" or "along" when a number in it
+// is past kMaxExtent (asset_limits.h), which the loader then ignores; nothing when within.
+std::optional<std::string> ObjectFieldBoundBreach(std::string_view key,
+                                                  const nlohmann::json& value);
 
 // Builds the objects of a JSON tree under `parent`, as read from `file`; returns the roots made.
 // Components wake once the whole tree and its references are in place.

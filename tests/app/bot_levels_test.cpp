@@ -22,9 +22,14 @@ namespace {
 struct Played {
   std::string finale;  // "finale end0 win reward 86 hearts 86 cube 16", or empty
   int finishFrame = 0;
+  std::string onScreen;  // "on screen 9:16 100.0% 9:19.5 100.0%"
 };
 
-Played Play(int level, const std::string& style) {
+constexpr const char* kAlwaysInView = "on screen 9:16 100.0% 9:19.5 100.0%";
+
+// `style` is a bot's, or empty for the scripted finger `drag`.
+Played Play(int level, const std::string& style, const std::string& drag = "",
+            int frames = 60 * 80) {
   const std::string dir =
       (std::filesystem::temp_directory_path() / ("lipchain_bot_" + style + std::to_string(level)))
           .string();
@@ -32,13 +37,14 @@ Played Play(int level, const std::string& style) {
   lipchain::Options options;
   options.headless = true;
   options.level = level;
-  options.frames = 60 * 80;  // the longest careless run and its finale, with a margin
+  options.frames = frames;  // by default the longest careless run and its finale, with a margin
   options.assetDir = LIPCHAIN_ASSET_DIR;
   options.dataDir = dir;
   options.seed = 1;
   options.seedGiven = true;
   options.ads = "off";
   options.autoplay = style;
+  options.drag = drag;
   std::ostringstream out;
   lp::Debug::SetStderrEnabled(false);
   EXPECT_EQ(lipchain::RunHeadless(options, out), 0);
@@ -48,6 +54,8 @@ Played Play(int level, const std::string& style) {
   std::istringstream lines(out.str());
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("finale ", 0) == 0) played.finale = line;
+    if (const size_t at = line.find("on screen"); at != std::string::npos)
+      played.onScreen = line.substr(at);
     int frame = 0;
     if (std::sscanf(line.c_str(), "frame %d: phase GameOver", &frame) == 1 &&
         line.find("GameOver") != std::string::npos)
@@ -70,6 +78,8 @@ TEST(BotLevels, GoodSteeringWinsEachLevelAndCarelessSteeringLosesEach) {
     EXPECT_GE(good.finishFrame, 30 * 60) << "shorter than 30 s";
     EXPECT_LE(good.finishFrame, 60 * 60) << "longer than 60 s";
     EXPECT_TRUE(Lost(careless)) << careless.finale;
+    EXPECT_EQ(good.onScreen, kAlwaysInView);
+    EXPECT_EQ(careless.onScreen, kAlwaysInView);
   }
 }
 
@@ -99,6 +109,21 @@ TEST(BotLevels, LaterGeneratedLevelsAreFairChoices) {
   std::vector<int> levels = Range(22, 36);
   for (int level : {50, 57, 1000, 5000}) levels.push_back(level);
   ExpectFairChoices(levels);
+}
+
+// A finger held at either edge steers the runner to the edge of the road: the camera keeps it
+// and its heart counter in view on every level, on a 9:16 screen and on a narrow 9:19.5 one.
+TEST(BotLevels, AFingerHeldHardLeftOrRightNeverTakesTheRunnerOutOfView) {
+  const struct {
+    const char* name;
+    const char* drag;  // pixels of the default 540x960 window
+  } fingers[] = {{"hard left", "0.1:539,300;0.6:0,300;60:0,300"},
+                 {"hard right", "0.1:0,300;0.6:539,300;60:539,300"}};
+  for (int level = 1; level <= 6; ++level)
+    for (const auto& finger : fingers) {
+      SCOPED_TRACE("level " + std::to_string(level) + ", " + finger.name);
+      EXPECT_EQ(Play(level, "", finger.drag, 60 * 40).onScreen, kAlwaysInView);
+    }
 }
 
 // Level after level in one process: each new play scene's objects are looked at afresh (a new

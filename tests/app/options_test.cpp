@@ -74,6 +74,31 @@ TEST(ScreenshotPlan, StartScreenUnlessAFrameOfTheRunIsAskedFor) {
   }
 }
 
+// A value that cannot be used is refused with a message saying what would do, rather than
+// taken as the default or run into a failure further on.
+TEST(Options, UnusableValuesAreRefusedWithWhatWouldDo) {
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"--data-dir", ""}, "--data-dir: needs a folder, not an empty value"},
+      {{"--assets", ""}, "--assets: needs a folder, not an empty value"},
+      {{"--screenshot", ""}, "--screenshot: needs a file name, not an empty value"},
+      {{"--headless", "--frames", "0"}, "--frames: at least 1 frame, not 0"},
+      {{"--height", "2"}, "--height: at least 16 pixels, not 2"},
+      {{"--width", "-3"}, "--width: at least 16 pixels, not -3"},
+      {{"--height", "tall"}, "--height: not a valid number: tall"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::string error;
+    EXPECT_FALSE(lipchain::ParseOptions(c.args, error));
+    EXPECT_EQ(error, c.message);
+  }
+  std::string error;
+  EXPECT_TRUE(lipchain::ParseOptions({"--frames", "1", "--height", "16"}, error)) << error;
+}
+
 // The window, the screenshot and the headless run all start from a session; the level is
 // stored there, before any play scene reads it, and it is on disk for the next start.
 TEST(SessionLevel, LevelOptionIsStoredForEveryMode) {

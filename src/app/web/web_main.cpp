@@ -66,9 +66,11 @@ constexpr const char* kNoAssets =
     "The game's files could not be loaded. Check the connection and reload the page.";
 
 // What the page asked for in its query: ?level=N (stored as the level to play, as the desktop's
-// --level does), ?seed=N, ?ads=fill|nofill|fail-show|slow|off and ?region=eu, and ?stats.
+// --level does), ?seed=N, ?ads=fill|nofill|fail-show|slow|off and ?region=eu, ?debug (the debug
+// panel's button, as the desktop's --debug) and ?stats.
 struct PageOptions {
   int level = 0;
+  bool debug = false;
   bool seedGiven = false;
   unsigned seed = 0;
   std::string ads = "fill";
@@ -86,6 +88,7 @@ PageOptions ParseArguments(int argc, char** argv) {
     if (*end != '\0') continue;
     if (name == "--level" && value >= 1 && value <= 1000000)
       options.level = static_cast<int>(value);
+    if (name == "--debug") options.debug = value != 0;
     if (name == "--seed") {
       options.seedGiven = true;
       options.seed = static_cast<unsigned>(value);
@@ -152,6 +155,7 @@ bool WebGame::Start(const PageOptions& options) {
 #ifdef LIPCHAIN_WEB_APPLICATION
   lp::Application::SetBackend(&application_);
 #endif
+  G::DebugTools = options.debug;
   lp::Random::InitState(options.seedGiven ? options.seed
                                           : static_cast<uint32_t>(emscripten_get_now() * 1000));
 

@@ -62,6 +62,7 @@ class SceneBuilder {
   LoadContext& ctx_;
   std::vector<std::string> templates_;
   std::map<std::string, SceneObject*, std::less<>> ids_;
+  std::map<std::string, std::string, std::less<>> idPaths_;  // where each id was first given
   std::vector<SceneObject*> built_;
   std::vector<Placement> placements_;
 };
