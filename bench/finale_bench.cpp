@@ -75,7 +75,7 @@ class Play {
     return nullptr;
   }
 
- int Members() const { return gm_->model ? gm_->model->Count() : 0; }
+  int Members() const { return gm_->model ? gm_->model->Count() : 0; }
 
  private:
   int level_;
@@ -145,7 +145,7 @@ void BM_FinaleBusiestFrame(benchmark::State& state) {
     play.reset();
     state.ResumeTiming();
   }
-  state.counters["frame"] = busiest;  // frames after the finish
+  state.counters["frame"] = busiest;    // frames after the finish
   state.counters["members"] = members;  // in the chain at the finish
   state.SetLabel(kind);
   lp::Prefs::SetBackend(nullptr);

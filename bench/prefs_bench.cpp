@@ -44,15 +44,13 @@ void BM_SqlitePrefsSaveRecord(benchmark::State& state) {
   }
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_SqlitePrefsSaveRecord)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SqlitePrefsSaveRecord)->Unit(benchmark::kMicrosecond);
 
 void BM_MemoryPrefsSaveRecord(benchmark::State& state) {
   lp::MemoryPrefs prefs;
   SetAndSave(prefs, state);
 }
-BENCHMARK(BM_MemoryPrefsSaveRecord)
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemoryPrefsSaveRecord)->Unit(benchmark::kMicrosecond);
 
 // Loading a stored record of n keys, as every scene start does: the JSON text parsed, the keys
 // checked for repeats, the dictionary built. The work per key is the same at every size, but

@@ -17,6 +17,7 @@
 #include "chain/ModelList.h"
 #include "core/G.h"
 #include "game/GameManager.h"
+#include "game_setup.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/physics.h"
@@ -26,7 +27,6 @@
 #include "platform/scene_loader.h"
 #include "platform/spline.h"
 #include "runner/Player.h"
-#include "game_setup.h"
 
 namespace {
 

@@ -135,12 +135,7 @@ void BM_HeadlessFrame(benchmark::State& state) {
   state.counters["triangles"] = stats.triangles;
   state.counters["sprite_batches"] = stats.spriteBatches;
 }
-BENCHMARK(BM_HeadlessFrame)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // Draw alone: each iteration's reported time is Draw's own, and glFinish waits after it, outside
 // that time, so every Draw starts on an idle driver. The harness would size its iterations by

@@ -519,9 +519,9 @@ class Checker {
   lp::VertexPath path_;
   float roadWidth_ = 4;
   const Node* road_ = nullptr;
-  std::set<std::string> reported_;  // file, JSON path and message of each issue
+  std::set<std::string> reported_;          // file, JSON path and message of each issue
   std::map<std::string, std::string> ids_;  // the track's ids, by where each was first given
-  size_t made_ = 1;                 // the track's root
+  size_t made_ = 1;                         // the track's root
   bool budgetReported_ = false;
 };
 

@@ -140,8 +140,8 @@ struct Projection {
   // In a given strip, so a thing across a strip's end is drawn whole in one strip.
   void Map(float x, float z, int strip, float& px, float& py) const {
     px = kMargin + (z - static_cast<float>(strip) * kStripMetres) * kPixelsPerMetre;
-    py = static_cast<float>(kMargin + strip * kStripHeight + kStripHeight / 2) +
-         (x - roadMiddleX) * kPixelsPerMetre;
+    const int stripMiddle = kMargin + strip * kStripHeight + kStripHeight / 2;  // whole pixels
+    py = static_cast<float>(stripMiddle) + (x - roadMiddleX) * kPixelsPerMetre;
   }
 };
 

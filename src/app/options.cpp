@@ -145,7 +145,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.checkLevels = true;
       // An optional range of levels to play through as well: "7-36", or one level "50".
       if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') {
-        const std::string range = args[++i];
+        const std::string& range = args[++i];
         const size_t dash = range.find('-');
         int from = 0, to = 0;
         bool ok = false;

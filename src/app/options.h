@@ -17,16 +17,16 @@ struct Options {
   int checkFrom = 0, checkTo = 0;  // and play these levels through (0: none)
   int mapLevel = 0;                // draw this level's plan into mapFile, then exit
   std::string mapFile;
-  std::optional<int> level;  // stored as the level to play before the scene loads
-  int frames = 600;          // headless / screenshot: frames to run at a fixed 1/60 s
-  bool framesGiven = false;  // window: quit after `frames` presented frames (for timing)
+  std::optional<int> level;       // stored as the level to play before the scene loads
+  int frames = 600;               // headless / screenshot: frames to run at a fixed 1/60 s
+  bool framesGiven = false;       // window: quit after `frames` presented frames (for timing)
   bool untilStartScreen = false;  // window: quit once the start screen is presented (timing)
-  std::string dataDir;       // where the preferences database and logs live
-  std::string assetDir;      // where the assets are; found next to the program by default
-  std::string screenshot;    // write a PNG of the last frame here
+  std::string dataDir;            // where the preferences database and logs live
+  std::string assetDir;           // where the assets are; found next to the program by default
+  std::string screenshot;         // write a PNG of the last frame here
   int width = 540, height = 960;  // at least kMinScreenSide each
-  bool verbose = false;  // every log line on the terminal, not only warnings and errors
-  bool debug = false;    // the HUD shows the debug panel's button
+  bool verbose = false;           // every log line on the terminal, not only warnings and errors
+  bool debug = false;             // the HUD shows the debug panel's button
   unsigned seed = 0;
   bool seedGiven = false;
   std::string drag;              // headless: scripted pointer, "t:x,y;t:x,y;..." (see --help)

@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
   const Clock::time_point end = Clock::now() + std::chrono::seconds(plan.seconds);
   const Clock::time_point start = Clock::now();
   std::vector<std::thread> clients;
+  clients.reserve(static_cast<size_t>(std::max(plan.clients, 0)));
   for (int c = 0; c < plan.clients; ++c) {
     clients.emplace_back([&, c] {
       std::mt19937_64 bits(std::random_device{}() ^ (uint64_t(c) << 40));

@@ -87,7 +87,7 @@ void Server::Route() {
   });
   // An escaped exception answers 500 and the collector goes on serving the others.
   s.set_exception_handler(
-      [](const httplib::Request&, httplib::Response& response, std::exception_ptr) {
+      [](const httplib::Request&, httplib::Response& response, const std::exception_ptr&) {
         response.status = 500;
         response.set_content("internal error\n", "text/plain");
       });

@@ -15,7 +15,8 @@ namespace wire {
 inline constexpr const char* kEventsPath = "/v1/events";
 inline constexpr const char* kHealthPath = "/health";
 
-inline constexpr size_t kMaxBodyBytes = 256 * 1024;  // a full batch is well under half of this
+inline constexpr size_t kMaxBodyBytes =
+    size_t{256} * 1024;  // a full batch is well under half of this
 inline constexpr size_t kMaxEventsPerBatch = 500;
 inline constexpr size_t kMaxTextBytes = 128;  // any one text field of an event
 inline constexpr size_t kMaxBuildEntries = 8;

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 #include <glm/vec3.hpp>
+#include <string_view>
 
 #include "platform/component.h"
 

@@ -121,7 +121,7 @@ template <class Owner>
 struct Field {
   std::string name;
   std::function<bool(Owner&, const nlohmann::json&, LoadContext&)> read;
-  bool required = false;  // a record without it is malformed
+  bool required = false;            // a record without it is malformed
   std::optional<FieldBound> bound;  // enforced before `read`
 };
 template <class Owner>

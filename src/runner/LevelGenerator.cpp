@@ -187,6 +187,8 @@ class RowPlanner {
     const int roll = draw_.Below(100);
     const int offer = 75 - c_.difficulty * 25 / 1000;
     const bool nearTheEnd = i >= rows_ - 4;  // where leaving the safe lane costs the level
+    // The same offer may come from two rules; their order is the rule, so they stay apart.
+    // NOLINTBEGIN(bugprone-branch-clone)
     if (i == 1)
       Put(Kind::GoodWater, path_);
     else if (i % 3 == 2 || i == rows_ - 3)
@@ -197,6 +199,7 @@ class RowPlanner {
       Put(Kind::GoodWater, path_);
     else if (roll < offer)
       Put(Kind::Gate, path_);
+    // NOLINTEND(bugprone-branch-clone)
     // Loose lips to one side, where a single bad thing leaves the lane beside it open.
     if (bads == 1 && !nearTheEnd && !Taken(row_, others[1]) && draw_.Percent(35))
       Put(Kind::Lips, others[1]);

@@ -38,7 +38,7 @@ class AdsManager : public lp::Component {
     // Set once before the handlers are attached, read by them afterwards.
     std::string adsRewardedId;
     std::string adsInterstitialId;
-    std::atomic<int32_t> curLevel{0};  // the tick's copy, for the click events
+    std::atomic<int32_t> curLevel{0};     // the tick's copy, for the click events
     std::atomic<bool> adOnScreen{false};  // from an ad's start or show to its close or failure
   };
 
@@ -102,7 +102,7 @@ class AdsManager : public lp::Component {
   bool AtNaturalBreak() const;
 
   std::shared_ptr<Handover> handover_ = std::make_shared<Handover>();
-  bool isCopy_ = false;    // a later manager that removes itself
-  bool attached_ = false;  // its handlers are the ad service's
+  bool isCopy_ = false;      // a later manager that removes itself
+  bool attached_ = false;    // its handlers are the ad service's
   bool levelEnded_ = false;  // a level of this launch has reached its finish
 };

@@ -7,16 +7,15 @@
 #include "app/backends/sqlite_prefs.h"
 #include "core/G.h"
 #include "game/GameManager.h"
-#include "support/scratch_dir.h"
-#include "vocab/Scenes.h"
 #include "platform/resources.h"
 #include "platform/ui_rect.h"
 #include "services/AdsManager.h"
 #include "support/engine_fixture.h"
+#include "support/scratch_dir.h"
 #include "ui/PlayUI.h"
+#include "vocab/Scenes.h"
 
 namespace {
-
 
 class LevelLoopTest : public lp::test::EngineFixture {
  protected:

@@ -128,8 +128,8 @@ class BrokenAssetsTest : public testing::Test {
     fs::create_directories(data);
     fs::copy(LIPCHAIN_ASSET_DIR, assets, fs::copy_options::recursive);
     c.breakIt(assets, data);
-    std::vector<std::string> args{"--assets", assets.string(), "--data-dir", data.string(),
-                                  "--seed", "1"};
+    std::vector<std::string> args{"--assets",    assets.string(), "--data-dir",
+                                  data.string(), "--seed",        "1"};
     if (c.mode == Mode::Headless) {
       for (const char* a : {"--headless", "--frames", "240"}) args.emplace_back(a);
     } else {
@@ -146,7 +146,8 @@ class BrokenAssetsTest : public testing::Test {
     std::istringstream lines(run.log);
     for (std::string line; std::getline(lines, line) && !found;) {
       found = true;
-      for (const char* fragment : c.logged) found = found && line.find(fragment) != std::string::npos;
+      for (const char* fragment : c.logged)
+        found = found && line.find(fragment) != std::string::npos;
     }
     EXPECT_TRUE(found) << "no line with every fragment in the log:\n" << run.log.substr(0, 4000);
     EXPECT_LT(run.log.size(), 256u * 1024) << "the log stays small";
@@ -168,7 +169,8 @@ TEST_F(BrokenAssetsTest, EachBrokenFileIsLoggedFallsBackAndTheGameEndsNormally) 
       {"inline material whose name is a number",
        [](const fs::path& a, const fs::path&) {
          EditJson(a / "lip/LipModel.json", [](json& d) {
-           (*FindComponent(d, "MeshRenderer"))["material"] = {{"name", 7}, {"colors", json::object()}};
+           (*FindComponent(d, "MeshRenderer"))["material"] = {{"name", 7},
+                                                              {"colors", json::object()}};
          });
        },
        {"lip/LipModel", "material/name", "expected a text"},
@@ -293,8 +295,9 @@ TEST_F(BrokenAssetsTest, EachBrokenFileIsLoggedFallsBackAndTheGameEndsNormally) 
            WriteAll(a / ("wide/W" + std::to_string(level) + ".json"), node.dump());
          }
          WriteAll(a / "wide/W6.json", R"({"name": "Leaf"})");
-         EditJson(a / "FloatHeart.json",
-                  [](json& d) { d["children"].push_back({{"template", "wide/W0"}}); });
+         EditJson(a / "FloatHeart.json", [](json& d) {
+           d["children"].push_back({{"template", "wide/W0"}});
+         });
        },
        {"wide/W", "the rest is left out"},
        "track level/path1"},

@@ -35,10 +35,10 @@ namespace {
 namespace fs = std::filesystem;
 
 pid_t StartGame(const fs::path& data, const fs::path& out, int seed) {
-  return lp::test::StartGame({"--headless", "--autoplay", "good", "--take", "reward", "--frames",
-                              "200000", "--seed", std::to_string(seed), "--data-dir",
-                              data.string()},
-                             out);
+  return lp::test::StartGame(
+      {"--headless", "--autoplay", "good", "--take", "reward", "--frames", "200000", "--seed",
+       std::to_string(seed), "--data-dir", data.string()},
+      out);
 }
 
 struct Announced {

@@ -117,11 +117,10 @@ TEST(PrefsCrashTest, KillNineWhileSavingLosesNoAcknowledgedValue) {
     // fine, one behind is a lost save.
     const bool kept = stored == acknowledged || stored == acknowledged + 1;
     const bool nothingYet = stored == 0 && !prefs->HasKey("Level") && !prefs->HasKey("items");
-    const bool together = nothingYet || (prefs->GetInt("Level").value_or(0) == stored &&
-                                         prefs->GetString("data_center").value_or("") ==
-                                             MoneyRecord(stored) &&
-                                         prefs->GetString("items").value_or("") ==
-                                             ItemsRecord(stored));
+    const bool together =
+        nothingYet || (prefs->GetInt("Level").value_or(0) == stored &&
+                       prefs->GetString("data_center").value_or("") == MoneyRecord(stored) &&
+                       prefs->GetString("items").value_or("") == ItemsRecord(stored));
     if (!kept || !together) {
       ++lost;
       ADD_FAILURE() << "trial " << trial << ": acknowledged " << acknowledged << ", stored "
@@ -133,8 +132,8 @@ TEST(PrefsCrashTest, KillNineWhileSavingLosesNoAcknowledgedValue) {
   lp::Debug::SetStderrEnabled(true);
   RecordProperty("trials", kTrials);
   RecordProperty("saves", acknowledged);
-  std::printf("%d kills, %d saves acknowledged, %d lost, %d corrupt\n", kTrials, acknowledged,
-              lost, corrupt);
+  std::printf("%d kills, %d saves acknowledged, %d lost, %d corrupt\n", kTrials, acknowledged, lost,
+              corrupt);
   EXPECT_GT(killedMidRun, kTrials / 2) << "most kills must land while saves are running";
 }
 

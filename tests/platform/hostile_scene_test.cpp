@@ -39,7 +39,8 @@ class HostileSceneTest : public lp::test::EngineFixture {
   }
   static size_t CountIn(SceneObject* o, const std::string& name) {
     size_t count = o->Name() == name ? 1 : 0;
-    for (lp::Transform* child : o->GetTransform().Children()) count += CountIn(&child->Owner(), name);
+    for (lp::Transform* child : o->GetTransform().Children())
+      count += CountIn(&child->Owner(), name);
     return count;
   }
 };
@@ -61,7 +62,8 @@ TEST_F(HostileSceneTest, ValuesOfTheWrongKindAreLoggedWithTheirJsonPathAndSkippe
     std::vector<const char*> logged;  // fragments of the first error line
   };
   const Case cases[] = {
-      {"object name that is a number", R"([{"name": 5, "children": [{"name": "K"}]}])",
+      {"object name that is a number",
+       R"([{"name": 5, "children": [{"name": "K"}]}])",
        {"inline", "/0/name", "expected a text, got 5"}},
       {"inline material name that is a number",
        R"([{"name": "K", "components": [{"type": "MeshRenderer",
@@ -77,14 +79,18 @@ TEST_F(HostileSceneTest, ValuesOfTheWrongKindAreLoggedWithTheirJsonPathAndSkippe
       {"named material that is a number",
        R"([{"name": "K", "components": [{"type": "MeshRenderer", "material": 12}]}])",
        {"/0/components/0/material", "expected a material"}},
-      {"id that is an object", R"([{"name": "K", "id": {"a": 1}}])",
+      {"id that is an object",
+       R"([{"name": "K", "id": {"a": 1}}])",
        {"/0/id", "expected a text, got an object of 1"}},
       {"tag that is a list", R"([{"name": "K", "tag": [1, 2]}])", {"/0/tag", "expected a text"}},
-      {"active that is a text", R"([{"name": "K", "active": "yes"}])",
+      {"active that is a text",
+       R"([{"name": "K", "active": "yes"}])",
        {"/0/active", "expected true or false"}},
-      {"scale that is a text", R"([{"name": "K", "scale": "big"}])",
+      {"scale that is a text",
+       R"([{"name": "K", "scale": "big"}])",
        {"/0/scale", "expected a list of 3 numbers"}},
-      {"number too big for a float", R"([{"name": "K", "position": [0, 1e39, 0]}])",
+      {"number too big for a float",
+       R"([{"name": "K", "position": [0, 1e39, 0]}])",
        {"/0/position/1", "float range"}},
       {"integer too big for 32 bits",
        R"([{"name": "K", "components": [{"type": "Canvas", "sortingOrder": 18446744073709551615}]}])",
@@ -92,16 +98,21 @@ TEST_F(HostileSceneTest, ValuesOfTheWrongKindAreLoggedWithTheirJsonPathAndSkippe
       {"fraction for an integer",
        R"([{"name": "K", "components": [{"type": "Canvas", "sortingOrder": 1.5}]}])",
        {"/0/components/0/sortingOrder", "32-bit integer"}},
-      {"components that are an object", R"([{"name": "K", "components": {"type": "Canvas"}}])",
+      {"components that are an object",
+       R"([{"name": "K", "components": {"type": "Canvas"}}])",
        {"/0/components", "expected a list"}},
-      {"component type that is a number", R"([{"name": "K", "components": [{"type": 3}]}])",
+      {"component type that is a number",
+       R"([{"name": "K", "components": [{"type": 3}]}])",
        {"/0/components/0", "\"type\""}},
-      {"children that are a number", R"([{"name": "K", "children": 9}])",
+      {"children that are a number",
+       R"([{"name": "K", "children": 9}])",
        {"/0/children", "expected a list"}},
-      {"template name that is a list", R"([{"name": "A", "children": [{"template": ["x"]},
+      {"template name that is a list",
+       R"([{"name": "A", "children": [{"template": ["x"]},
            {"name": "K"}]}])",
        {"/0/children/0/template", "expected a template name"}},
-      {"along distance that is a text", R"([{"name": "K", "along": {"distance": "far"}}])",
+      {"along distance that is a text",
+       R"([{"name": "K", "along": {"distance": "far"}}])",
        {"/0/along/distance", "expected a number"}},
       {"along that is a number", R"([{"name": "K", "along": 4}])", {"/0/along", "distance"}},
       {"reference that is a number",

@@ -81,10 +81,10 @@ TEST_F(CanvasFitTest, AnchoredRectanglesKeepTheirPlaceOnEveryScreenShape) {
     const float scale = canvas->GetComponent<lp::Canvas>()->ScaleFactor();
     const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
     ExpectNear(OnScreen(*cover), {0, 0, w, h});
-    ExpectNear(OnScreen(*corner), {w - 140 * scale, h - 110 * scale, w - 20 * scale,
-                                   h - 30 * scale});
-    ExpectNear(OnScreen(*middle), {w / 2 - 100 * scale, h / 2 + 250 * scale,
-                                   w / 2 + 100 * scale, h / 2 + 350 * scale});
+    ExpectNear(OnScreen(*corner),
+               {w - 140 * scale, h - 110 * scale, w - 20 * scale, h - 30 * scale});
+    ExpectNear(OnScreen(*middle), {w / 2 - 100 * scale, h / 2 + 250 * scale, w / 2 + 100 * scale,
+                                   h / 2 + 350 * scale});
     ExpectNear(OnScreen(*button), {40 * scale, 40 * scale, 140 * scale, 140 * scale});
   }
 }

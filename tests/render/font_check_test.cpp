@@ -35,9 +35,7 @@ class FontFile {
   size_t Table(const std::string& tag) const { return tables_.at(tag).first; }
   size_t TableLength(const std::string& tag) const { return tables_.at(tag).second; }
   bool LongOffsets() const { return U16(Table("head") + 50) != 0; }
-  size_t LocaEntry(uint32_t glyph) const {
-    return Table("loca") + glyph * (LongOffsets() ? 4 : 2);
-  }
+  size_t LocaEntry(uint32_t glyph) const { return Table("loca") + glyph * (LongOffsets() ? 4 : 2); }
   void SetLoca(uint32_t glyph, uint32_t offset) {
     if (LongOffsets())
       Set32(LocaEntry(glyph), offset);
@@ -96,7 +94,8 @@ TEST(FontCheck, CorruptTablesAndGlyphsAreRefusedWithAReason) {
       {"glyph offset past the glyph table",
        [&](FontFile& f) { f.SetLoca(a + 1, static_cast<uint32_t>(f.TableLength("glyf")) + 4096); },
        "outside the glyph table"},
-      {"ascent equal to descent", [](FontFile& f) { f.Set16(f.Table("hhea") + 4, f.U16(f.Table("hhea") + 6)); },
+      {"ascent equal to descent",
+       [](FontFile& f) { f.Set16(f.Table("hhea") + 4, f.U16(f.Table("hhea") + 6)); },
        "ascent is not above the descent"},
       {"no horizontal metrics", [](FontFile& f) { f.Set16(f.Table("hhea") + 34, 0); },
        "no horizontal metrics"},
@@ -116,8 +115,8 @@ TEST(FontCheck, CorruptTablesAndGlyphsAreRefusedWithAReason) {
          f.Set16(glyph + 10 + 2 * (contours - 1), 0xfffe);
        },
        "cut off"},
-      {"component that is its own part", [&](FontFile& f) { f.Set16(f.Glyph(aAcute) + 12, aAcute); },
-       "component glyphs"},
+      {"component that is its own part",
+       [&](FontFile& f) { f.Set16(f.Glyph(aAcute) + 12, aAcute); }, "component glyphs"},
       {"component placed by matching points",
        [&](FontFile& f) { f.Set16(f.Glyph(aAcute) + 10, f.U16(f.Glyph(aAcute) + 10) & ~2u); },
        "placed by points"},

@@ -224,8 +224,7 @@ TEST_F(FrameTest, DrawCheckTellsADrawnFrameFromADeadContext) {
     ASSERT_TRUE(other.Create(16, 16));
   }
   renderer_->Draw(frame, kWidth, kHeight);
-  EXPECT_EQ(CheckDrawn(*context_, *renderer_, frame, kWidth, kHeight),
-            "no GL context is current");
+  EXPECT_EQ(CheckDrawn(*context_, *renderer_, frame, kWidth, kHeight), "no GL context is current");
   context_->MakeCurrent();
   renderer_->Draw(frame, kWidth, kHeight);
   EXPECT_EQ(CheckDrawn(*context_, *renderer_, frame, kWidth, kHeight), "");

@@ -7,13 +7,13 @@
 
 #include "core/G.h"
 #include "game/GameManager.h"
-#include "vocab/Scenes.h"
 #include "platform/application.h"
 #include "platform/resources.h"
 #include "platform/ui_rect.h"
 #include "support/engine_fixture.h"
 #include "ui/PlayUI.h"
 #include "ui/SettingsUI.h"
+#include "vocab/Scenes.h"
 
 namespace {
 

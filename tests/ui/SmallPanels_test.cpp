@@ -3,12 +3,12 @@
 
 #include "core/G.h"
 #include "game/GameManager.h"
-#include "vocab/Scenes.h"
 #include "platform/resources.h"
 #include "support/engine_fixture.h"
 #include "ui/DebugUI.h"
 #include "ui/PlayUI.h"
 #include "ui/UNlockUI.h"
+#include "vocab/Scenes.h"
 
 namespace {
 

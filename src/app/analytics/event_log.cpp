@@ -90,7 +90,7 @@ EventLog::~EventLog() {
   if (file_) std::fclose(file_);
 }
 
-void EventLog::Append(const std::string& kind, int32_t level, nlohmann::json fields) {
+void EventLog::Append(const std::string& kind, int32_t level, const nlohmann::json& fields) {
   const int64_t now = NowMs();
   const std::string id = RandomHexId(wire::kIdHexDigits);
   // Texts that are not UTF-8 were made valid by Clip, so the dumps below cannot throw.

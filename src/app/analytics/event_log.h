@@ -24,7 +24,8 @@ class EventLog final : public lp::AnalyticsService {
   using Forward = std::function<void(const std::string& eventId, const std::string& json)>;
 
   // Opens the file for appending; when it cannot be opened, one error line and no lines kept
-  // (events are still forwarded). An empty path keeps no file. Without a player id a random one serves for this log.
+  // (events are still forwarded). An empty path keeps no file. Without a player id a random one
+  // serves for this log.
   explicit EventLog(const std::string& path, std::string playerId = "");
   ~EventLog() override;
   EventLog(const EventLog&) = delete;
@@ -47,7 +48,7 @@ class EventLog final : public lp::AnalyticsService {
 
  private:
   // `fields` holds the event's own fields; `level` is the level it names (0 for none).
-  void Append(const std::string& kind, int32_t level, nlohmann::json fields);
+  void Append(const std::string& kind, int32_t level, const nlohmann::json& fields);
 
   std::FILE* file_ = nullptr;
   std::string path_;

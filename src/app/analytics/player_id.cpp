@@ -56,7 +56,7 @@ std::string LoadOrCreatePlayerId(const std::string& dataDir) {
     if (IsHexId(stored, wire::kIdHexDigits)) return stored;
     lp::Debug::LogError("'" + file.string() + "' holds no player id; a new one is made");
   }
-  const std::string id = RandomHexId(wire::kIdHexDigits);
+  std::string id = RandomHexId(wire::kIdHexDigits);
   // Written beside and renamed over, so a crash leaves the old file or the new one, never half.
   const fs::path temp = file.string() + ".new";
   fs::create_directories(file.parent_path(), ec);

@@ -69,8 +69,7 @@ class SqlitePrefs final : public lp::PrefsBackend {
  private:
   SqlitePrefs(sqlite3* db, std::string path);
   // Opens the file for writing, holding the lock; null with the reason in `why` otherwise.
-  static sqlite3* OpenWritable(const std::string& path, int& lockFd, std::string& why,
-                               bool& fatal);
+  static sqlite3* OpenWritable(const std::string& path, int& lockFd, std::string& why, bool& fatal);
   // Opens the store for reading only; where the store's write-ahead log cannot be read in place
   // (a read-only folder) a private copy of the file and its log is opened instead, under a new
   // folder named in `privateCopy`.
@@ -92,7 +91,7 @@ class SqlitePrefs final : public lp::PrefsBackend {
 
   sqlite3* db_ = nullptr;  // null while read-only: the store was read at open
   std::string path_;
-  lp::MemoryPrefs cache_;  // every key as it stands, saved or not
+  lp::MemoryPrefs cache_;          // every key as it stands, saved or not
   lp::MemoryPrefs asRead_;         // while read-only: the store as this copy read it
   bool othersSavedSince_ = false;  // the store changed under a read-only copy: it stays so
   std::string privateCopy_;        // the folder of the private copy read from, or empty
@@ -104,7 +103,7 @@ class SqlitePrefs final : public lp::PrefsBackend {
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* remove_ = nullptr;
   sqlite3_stmt* clear_ = nullptr;
-  int lastRc_ = 0;               // SQLite's result of the last statement that failed
+  int lastRc_ = 0;              // SQLite's result of the last statement that failed
   int lockFd_ = -1;             // "<path>.lock", held with flock while writable
   std::string readOnlyReason_;  // empty while writable
 };

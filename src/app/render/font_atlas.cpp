@@ -214,8 +214,9 @@ bool FontAtlas::HasFace(int face) const {
 
 const std::string& FontAtlas::FaceFault(int face) const {
   static const std::string kNone;
-  return face >= 0 && static_cast<size_t>(face) < faults_.size() ? faults_[static_cast<size_t>(face)]
-                                                                 : kNone;
+  return face >= 0 && static_cast<size_t>(face) < faults_.size()
+             ? faults_[static_cast<size_t>(face)]
+             : kNone;
 }
 
 const FontAtlas::Face* FontAtlas::FaceOf(int face) const {

@@ -21,9 +21,7 @@ class Bytes {
  public:
   explicit Bytes(std::string_view bytes) : b_(bytes) {}
   uint64_t Size() const { return b_.size(); }
-  bool Has(uint64_t at, uint64_t count) const {
-    return at <= b_.size() && count <= b_.size() - at;
-  }
+  bool Has(uint64_t at, uint64_t count) const { return at <= b_.size() && count <= b_.size() - at; }
   uint32_t U8(uint64_t at) { return Has(at, 1) ? Byte(at) : Fail(); }
   uint32_t U16(uint64_t at) { return Has(at, 2) ? (Byte(at) << 8) | Byte(at + 1) : Fail(); }
   int32_t S16(uint64_t at) { return static_cast<int16_t>(U16(at)); }
@@ -77,8 +75,9 @@ class Checker {
     fault = Glyph(0);
     for (size_t i = 0; fault.empty() && i < codepoints.size(); ++i) {
       const std::optional<uint32_t> glyph = GlyphFor(codepoints[i]);
-      if (!glyph) return "cmap: the lookup of " + Hex(static_cast<uint32_t>(codepoints[i])) +
-                         " leads outside the file";
+      if (!glyph)
+        return "cmap: the lookup of " + Hex(static_cast<uint32_t>(codepoints[i])) +
+               " leads outside the file";
       if (*glyph >= numGlyphs_) {
         return "cmap maps " + Hex(static_cast<uint32_t>(codepoints[i])) + " to glyph " +
                std::to_string(*glyph) + ", past the last glyph";
@@ -96,10 +95,9 @@ class Checker {
     if (version != 0x00010000u && version != 0x74727565u /* true */) return "not a TrueType file";
     const uint32_t tables = in_.U16(4);
     if (!in_.Has(12, uint64_t{tables} * 16)) return "table directory cut off";
-    const std::pair<const char*, Table*> wanted[] = {{"cmap", &cmap_}, {"head", &head_},
-                                                     {"hhea", &hhea_}, {"hmtx", &hmtx_},
-                                                     {"maxp", &maxp_}, {"loca", &loca_},
-                                                     {"glyf", &glyf_}};
+    const std::pair<const char*, Table*> wanted[] = {
+        {"cmap", &cmap_}, {"head", &head_}, {"hhea", &hhea_}, {"hmtx", &hmtx_},
+        {"maxp", &maxp_}, {"loca", &loca_}, {"glyf", &glyf_}};
     for (uint32_t i = 0; i < tables; ++i) {
       const uint64_t record = 12 + uint64_t{i} * 16;
       const uint64_t at = in_.U32(record + 8), length = in_.U32(record + 12);
@@ -175,7 +173,8 @@ class Checker {
     } else if (format_ == 6) {
       const uint32_t first = d.U16(map + 6), count = d.U16(map + 8);
       const auto cp = static_cast<uint32_t>(codepoint);
-      if (cp >= first && cp < first + count) glyph = d.U16(uint64_t{map} + 10 + uint64_t{cp - first} * 2);
+      if (cp >= first && cp < first + count)
+        glyph = d.U16(uint64_t{map} + 10 + uint64_t{cp - first} * 2);
     } else if (format_ == 4) {
       if (codepoint > 0xffff) return 0;
       const uint32_t segments = d.U16(map + 6) >> 1;
@@ -199,8 +198,8 @@ class Checker {
       if (cp >= start && cp <= last) {
         const uint32_t offset = d.U16(map + 14 + segments * 6 + 2 + 2 * item);
         if (offset == 0) {
-          glyph = (cp + static_cast<uint32_t>(d.S16(map + 14 + segments * 4 + 2 + 2 * item))) &
-                  0xffff;
+          glyph =
+              (cp + static_cast<uint32_t>(d.S16(map + 14 + segments * 4 + 2 + 2 * item))) & 0xffff;
         } else {
           glyph = d.U16(offset + (cp - start) * 2 + map + 14 + segments * 6 + 2 + 2 * item);
         }
@@ -352,8 +351,8 @@ class Checker {
     return {};
   }
 
-  std::string Compound(const std::string& name, uint64_t at, uint64_t end, int depth,
-                       int& visits, std::optional<Box>& extent) {
+  std::string Compound(const std::string& name, uint64_t at, uint64_t end, int depth, int& visits,
+                       std::optional<Box>& extent) {
     if (depth >= kMaxCompoundDepth) return name + ": component glyphs nested too deep";
     uint64_t p = at + 10;
     for (bool more = true; more;) {

@@ -7,11 +7,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <iterator>
-#include <optional>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <iterator>
+#include <optional>
 
 #include "app/render/decals.h"
 #include "app/render/font_bake.h"
@@ -33,7 +33,7 @@ namespace {
 constexpr uint64_t kEvictEveryFrames = 60;
 
 enum Attribute : GLuint { kPosition = 0, kSecond = 1, kThird = 2 };
-constexpr int kSpriteDrawState = 8;  // the sky, the blob shadows and the sprites share one
+constexpr int kSpriteDrawState = 8;   // the sky, the blob shadows and the sprites share one
 constexpr size_t kDrawStateKeys = 9;  // the lit ones: kind * 4 + blended * 2 + untextured
 
 struct LitUniforms {
@@ -44,7 +44,7 @@ struct LitUniforms {
 struct LitProgram {
   GLuint id = 0;
   LitUniforms u{};
-  uint64_t frameSet = 0;     // the frame whose light and camera its uniforms hold
+  uint64_t frameSet = 0;  // the frame whose light and camera its uniforms hold
 };
 
 // The two builds of the lit shader: textured, and plain colour (kerbs included, by a uniform).
@@ -137,7 +137,7 @@ struct Renderer::State {
   DecalBatch decals;
   uint64_t frame = 0;
   uint64_t meshIdleFrames = 300;
-  int programBuilds = 0;  // since Init
+  int programBuilds = 0;                       // since Init
   std::bitset<kDrawStateKeys> drawStatesSeen;  // since Init, see CountDrawState
   RenderStats stats;
 
@@ -176,11 +176,12 @@ bool Renderer::State::BuildLit(LitKind kind) {
   ++programBuilds;
   if (program.id == 0) return false;
   const auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
-  program.u = {at("uMvp"),           at("uNormalMatrix"),  at("uBaseColor"), at("uShadowColor"),
-               at("uUseShadowColor"), at("uLightDirection"), at("uLightColor"), at("uAmbient"),
-               at("uAddIntensity"),  at("uDiffuse"),       at("uAddTex"),    at("uEdgeColor"),
-               at("uEdgeWidth"),     at("uKerbs"),         at("uRim"),       at("uBlob"),
-               at("uViewForward")};
+  program.u = {at("uMvp"),         at("uNormalMatrix"),   at("uBaseColor"),
+               at("uShadowColor"), at("uUseShadowColor"), at("uLightDirection"),
+               at("uLightColor"),  at("uAmbient"),        at("uAddIntensity"),
+               at("uDiffuse"),     at("uAddTex"),         at("uEdgeColor"),
+               at("uEdgeWidth"),   at("uKerbs"),          at("uRim"),
+               at("uBlob"),        at("uViewForward")};
   glUseProgram(program.id);
   glUniform1i(program.u.diffuse, 0);
   glUniform1i(program.u.addTex, 1);
@@ -335,8 +336,10 @@ void Renderer::State::DrawMeshes(const FrameDraw& frameDraw, bool sky) {
   const LightDesc& light = frameDraw.light;
   const float length = glm::length(light.direction);
   const glm::vec3 direction = length > 0 ? light.direction / length : glm::vec3(0, -1, 0);
-  frameLight = {direction, Rgb(light.color) * light.intensity,
-                {light.ambient.r, light.ambient.g, light.ambient.b}, cameraForward};
+  frameLight = {direction,
+                Rgb(light.color) * light.intensity,
+                {light.ambient.r, light.ambient.g, light.ambient.b},
+                cameraForward};
   glEnableVertexAttribArray(kPosition);
   glEnableVertexAttribArray(kSecond);
   glEnableVertexAttribArray(kThird);

@@ -22,8 +22,8 @@ struct RenderStats {
   int triangles = 0;      // mesh triangles
   int spriteBatches = 0;  // draw calls for UI, text and particles
   int spriteTriangles = 0;
-  int meshUploads = 0;   // since Init
-  int textureLoads = 0;  // since Init
+  int meshUploads = 0;    // since Init
+  int textureLoads = 0;   // since Init
   int programBuilds = 0;  // since Init: GL programs compiled and linked
   int newDrawStates = 0;  // this frame: draw states first met (see Renderer::State)
   size_t cachedMeshes = 0;

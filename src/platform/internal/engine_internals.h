@@ -62,7 +62,7 @@ class TweenManager {
   TweenId PeekNextId() const { return nextId_; }
   // Runs `callback`; every tween it starts gets `leftover` seconds of head start this frame.
   void RunHandingOn(float leftover, const std::function<void()>& callback);
-  Tween* Find(TweenId id);  // a live tween or sequence step
+  Tween* Find(TweenId id);         // a live tween or sequence step
   Tween* FindManaged(TweenId id);  // a live tween of the manager's own, not in a sequence
 
  private:

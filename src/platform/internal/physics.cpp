@@ -91,9 +91,12 @@ bool BoxesOverlap(const WorldShape& a, const WorldShape& b) {
 // The collider's own size: a sphere's radius (in x), a box's size.
 glm::vec3 OwnSize(const Collider& c) {
   switch (c.GetShape()) {
-    case Collider::Shape::Sphere: return glm::vec3(static_cast<const SphereCollider&>(c).radius, 0, 0);
-    case Collider::Shape::Box: return static_cast<const BoxCollider&>(c).size;
-    case Collider::Shape::Unknown: break;
+    case Collider::Shape::Sphere:
+      return glm::vec3(static_cast<const SphereCollider&>(c).radius, 0, 0);
+    case Collider::Shape::Box:
+      return static_cast<const BoxCollider&>(c).size;
+    case Collider::Shape::Unknown:
+      break;
   }
   return glm::vec3(0.0f);
 }

@@ -173,9 +173,9 @@ bool ReadValue(const json& j, int32_t& out, LoadContext& ctx) {
   constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
   constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
   // An unsigned literal past the int64 range must not be read through int64.
-  const bool fits = j.is_number_unsigned()
-                        ? j.get<uint64_t>() <= static_cast<uint64_t>(kMax)
-                        : j.is_number_integer() && j.get<int64_t>() >= kMin && j.get<int64_t>() <= kMax;
+  const bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= static_cast<uint64_t>(kMax)
+                                           : j.is_number_integer() && j.get<int64_t>() >= kMin &&
+                                                 j.get<int64_t>() <= kMax;
   if (!fits) {
     LoadExpected(ctx, "a 32-bit integer", j);
     return false;

@@ -100,8 +100,8 @@ glm::mat4 AffineProduct(const glm::mat4& parent, const glm::mat4& local) {
   for (int i = 0; i < 3; ++i) {
     result[i] = parent[0] * local[i][0] + parent[1] * local[i][1] + parent[2] * local[i][2];
   }
-  result[3] = parent[0] * local[3][0] + parent[1] * local[3][1] + parent[2] * local[3][2] +
-              parent[3];
+  result[3] =
+      parent[0] * local[3][0] + parent[1] * local[3][1] + parent[2] * local[3][2] + parent[3];
   return result;
 }
 
