@@ -170,7 +170,11 @@ TEST(Uploader, AnEventLeavesTheQueueOnlyOnceItsBatchIsAcknowledged) {
       Uploader up(
           *queue, collector.Address(), Id(77), [] { return UploadGate::Send; }, Quick());
       up.Notify();
-      EXPECT_TRUE(Eventually([&] { return queue->Size() == 0; }));
+      // The uploader counts a batch just after it leaves the queue: wait for both.
+      EXPECT_TRUE(Eventually([&] {
+        const UploadStats& stats = up.Stats();
+        return queue->Size() == 0 && stats.sent + stats.refused == 10;
+      }));
       EXPECT_EQ(up.Stats().refused, c.refused);
       EXPECT_EQ(up.Stats().sent, static_cast<int64_t>(c.stored));
     }
