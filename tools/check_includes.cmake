@@ -12,7 +12,7 @@ if(NOT DEFINED SRC)
 endif()
 
 # Lowest first.
-set(order platform vocab data core services runner chain finale ui game app)
+set(order platform vocab data core services runner chain finale ui shop game app)
 
 get_filename_component(SRC "${SRC}" ABSOLUTE)
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)

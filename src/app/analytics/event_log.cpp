@@ -80,6 +80,11 @@ void EventLog::Progression(lp::ProgressionStatus status, const std::string& prog
 
 void EventLog::Design(const std::string& eventId) { Append("design", Field("eventId", eventId)); }
 
+void EventLog::Purchase(const std::string& item, int price, int moneyAfter) {
+  Append("purchase", Field("item", item) + ",\"price\":" + std::to_string(price) +
+                         ",\"money_after\":" + std::to_string(moneyAfter));
+}
+
 void EventLog::Ad(lp::AdAction action, lp::AdType type, const std::string& adNetwork,
                   const std::string& placement) {
   Append("ad", Field("action", lp::NameOf(action)) + "," + Field("adType", lp::NameOf(type)) + "," +

@@ -24,6 +24,7 @@ class EventLog final : public lp::AnalyticsService {
   void Initialize() override;
   void Progression(lp::ProgressionStatus status, const std::string& progression) override;
   void Design(const std::string& eventId) override;
+  void Purchase(const std::string& item, int price, int moneyAfter) override;
   void Ad(lp::AdAction action, lp::AdType type, const std::string& adNetwork,
           const std::string& placement) override;
 

@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <istream>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -15,10 +16,17 @@ struct LevelFunnel {
   int interstitialShows = 0, interstitialClicks = 0;
 };
 
+// What the shop sold of one skin.
+struct SkinSales {
+  int sold = 0;
+  int64_t coins = 0;  // spent on it in all
+};
+
 struct Funnel {
   std::map<int, LevelFunnel> levels;          // by level number
   std::map<std::string, int> placementShows;  // ad shows by placement
   std::map<std::string, int> sessions;        // event count by session id
+  std::map<std::string, SkinSales> sales;     // shop purchases by skin id
   int events = 0;
   int malformed = 0;  // lines that are not an event record; skipped
 };
