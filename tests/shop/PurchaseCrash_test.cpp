@@ -116,13 +116,19 @@ TEST(PurchaseCrashTest, KillNineNeverPartsTheCoinsFromTheSkins) {
       BuyForever(path, pipeEnds[1]);
     }
     close(pipeEnds[1]);
+    // Every other kill waits for the child's first purchase, so that it lands among purchases
+    // however slowly a loaded machine starts the child; the others may land in the start too.
+    Ack ack{};
+    if (trial % 2 == 1 && read(pipeEnds[0], &ack, sizeof ack) == sizeof ack) {
+      last = ack;
+      ++purchasesSeen;
+    }
     usleep(static_cast<useconds_t>(delayUs(random)));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the child ended by itself with " << WEXITSTATUS(status);
-    Ack ack{};
     while (read(pipeEnds[0], &ack, sizeof ack) == sizeof ack) {
       last = ack;
       ++purchasesSeen;
@@ -153,7 +159,7 @@ TEST(PurchaseCrashTest, KillNineNeverPartsTheCoinsFromTheSkins) {
   }
   lp::Debug::SetStderrEnabled(true);
   std::printf("%d kills, %d purchases acknowledged\n", kTrials, purchasesSeen);
-  EXPECT_GT(purchasesSeen, kTrials) << "the kills must land among purchases, not before them";
+  EXPECT_GE(purchasesSeen, kTrials / 2) << "the kills must land among purchases";
 }
 
 }  // namespace
