@@ -214,14 +214,14 @@ void ShopUI::BuildCards(lp::SceneObject& layer) {
     const float y = 690.0f - 265.0f * static_cast<float>(index / kColumns);
     ++index;
     const CardState state = StateOf(skin);
-    json card = Rect("Card_" + skin.id, x, y, 310, 250);
+    json card = Rect("Slot_" + skin.id, x, y, 310, 250);
     if (skin.id == selected_)
       card["children"].push_back(ImageNode("Selected", 0, 0, 334, 274, "UI/rounded", "#ffd23f"));
     const json back = state == CardState::Equipped       ? json(kGreen)
                       : state == CardState::TooExpensive ? json({0.55, 0.53, 0.63, 0.75})
                                                          : json("#ffffff");
     card["children"].push_back(
-        ButtonNode(ImageNode("Button", 0, 0, 310, 250, "UI/rounded", back, true)));
+        ButtonNode(ImageNode("Card_" + skin.id, 0, 0, 310, 250, "UI/rounded", back, true)));
     lp::Color swatch = skin.swatch;
     if (state == CardState::TooExpensive) swatch.a = 0.55f;
     card["children"].push_back(ImageNode("Swatch", 0, 45, 110, 110, "UI/circle", ColorOf(swatch)));
@@ -243,7 +243,7 @@ void ShopUI::BuildCards(lp::SceneObject& layer) {
   for (const Skin& skin : catalog_.Skins())
     if (skin.kind == kind_) {
       const std::string id = skin.id;
-      Click(&layer, "Card_" + id + "/Button", [this, id] { Select(id); });
+      Click(&layer, "Slot_" + id + "/Card_" + id, [this, id] { Select(id); });
     }
 }
 

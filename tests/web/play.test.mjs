@@ -1,7 +1,8 @@
 // The web build in a phone-sized touch browser (Debian's Chromium through playwright-core):
 // the start screen, START tapped, a finger dragged sideways to steer, the run played to the
-// finish, the saved level and money read back after a reload, and the two failed loads (no
-// assets file, no WebGL) each ending in a message instead of a blank canvas.
+// finish, the saved level and money read back after a reload, a skin bought in the shop and
+// still worn after a reload, and the two failed loads (no assets file, no WebGL) each ending in
+// a message instead of a blank canvas.
 //
 // usage: node play.test.mjs SITE_DIR OUT_DIR   (screenshots and stats.json go to OUT_DIR)
 import assert from 'node:assert/strict';
@@ -246,6 +247,43 @@ async function checkPausedWhileHidden(page) {
   assert.equal(shown.phase, 'Play', 'the run goes on');
 }
 
+async function tapButton(page, name, timeoutMs = 5000) {
+  const s = await waitFor(page, `the button ${name}`, (st) => st.buttons && st.buttons[name], timeoutMs);
+  await page.touchscreen.tap(s.buttons[name][0], s.buttons[name][1]);
+}
+
+// The shop: in through the start screen's button, a skin bought and worn, the browser's back
+// gesture taken as the shop's back button (the page stays), and the skin still worn after a
+// reload. The player starts with 500 coins in the browser's storage.
+async function checkShop(browser) {
+  const context = await browser.newContext(phone);
+  await context.addInitScript(() => {
+    if (localStorage.getItem('lipchain/data_center') === null)
+      localStorage.setItem('lipchain/data_center', 's:{"keys":["Money"],"values":[500]}');
+  });
+  const page = await openGame(context, '');
+  await waitFor(page, 'the start screen', (s) => s.phase === 'Prepare' && s.startShown, 30000);
+  await tapButton(page, 'ShopButton');
+  await waitFor(page, 'the shop', (s) => s.scene === 'ShopScene' && s.buttons && s.buttons.Card_mint, 10000);
+  await tapButton(page, 'Card_mint');
+  await page.waitForTimeout(300);
+  await tapButton(page, 'Action');
+  const bought = await waitFor(page, 'the skin worn', (s) => s.skins.equipped.includes('"runner":"mint"'), 5000);
+  assert.equal(bought.money, 440, 'the skin cost its price');
+  assert.ok(bought.skins.owned.includes('"mint"'), `the skin is owned (${bought.skins.owned})`);
+  await page.screenshot({ path: path.join(outDir, 'web_shop.png') });
+  const address = page.url();
+  await page.goBack();
+  await waitFor(page, 'the play scene after the back gesture', (s) => s.scene === 'PlayScene' && s.startShown, 10000);
+  assert.equal(page.url(), address, 'the back gesture does not leave the page');
+  await page.reload();
+  await page.waitForFunction(() => window.lipchain && window.lipchain.ready, null, { timeout: 60000 });
+  const again = await waitFor(page, 'the start screen after the reload', (s) => s.phase === 'Prepare', 30000);
+  assert.equal(again.money, 440, 'the money after the purchase survives the reload');
+  assert.ok(again.skins.equipped.includes('"runner":"mint"'), `still worn after the reload (${again.skins.equipped})`);
+  await context.close();
+}
+
 async function checkSaved(context, after) {
   // A reload without the query: what shows is what was saved.
   const page = await openGame(context, '');
@@ -444,6 +482,7 @@ try {
   const restarted = await browser.newContext({ ...phone, storageState: path.join(outDir, 'storage.json') });
   await checkSaved(restarted, run.after);
   await restarted.close();
+  await checkShop(browser);
   await checkBadStorage(browser);
   await checkLoadingScreen(browser);
   await checkLayout(browser);
