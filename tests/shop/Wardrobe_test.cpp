@@ -63,6 +63,7 @@ class WardrobeTest : public ::testing::Test {
 };
 
 TEST(SkinCatalogTest, BrokenEntriesAreNotSoldAndThePlainLooksStayFree) {
+  lp::Debug::SetStderrEnabled(false);
   struct Case {
     const char* entry;
     const char* logged;
@@ -97,6 +98,7 @@ TEST(SkinCatalogTest, BrokenEntriesAreNotSoldAndThePlainLooksStayFree) {
   lp::LogCapture log;
   EXPECT_EQ(SkinCatalog::Parse("{nope", "file").Skins().size(), 2u);
   EXPECT_EQ(log.Errors().size(), 1u);
+  lp::Debug::SetStderrEnabled(true);
 }
 
 TEST_F(WardrobeTest, ATamperedStoreFallsBackToThePlainLookAndKeepsTheMoney) {
