@@ -50,10 +50,13 @@ void SkinDresser::Update() {
   const SkinCatalog catalog = SkinCatalog::Load();
   const Wardrobe wardrobe(catalog);
   lp::Engine& engine = lp::Engine::Get();
-  const std::string root = runnerModel.substr(0, runnerModel.find('/'));
-  lp::SceneObject* runner = engine.Find(root);
-  lp::Transform* model =
-      runner ? runner->GetTransform().Find(runnerModel.substr(root.size() + 1)) : nullptr;
+  // "Runner/Model": the first name is a scene root, the rest a path below it.
+  const size_t slash = runnerModel.find('/');
+  lp::SceneObject* runner = engine.Find(runnerModel.substr(0, slash));
+  lp::Transform* model = nullptr;
+  if (runner)
+    model = slash == std::string::npos ? &runner->GetTransform()
+                                       : runner->GetTransform().Find(runnerModel.substr(slash + 1));
   if (model)
     SkinDress::Apply(model->Owner(), wardrobe.EquippedSkin(SkinKind::Runner));
   else

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include "core/G.h"
 #include "data/TransformDictionary.h"
@@ -25,12 +26,29 @@ std::optional<std::string> Stored(std::string_view key) {
   return lp::Prefs::Backend().GetString(key).value_or(std::string());
 }
 
-void Restore(std::string_view key, const std::optional<std::string>& text) {
-  if (text)
-    lp::Prefs::SetString(key, *text);
-  else
-    lp::Prefs::DeleteKey(key);
-}
+// What a key held before a change, of either kind, to put back when the change cannot be saved.
+class Before {
+ public:
+  explicit Before(std::string_view key) : key_(key) {
+    const lp::PrefsBackend& store = lp::Prefs::Backend();
+    if (std::optional<std::string> text = store.GetString(key))
+      value_ = std::move(*text);
+    else if (std::optional<int32_t> number = store.GetInt(key))
+      value_ = *number;
+  }
+  void Restore() const {
+    if (const std::string* text = std::get_if<std::string>(&value_))
+      lp::Prefs::SetString(key_, *text);
+    else if (const int32_t* number = std::get_if<int32_t>(&value_))
+      lp::Prefs::SetInt(key_, *number);
+    else
+      lp::Prefs::DeleteKey(key_);
+  }
+
+ private:
+  std::string key_;
+  std::variant<std::monostate, int32_t, std::string> value_;
+};
 
 // Keeps an entry that cannot be read under "<key>_unreadable", so the next save, which writes
 // the entry anew, never destroys what the player had.
@@ -140,8 +158,8 @@ PurchaseResult Wardrobe::Buy(std::string_view id) {
   if (!G::dc.HasEnoughMoney(skin->price)) return PurchaseResult::TooExpensive;
 
   const ItemDictionary itemsBefore = G::dc.items;
-  const std::optional<std::string> recordBefore = Stored(GameKeys::DATA_CENTER);
-  const std::optional<std::string> ownedBefore = Stored(kOwnedKey);
+  const Before recordBefore(GameKeys::DATA_CENTER);
+  const Before ownedBefore(kOwnedKey);
   G::dc.UseMoney(skin->price);
   owned_.insert(skin->id);
   // Both keys go into the store's one pending change set, so the one Save() below writes the
@@ -151,8 +169,8 @@ PurchaseResult Wardrobe::Buy(std::string_view id) {
   if (!lp::Prefs::SaveOrLog("the purchase of '" + skin->id + "'")) {
     G::dc.items = itemsBefore;
     owned_.erase(skin->id);
-    Restore(GameKeys::DATA_CENTER, recordBefore);
-    Restore(kOwnedKey, ownedBefore);
+    recordBefore.Restore();
+    ownedBefore.Restore();
     return PurchaseResult::NotSaved;
   }
   lp::Analytics::Purchase(skin->id, skin->price, G::dc.GetMoney());
@@ -163,13 +181,13 @@ EquipResult Wardrobe::Equip(std::string_view id) {
   const Skin* skin = catalog_.Find(id);
   if (!skin) return EquipResult::UnknownSkin;
   if (!Owns(id)) return EquipResult::NotOwned;
-  const std::optional<std::string> before = Stored(kEquippedKey);
+  const Before before(kEquippedKey);
   std::string& slot = equipped_[Slot(skin->kind)];
   std::string previous = std::exchange(slot, skin->id);
   lp::Prefs::SetString(kEquippedKey, EquippedText());
   if (!lp::Prefs::SaveOrLog("the skin worn")) {
     slot = std::move(previous);
-    Restore(kEquippedKey, before);
+    before.Restore();
     return EquipResult::NotSaved;
   }
   return EquipResult::Equipped;

@@ -194,6 +194,12 @@ TEST_F(WardrobeTest, APurchaseTheStoreCannotSaveChangesNothing) {
   EXPECT_EQ(wardrobe.Equip("berry"), EquipResult::NotSaved);
   EXPECT_EQ(wardrobe.Equipped(SkinKind::Lips), "classic_lips");
   EXPECT_FALSE(refusing.mem.HasKey(Wardrobe::kEquippedKey));
+
+  // A record that was not even text (kept aside by the money's own load) is put back as it was.
+  refusing.mem.SetInt(GameKeys::DATA_CENTER, 7);
+  EXPECT_EQ(wardrobe.Buy("mint"), PurchaseResult::NotSaved);
+  EXPECT_EQ(refusing.mem.GetInt(GameKeys::DATA_CENTER), 7);
+  EXPECT_EQ(G::dc.GetMoney(), 100);
 }
 
 }  // namespace
