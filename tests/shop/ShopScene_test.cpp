@@ -6,6 +6,8 @@
 
 #include "chain/Lip.h"
 #include "core/G.h"
+#include "core/Messages.h"
+#include "core/Toast.h"
 #include "game/GameManager.h"
 #include "platform/rendering.h"
 #include "platform/resources.h"
@@ -74,6 +76,49 @@ TEST_F(ShopSceneTest, TheActionButtonBuysWhatCanBePaidAndWearsIt) {
   const float before = preview->GetTransform().GetChild(0)->LocalEulerAngles().y;
   Step(10);
   EXPECT_NE(preview->GetTransform().GetChild(0)->LocalEulerAngles().y, before);
+}
+
+// Saves nothing, as a full disk; reads and writes the fixture's store.
+class RefusingPrefs final : public lp::PrefsBackend {
+ public:
+  explicit RefusingPrefs(lp::MemoryPrefs& mem) : mem_(mem) {}
+  std::optional<int32_t> GetInt(std::string_view key) const override { return mem_.GetInt(key); }
+  std::optional<std::string> GetString(std::string_view key) const override {
+    return mem_.GetString(key);
+  }
+  bool HasKey(std::string_view key) const override { return mem_.HasKey(key); }
+  void SetInt(std::string_view key, int32_t value) override { mem_.SetInt(key, value); }
+  void SetString(std::string_view key, std::string_view value) override {
+    mem_.SetString(key, value);
+  }
+  void DeleteKey(std::string_view key) override { mem_.DeleteKey(key); }
+  void DeleteAll() override { mem_.DeleteAll(); }
+  bool Save() override { return false; }
+
+ private:
+  lp::MemoryPrefs& mem_;
+};
+
+TEST_F(ShopSceneTest, APurchaseTheStoreRefusesShowsAToastAndChangesNothing) {
+  StoreMoney(100);
+  ShopUI* shop = OpenShop();
+  ASSERT_NE(shop, nullptr);
+  RefusingPrefs refusing(prefs());
+  lp::Prefs::SetBackend(&refusing);
+  shop->Select("mint");
+  shop->Act();
+  Step(20);
+  lp::Prefs::SetBackend(&prefs());
+  EXPECT_EQ(G::dc.GetMoney(), 100);
+  EXPECT_FALSE(shop->Clothes()->Owns("mint"));
+  EXPECT_EQ(shop->Clothes()->Equipped(SkinKind::Runner), "classic");
+  EXPECT_EQ(prefs().GetString(GameKeys::DATA_CENTER), R"({"keys":["Money"],"values":[100]})");
+  Toast* toast = nullptr;
+  if (lp::SceneObject* object = lp::FindObject("Toast")) toast = object->GetComponent<Toast>();
+  ASSERT_NE(toast, nullptr);
+  ASSERT_TRUE(toast->toastText);
+  EXPECT_EQ(toast->toastText->text, Messages::NOT_SAVED);
+  EXPECT_TRUE(toast->Showing());
 }
 
 TEST_F(ShopSceneTest, BackReturnsToThePlaySceneAtTheStoredLevelWithTheStartScreen) {
