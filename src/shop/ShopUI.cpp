@@ -1,6 +1,7 @@
 // Building the shop's cards and buttons from the catalog and the wardrobe, and what they do.
 #include "shop/ShopUI.h"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -11,6 +12,7 @@
 #include "platform/game_time.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
+#include "platform/ui_rect.h"
 #include "platform/ui_widgets.h"
 #include "services/AudioManager.h"
 #include "shop/SkinDresser.h"
@@ -29,6 +31,7 @@ constexpr const char* kInk = "#2a2340";
 constexpr const char* kGrey = "#8c88a0";
 constexpr const char* kSource = "shop scene";
 constexpr int kColumns = 3;
+constexpr glm::vec2 kReference{1080.0f, 1920.0f};
 
 json Rect(const std::string& name, float x, float y, float w, float h) {
   return {{"name", name},
@@ -113,6 +116,8 @@ void ShopUI::Start() {
 }
 
 void ShopUI::Update() {
+  // A phone turned, or a window resized: the layout is fitted to the new canvas.
+  if (CanvasSize() != fittedTo_) FitLayer();
   turned_ = std::fmod(turned_ + turnSpeed * lp::Time::DeltaTime(), 360.0f);
   if (lp::SceneObject* preview = preview_.Get())
     for (lp::Transform* model : preview->GetTransform().Children())
@@ -175,19 +180,54 @@ void ShopUI::Back() {
   lp::Engine::Get().LoadScene(Scenes::PLAY_SCENE);
 }
 
+// The layout is drawn on the reference screen (1080x1920, origin bottom-left) and shown on a
+// layer of that size, centred on the canvas and shrunk to fit: a narrow phone sees all of it.
 void ShopUI::Rebuild() {
   if (lp::SceneObject* old = dynamic_.Get()) lp::Destroy(old);
-  json root = Rect("Dynamic", 0, 0, 1080, 1920);
-  root["components"][0]["anchorMin"] = {0, 0};
-  root["components"][0]["anchorMax"] = {1, 1};
+  json root = Rect("Dynamic", 0, 0, kReference.x, kReference.y);
   const std::vector<lp::SceneObject*> made =
       lp::BuildObjects(json::array({root}), &Owner().GetTransform(), kSource);
   if (made.empty()) return;
   lp::SceneObject& dynamic = *made.front();
   dynamic_ = &dynamic;
+  // Drawn under the toast, which has to stay on top.
+  if (lp::Transform* toast = Owner().GetTransform().Find("Toast")) toast->SetAsLastSibling();
+  FitLayer();
+  json top = json::array();
+  top.push_back(TextNode("Title", 540, 1800, 500, 120, "SHOP", 84, "#ffffff"));
+  json back = ButtonNode(
+      ImageNode("BackButton", 130, 1800, 200, 110, "UI/button", json({0.0, 0.0, 0.0, 0.35}), true));
+  back["children"].push_back(TextNode("Label", 0, 0, 200, 110, "BACK", 48, "#ffffff"));
+  top.push_back(back);
+  BuildIn(dynamic, top);
+  Click(&dynamic, "BackButton", [this] { Back(); });
   BuildCards(dynamic);
   BuildActionButton(dynamic);
   RebuildPreview();
+}
+
+glm::vec2 ShopUI::CanvasSize() const {
+  const auto* rect = GetComponent<lp::RectTransform>();
+  return rect ? rect->sizeDelta : kReference;
+}
+
+void ShopUI::FitLayer() {
+  lp::SceneObject* layer = dynamic_.Get();
+  if (!layer) return;
+  const glm::vec2 size = CanvasSize();
+  const float fit = std::min({1.0f, size.x / kReference.x, size.y / kReference.y});
+  layer->GetTransform().SetLocalPosition({size.x * 0.5f, size.y * 0.5f, 0});
+  layer->GetTransform().SetLocalScale({fit, fit, 1});
+  fittedTo_ = size;
+}
+
+// Builds nodes placed on the reference screen into the layer, whose origin is its centre.
+void ShopUI::BuildIn(lp::SceneObject& layer, json nodes) {
+  for (json& node : nodes) {
+    node["position"][0] = node["position"][0].get<float>() - kReference.x * 0.5f;
+    node["position"][1] = node["position"][1].get<float>() - kReference.y * 0.5f;
+  }
+  lp::BuildObjects(nodes, &layer.GetTransform(), kSource);
 }
 
 void ShopUI::BuildCards(lp::SceneObject& layer) {
@@ -237,7 +277,7 @@ void ShopUI::BuildCards(lp::SceneObject& layer) {
                                            40));
     nodes.push_back(card);
   }
-  lp::BuildObjects(nodes, &layer.GetTransform(), kSource);
+  BuildIn(layer, std::move(nodes));
   Click(&layer, "Tab_runner", [this] { ShowKind(SkinKind::Runner); });
   Click(&layer, "Tab_lips", [this] { ShowKind(SkinKind::Lips); });
   for (const Skin& skin : catalog_.Skins())
@@ -268,7 +308,7 @@ void ShopUI::BuildActionButton(lp::SceneObject& layer) {
                                           state == CardState::TooExpensive ? 44 : 64, "#ffffff"));
   }
   nodes.push_back(button);
-  lp::BuildObjects(nodes, &layer.GetTransform(), kSource);
+  BuildIn(layer, std::move(nodes));
   Click(&layer, "Action", [this] { Act(); });
 }
 

@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 
+#include <glm/vec2.hpp>
+#include <nlohmann/json.hpp>
+
 #include "platform/component.h"
 #include "platform/object.h"
 #include "platform/scene_object.h"
@@ -43,6 +46,9 @@ class ShopUI : public lp::Component {
   void BuildCards(lp::SceneObject& canvas);
   void BuildActionButton(lp::SceneObject& canvas);
   void RebuildPreview();
+  glm::vec2 CanvasSize() const;
+  void FitLayer();
+  void BuildIn(lp::SceneObject& layer, nlohmann::json nodes);
 
   SkinCatalog catalog_;
   std::unique_ptr<Wardrobe> wardrobe_;
@@ -51,4 +57,5 @@ class ShopUI : public lp::Component {
   lp::Weak<lp::SceneObject> dynamic_;  // the cards, labels and buttons that show the state
   lp::Weak<lp::SceneObject> preview_;
   float turned_ = 0;
+  glm::vec2 fittedTo_{0, 0};  // the canvas size the layer was last fitted to
 };
