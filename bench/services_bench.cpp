@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/analytics/event_log.h"
+#include "app/analytics/event_queue.h"
 #include "game_setup.h"
 #include "platform/ads.h"
 #include "platform/engine.h"
@@ -139,5 +140,23 @@ void BM_AnalyticsAppendOneEvent(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_AnalyticsAppendOneEvent);
+
+// The same event also queued for the collector, as the desktop game records every event: what
+// the thread that sends it (the frame, or the ad service's) pays; the upload is another thread's.
+void BM_AnalyticsAppendAndQueueOneEvent(benchmark::State& state) {
+  const auto dir = std::filesystem::temp_directory_path() / "lipchain_bench_analytics_queue";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  {
+    auto queue = lipchain::EventQueue::Open((dir / "queue.db").string(), 1 << 30);
+    lipchain::EventLog log((dir / "analytics.jsonl").string());
+    log.SetForward(
+        [&queue](const std::string& id, const std::string& json) { queue->Push(id, json); });
+    for (auto _ : state)
+      log.Ad(lp::AdAction::Show, lp::AdType::RewardedVideo, "12", "AdTriple_Reward");
+  }
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_AnalyticsAppendAndQueueOneEvent);
 
 }  // namespace

@@ -11,8 +11,9 @@ if(NOT DEFINED SRC)
   message(FATAL_ERROR "pass -DSRC=<path to src>")
 endif()
 
-# Lowest first.
-set(order platform vocab data core services runner chain finale ui shop game app)
+# Lowest first. The collector is a service of its own: it includes nothing of the game, and the
+# game's uploader includes only its wire format.
+set(order collector platform vocab data core services runner chain finale ui shop game app)
 
 get_filename_component(SRC "${SRC}" ABSOLUTE)
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(fuzz_scene fuzz_track fuzz_save_record fuzz_font)
+((${#targets[@]})) || targets=(fuzz_scene fuzz_track fuzz_save_record fuzz_font fuzz_collector_batch)
 
 cmake --preset fuzz >/dev/null
 cmake --build build/fuzz -j"${FUZZ_BUILD_JOBS:-8}" --target "${targets[@]}"
@@ -21,6 +21,7 @@ seed() {
     fuzz_track) ls assets/level/*.json ;;
     fuzz_save_record) ls assets/game_data.json ;;
     fuzz_font) ls assets/fonts/*.ttf ;;
+    fuzz_collector_batch) ;;
   esac
 }
 
@@ -33,6 +34,9 @@ for target in "${targets[@]}"; do
   if [ "$target" = fuzz_save_record ]; then
     printf '{"keys":["Money"],"values":[250]}' >"$corpus/seed_record"
     printf '{"keys":["Money","Gem"],"values":[2147483647,-3]}' >"$corpus/seed_record2"
+  fi
+  if [ "$target" = fuzz_collector_batch ]; then
+    printf '%s' '{"player_id":"0123456789abcdef0123456789abcdef","events":[{"event_id":"00000000000000000000000000000001","session":"00112233aabbccdd","time_ms":1798192700000,"level":3,"kind":"ad","action":"show","adType":"interstitial","adNetwork":"3","placement":"Interstitial"},{"event_id":"00000000000000000000000000000002","session":"00112233aabbccdd","time_ms":1798192700001,"level":0,"kind":"init","build":["0.1.0(1)",""]},{"event_id":"00000000000000000000000000000003","session":"00112233aabbccdd","time_ms":1798192700002,"level":3,"kind":"level","result":"won"}]}' >"$corpus/seed_batch"
   fi
   echo "== $target for ${seconds}s"
   if ! "build/fuzz/fuzz/$target" "$corpus" -max_total_time="$seconds" -timeout=20 \

@@ -7,7 +7,7 @@ set -euo pipefail
 
 play=(
   cmake ninja-build g++ pkg-config
-  nlohmann-json3-dev libglm-dev libsqlite3-dev libstb-dev
+  nlohmann-json3-dev libglm-dev libsqlite3-dev libstb-dev libcpp-httplib-dev
   libsdl2-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   fonts-dejavu-core
   clang libclang-rt-14-dev
@@ -16,7 +16,8 @@ play=(
 build=(libgtest-dev libgmock-dev libbenchmark-dev)
 # The web build: emscripten, fonttools to cut the fonts down, flac for the sounds.
 web=(emscripten python3-fonttools flac)
-tests=("${web[@]}" chromium)
+# The analytics path's end-to-end test runs a real ClickHouse.
+tests=("${web[@]}" chromium clickhouse-server clickhouse-client curl procps python3)
 
 case "${1:-all}" in
   play) packages=("${play[@]}" "${build[@]}") ;;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the debug build, the
-# address+undefined sanitizer build, the thread sanitizer build, a compile of the engine and game
+# address+undefined sanitizer build, the thread sanitizer build, the analytics path end to end
+# on a real ClickHouse, a compile of the engine and game
 # code with the web toolchain, a short run of each fuzz target, and the web build played in a
 # headless phone browser.
 set -euo pipefail
@@ -16,11 +17,14 @@ for preset in debug asan tsan; do
   ctest --test-dir "build/$preset" -j"$jobs" --output-on-failure
 done
 
+echo "== analytics end to end (ClickHouse, collector, two dozen players)"
+bash tests/analytics/end_to_end.sh build/debug
+
 echo "== web toolchain compile"
 bash tools/web_compile.sh
 
 echo "== fuzz targets, ${LIPCHAIN_FUZZ_SECONDS:-30} s each"
-# LIPCHAIN_FUZZ_TARGETS may name fewer targets (all four by default).
+# LIPCHAIN_FUZZ_TARGETS may name fewer targets (all five by default).
 # shellcheck disable=SC2086
 FUZZ_BUILD_JOBS=$jobs bash tools/fuzz.sh "${LIPCHAIN_FUZZ_SECONDS:-30}" ${LIPCHAIN_FUZZ_TARGETS:-}
 

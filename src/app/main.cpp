@@ -32,10 +32,14 @@ int main(int argc, char** argv) {
     lp::Resources::SetAssetRoot(FindAssetDir(options->assetDir));
     return RunLevelCheck(std::cout);
   }
-  if (options->report)
-    return RunReport(
-        AnalyticsPath(options->dataDir.empty() ? lp::DefaultDataDir() : options->dataDir),
-        std::cout);
+  if (options->report && !options->clickhouse.empty())
+    return RunClickHouseReport(options->clickhouse, options->database, std::cout);
+  if (options->report) {
+    const std::string dataDir = options->dataDir.empty() ? lp::DefaultDataDir() : options->dataDir;
+    const int status = RunReport(AnalyticsPath(dataDir), std::cout);
+    PrintQueueState(QueuePath(dataDir), std::cout);
+    return status;
+  }
   if (!options->shop.empty()) {
     const int status = RunShopCommands(*options, std::cout);
     // Alone, the commands are the whole run; a refused one stops the run they were to set up.

@@ -81,8 +81,14 @@ const char* HelpText() {
          "  --press-rewarded N    headless or screenshot: at frame N, press a rewarded-ad button\n"
          "                        (asks AdsManager for \"AdTriple_Reward\" with a reward "
          "callback)\n"
-         "  --report              print the per-level analytics funnel from analytics.jsonl in\n"
-         "                        the data folder, then quit\n"
+         "  --report              print the analytics report (funnel per level, day-1 and day-7\n"
+         "                        retention, ads per player-day) from analytics.jsonl in the\n"
+         "                        data folder, then quit\n"
+         "  --collector URL       send the analytics events to a lipchain-collector in the\n"
+         "                        background (queued in the data folder until acknowledged)\n"
+         "  --clickhouse URL      with --report: report over every player's events in\n"
+         "                        ClickHouse instead of the local log\n"
+         "  --database DB         the ClickHouse database (default lipchain)\n"
          "  --verbose             print every log line, not only warnings and errors\n"
          "  --help                this text\n";
 }
@@ -193,12 +199,46 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!number(o.pressRewardedAt, 1)) return std::nullopt;
     } else if (a == "--report") {
       o.report = true;
+    } else if (a == "--collector" || a == "--clickhouse" || a == "--database") {
+      // The analytics path's options: checked apart from the game's.
+      std::string text;
+      if (!value(text) || !ParseAnalyticsOption(a, text, o, error)) return std::nullopt;
     } else {
       error = "unknown option: " + a;
       return std::nullopt;
     }
   }
+  if (!o.clickhouse.empty() && !o.report) {
+    error = "--clickhouse: only with --report (the game posts to a --collector)";
+    return std::nullopt;
+  }
   return o;
+}
+
+bool ParseAnalyticsOption(const std::string& name, const std::string& text, Options& o,
+                          std::string& error) {
+  auto isUrl = [](const std::string& t) {
+    const size_t host = t.rfind("http://", 0) == 0 ? 7 : t.rfind("https://", 0) == 0 ? 8 : 0;
+    return host > 0 && t.size() > host && t.find_first_of(" \t\r\n") == std::string::npos;
+  };
+  if (name == "--database") {
+    bool plain = !text.empty() && text.size() <= 64 && !(text[0] >= '0' && text[0] <= '9');
+    for (char c : text)
+      plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '_');
+    if (!plain) {
+      error = "--database: letters, digits and '_' only, not starting with a digit: " + text;
+      return false;
+    }
+    o.database = text;
+    return true;
+  }
+  if (!isUrl(text)) {
+    error = name + ": not an http:// or https:// address: " + text;
+    return false;
+  }
+  (name == "--collector" ? o.collector : o.clickhouse) = text;
+  return true;
 }
 
 }  // namespace lipchain

@@ -33,6 +33,11 @@ struct Options {
   std::optional<int> levels;  // headless: stop once this many levels have ended
   std::string panel;          // screenshot: a panel opened after the first frame (see --help)
   std::vector<std::string> shop;  // shop commands run on the data folder first: list, buy:ID, ...
+
+  // The analytics path.
+  std::string collector;              // where the uploader posts the queued events ("": nowhere)
+  std::string clickhouse;             // --report over ClickHouse's HTTP interface
+  std::string database = "lipchain";  // the ClickHouse database of the events table
 };
 
 // What --screenshot draws: without --frames the start screen, as a player first sees it (the
@@ -48,5 +53,8 @@ ScreenshotPlan PlanScreenshot(const Options& options);
 // Parses argv; on a bad option fills `error` and returns nothing.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 const char* HelpText();
+// --collector, --clickhouse and --database: false with a reason for a value that is not one.
+bool ParseAnalyticsOption(const std::string& name, const std::string& text, Options& options,
+                          std::string& error);
 
 }  // namespace lipchain

@@ -7,6 +7,9 @@
 #include <fstream>
 
 #include "app/analytics/event_log.h"
+#include "app/analytics/event_queue.h"
+#include "app/analytics/player_id.h"
+#include "app/analytics/uploader.h"
 #include "app/backends/data_dir.h"
 #include "app/backends/file_log_sink.h"
 #include "app/backends/log_haptics.h"
@@ -75,8 +78,7 @@ Session::Session(const Options& options) {
   }
   haptics_ = std::make_unique<lp::LogHaptics>();
   lp::Haptics::SetBackend(haptics_.get());
-  analytics_ = std::make_unique<EventLog>(AnalyticsPath(dataDir_));
-  lp::Analytics::SetService(analytics_.get());
+  StartAnalytics(options);
   if (options.ads != "off") {
     const TestAdConfig adConfig = AdConfigFor(options, dataDir_);
     if (!options.consent.empty()) {
@@ -97,12 +99,59 @@ Session::Session(const Options& options) {
   ok_ = true;
 }
 
+void Session::StartAnalytics(const Options& options) {
+  const std::string playerId = LoadOrCreatePlayerId(dataDir_);
+  analytics_ = std::make_unique<EventLog>(AnalyticsPath(dataDir_), playerId);
+  std::function<UploadGate()> gate = ConsentGate(options, dataDir_);
+  queue_ = EventQueue::Open(QueuePath(dataDir_));
+  if (queue_ && !options.collector.empty()) {
+    CollectorAddress address;
+    std::string error;
+    if (ParseCollectorUrl(options.collector, address, error))
+      uploader_ = std::make_unique<Uploader>(*queue_, address, playerId, gate);
+    else
+      lp::Debug::LogError(error + "; analytics stay queued on this device");
+  }
+  if (queue_) {
+    EventQueue* queue = queue_.get();
+    Uploader* uploader = uploader_.get();
+    analytics_->SetForward([queue, uploader, gate](const std::string& id, const std::string& json) {
+      // A player who declined keeps no queue for anyone to send.
+      if (gate() == UploadGate::Declined) return;
+      if (queue->Push(id, json) && uploader) uploader->Notify();
+    });
+  }
+  lp::Analytics::SetService(analytics_.get());
+}
+
+std::function<UploadGate()> ConsentGate(const Options& options, const std::string& dataDir) {
+  // Consent is asked by the ad service's dialog; without an ad service nothing asks.
+  if (options.ads == "off") return [] { return UploadGate::Send; };
+  const std::string file = AdConfigFor(options, dataDir).consentFile;
+  return [file] {
+    std::ifstream in(file);
+    int level = lp::AdConsent::LEVEL_UNKNOWN;
+    if (!(in >> level)) return UploadGate::Hold;
+    if (level == lp::AdConsent::LEVEL_PERSONALIZED) return UploadGate::Send;
+    if (level == lp::AdConsent::LEVEL_NON_PERSONALIZED) return UploadGate::Declined;
+    return UploadGate::Hold;
+  };
+}
+
+std::string QueuePath(const std::string& dataDir) {
+  return (fs::path(dataDir) / "analytics_queue.db").string();
+}
+
 Session::~Session() {
   engine_.reset();  // the ad manager lets go of the ad service's handlers here
   lp::Ads::SetService(nullptr);
   ads_.reset();
   lp::Analytics::SetService(nullptr);
+  // What is still queued gets a moment to go out; the rest waits for the next start.
+  if (uploader_) uploader_->Stop(std::chrono::milliseconds(1500));
+  uploader_.reset();
   analytics_.reset();
+  queue_.reset();
   lp::Debug::SetStderrMinimumLevel(lp::LogLevel::Info);
   if (prefs_) prefs_->SaveAtExit();
   lp::Prefs::SetBackend(nullptr);

@@ -3,6 +3,7 @@
 // make one session and then one engine.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,7 +20,10 @@ class LogHaptics;
 namespace lipchain {
 
 class EventLog;
+class EventQueue;
 class TestAdService;
+class Uploader;
+enum class UploadGate;
 
 class Session {
  public:
@@ -40,6 +44,9 @@ class Session {
   std::unique_ptr<lp::FileLogSink> logFile_;
   std::unique_ptr<lp::SqlitePrefs> prefs_;
   std::unique_ptr<lp::LogHaptics> haptics_;
+  void StartAnalytics(const Options& options);
+  std::unique_ptr<EventQueue> queue_;
+  std::unique_ptr<Uploader> uploader_;
   std::unique_ptr<EventLog> analytics_;
   std::unique_ptr<TestAdService> ads_;
   std::unique_ptr<lp::Engine> engine_;
@@ -51,6 +58,12 @@ std::string FindAssetDir(const std::string& fromOption);
 
 // The analytics event log of a data folder.
 std::string AnalyticsPath(const std::string& dataDir);
+// The queue of analytics events waiting for the collector.
+std::string QueuePath(const std::string& dataDir);
+// What the player's stored consent answer lets the analytics do: accepted sends, declined sends
+// nothing and keeps nothing queued, not answered yet keeps the events without sending them.
+// Without an ad service no consent is asked, and events are sent.
+std::function<UploadGate()> ConsentGate(const Options& options, const std::string& dataDir);
 // The test ad service's settings for these options (who answers its screens follows the mode:
 // the player in a window, nobody headless, frozen for a screenshot).
 TestAdConfig AdConfigFor(const Options& options, const std::string& dataDir);

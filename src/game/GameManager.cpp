@@ -28,6 +28,7 @@
 #include "services/AdsManager.h"
 #include "services/AudioManager.h"
 #include "services/GameHaptics.h"
+#include "services/SDKManager.h"
 #include "ui/PlayUI.h"
 #include "ui/SettingsUI.h"
 #include "vocab/Scenes.h"
@@ -149,6 +150,7 @@ void GameManager::ControlEnd(glm::vec2 pos) {
 
 void GameManager::GameStart() {
   if (playUI) playUI->HideTip();
+  if (gp != GamePhase::Play) SDKManager::LogLevelResult(lp::LevelOutcome::Started, curLevel);
   gp = GamePhase::Play;
 }
 

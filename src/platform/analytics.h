@@ -14,12 +14,17 @@ namespace lp {
 enum class ProgressionStatus { Start, Complete, Fail };
 enum class AdAction { Show, Clicked, RewardReceived };
 enum class AdType { RewardedVideo, Interstitial };
+// How a level went, as the game records it for its own reports (not an event of the analytics
+// service's own kinds): a start, then a win or a loss; a start with neither was left.
+enum class LevelOutcome { Started, Won, Lost };
 
 // Names used in logs and event records: "start", "complete", "fail"; "show", "clicked",
 // "reward_received"; "rewarded_video", "interstitial".
 const char* NameOf(ProgressionStatus status);
 const char* NameOf(AdAction action);
 const char* NameOf(AdType type);
+// "start", "won", "lost".
+const char* NameOf(LevelOutcome outcome);
 
 // The service's settings as the game sees them: the list of build texts is the service's own
 // (its length fixed by the service); the game only overwrites entries.
@@ -40,6 +45,8 @@ class AnalyticsService {
   // A skin bought in the shop: its id, what it cost and the money left. An event of the game's
   // own; a service that only forwards the named events ignores it.
   virtual void Purchase(const std::string& /*item*/, int /*price*/, int /*moneyAfter*/) {}
+  // The game's own level record; a service that only forwards the named events ignores it.
+  virtual void LevelResult(LevelOutcome /*outcome*/, int /*level*/) {}
 };
 
 // One event as a plain record; what MemoryAnalytics keeps and the event log writes.
@@ -65,6 +72,7 @@ class MemoryAnalytics final : public AnalyticsService {
   void Ad(AdAction action, AdType type, const std::string& adNetwork,
           const std::string& placement) override;
   void Purchase(const std::string& item, int price, int moneyAfter) override;
+  void LevelResult(LevelOutcome outcome, int level) override;
 
   AnalyticsSettings settings;
   int initializeCount = 0;
@@ -76,6 +84,12 @@ class MemoryAnalytics final : public AnalyticsService {
     friend bool operator==(const Sale&, const Sale&) = default;
   };
   std::vector<Sale> purchases;  // the game's own purchase records, kept apart from the events
+  struct Level {
+    LevelOutcome outcome;
+    int level;
+    friend bool operator==(const Level&, const Level&) = default;
+  };
+  std::vector<Level> levelResults;  // the game's own level records, kept apart from the events
 };
 
 namespace Analytics {
@@ -88,6 +102,7 @@ void Progression(ProgressionStatus status, const std::string& progression);
 void Design(const std::string& eventId);
 void Ad(AdAction action, AdType type, const std::string& adNetwork, const std::string& placement);
 void Purchase(const std::string& item, int price, int moneyAfter);
+void LevelResult(LevelOutcome outcome, int level);
 
 // internal: the lock and service behind the facade
 std::mutex& Lock();

@@ -73,5 +73,8 @@ void SDKManager::LogInterstitialOnClick(const std::string& curlevel, const std::
 void SDKManager::LogUnlock(const std::string& goodsNameAndCost) {
   lp::Analytics::Design(goodsNameAndCost);
 }
+void SDKManager::LogLevelResult(lp::LevelOutcome outcome, int32_t level) {
+  lp::Analytics::LevelResult(outcome, level);
+}
 
 LP_REGISTER_COMPONENT(SDKManager);

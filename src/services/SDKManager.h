@@ -2,9 +2,11 @@
 // analytics events. Class-level only: the component itself holds no state.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/ads.h"
+#include "platform/analytics.h"
 #include "platform/component.h"
 
 class SDKManager : public lp::Component {
@@ -41,4 +43,7 @@ class SDKManager : public lp::Component {
   static void LogInterstitial(const std::string& curlevel, const std::string& placement);
   static void LogInterstitialOnClick(const std::string& curlevel, const std::string& placement);
   static void LogUnlock(const std::string& goodsNameAndCost);
+  // The game's own record of a level's start, win or loss, kept for its reports beside the
+  // events above (which a plain-reward win never sends).
+  static void LogLevelResult(lp::LevelOutcome outcome, int32_t level);
 };

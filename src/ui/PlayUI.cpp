@@ -95,6 +95,7 @@ void PlayUI::WinUI(const std::string& heart) {
   if (winUI) winUI->SetActive(true);
   if (WinText) WinText->text = heart;
   m_iReward = ParseReward(heart);
+  RecordResult(lp::LevelOutcome::Won);
   GameHaptics::Play(lp::HapticType::Success);
   // The choice to skip the ad waits: hidden and locked until its reveal has ended, whatever
   // state the scene left it in.
@@ -130,6 +131,13 @@ void PlayUI::RevealNoThanks() {
       });
 }
 
+void PlayUI::RecordResult(lp::LevelOutcome outcome) {
+  // The fail sequence starts once per infected member; a level has one result.
+  if (resultRecorded_) return;
+  resultRecorded_ = true;
+  SDKManager::LogLevelResult(outcome, GameFlow::CurrentLevel());
+}
+
 void PlayUI::UnlockUITrue(const std::string& heart) {
   if (lp::SceneObject* panel = unlockui.Get()) {
     if (UNlockUI* unlock = panel->GetComponent<UNlockUI>()) {
@@ -144,6 +152,7 @@ void PlayUI::UnlockUITrue(const std::string& heart) {
 
 void PlayUI::FailUI() {
   ++failCalls;
+  RecordResult(lp::LevelOutcome::Lost);
   GameHaptics::Play(lp::HapticType::Failure);
   StartRoutine(waitfail(), "waitfail");
 }

@@ -12,6 +12,7 @@
 #include <glm/vec3.hpp>
 
 #include "core/RockerPanel.h"
+#include "platform/analytics.h"
 #include "platform/animation.h"
 #include "platform/component.h"
 #include "platform/object.h"
@@ -85,8 +86,10 @@ class PlayUI : public lp::Component {
   void LockWinPanel();  // every button of the win panel, once the payout has begun
   glm::vec3 RewardStartPosition() const;
   lp::Button* NoThanksButton() const;
+  void RecordResult(lp::LevelOutcome outcome);
 
   bool payoutStarted_ = false;
+  bool resultRecorded_ = false;  // this level's win or loss went to the game's own record
   glm::vec3 coinPillScale_{1.0f};
 };
 

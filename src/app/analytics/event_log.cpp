@@ -1,55 +1,87 @@
 #include "app/analytics/event_log.h"
 
+#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <nlohmann/json.hpp>
-#include <random>
 
+#include "app/analytics/player_id.h"
+#include "collector/wire.h"
 #include "platform/log.h"
 
 namespace lipchain {
 
 namespace {
 
-std::string NewSessionId() {
-  std::random_device device;
-  const uint64_t clock =
-      static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-  std::mt19937_64 mix(clock ^ (static_cast<uint64_t>(device()) << 32));
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(mix()));
-  return text;
-}
-
 // UTC with milliseconds: "2026-12-23T19:50:01.234Z".
-std::string Timestamp() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+std::string Timestamp(int64_t unixMs) {
+  const std::time_t seconds = static_cast<std::time_t>(unixMs / 1000);
   std::tm utc{};
   gmtime_r(&seconds, &utc);
   char text[96];
   std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
                 utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                static_cast<int>(millis));
+                static_cast<int>(unixMs % 1000));
   return text;
 }
 
-// Texts that are not UTF-8 are written with replacement characters instead of failing.
-std::string Json(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
-std::string Field(const char* name, const std::string& value) {
-  return Json(name) + ":" + Json(value);
+// Length of the UTF-8 sequence starting at s[i], or 0 when it is not a valid one.
+size_t SequenceLength(const std::string& s, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char lead = byte(i);
+  size_t length = lead < 0x80         ? 1
+                  : (lead >> 5) == 6  ? 2
+                  : (lead >> 4) == 14 ? 3
+                  : (lead >> 3) == 30 ? 4
+                                      : 0;
+  if (length == 0 || i + length > s.size()) return 0;
+  for (size_t k = 1; k < length; ++k)
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  return length;
 }
+
+std::string Clip(const std::string& text) { return ClipText(text, wire::kMaxTextBytes); }
 
 }  // namespace
 
-EventLog::EventLog(const std::string& path) : path_(path), session_(NewSessionId()) {
+std::string ClipText(const std::string& text, size_t maxBytes) {
+  std::string out;
+  out.reserve(std::min(text.size(), maxBytes));
+  for (size_t i = 0; i < text.size();) {
+    size_t length = SequenceLength(text, i);
+    const bool valid = length > 0;
+    if (!valid) length = 1;
+    if (out.size() + (valid ? length : 1) > maxBytes) break;
+    if (valid)
+      out.append(text, i, length);
+    else
+      out += '?';
+    i += length;
+  }
+  return out;
+}
+
+int32_t LevelNamed(const std::string& text) {
+  const size_t start = text.rfind("Level", 0) == 0 ? 5 : 0;
+  int32_t level = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data() + start, end, level);
+  return ec == std::errc() && ptr == end && start < text.size() ? level : 0;
+}
+
+EventLog::EventLog(const std::string& path, std::string playerId)
+    : path_(path),
+      session_(RandomHexId(wire::kSessionHexDigits)),
+      player_(playerId.empty() ? RandomHexId(wire::kIdHexDigits) : std::move(playerId)) {
   // The service's own build list: one entry per store build it reports.
   settings_.build = {"", ""};
+  if (path.empty()) return;  // forwarding only
   file_ = std::fopen(path.c_str(), "a");
   if (!file_) lp::Debug::LogError("analytics: cannot append to '" + path + "'; events are dropped");
 }
@@ -58,37 +90,62 @@ EventLog::~EventLog() {
   if (file_) std::fclose(file_);
 }
 
-void EventLog::Append(const std::string& kind, const std::string& fields) {
-  if (!file_) return;
-  std::string line = "{" + Field("time", Timestamp()) + "," + Field("session", session_) + "," +
-                     Field("kind", kind);
-  if (!fields.empty()) line += "," + fields;
-  line += "}\n";
-  const bool ok = std::fputs(line.c_str(), file_) >= 0 && std::fflush(file_) == 0;
+void EventLog::Append(const std::string& kind, int32_t level, nlohmann::json fields, Goes goes) {
+  const int64_t now = NowMs();
+  const std::string id = RandomHexId(wire::kIdHexDigits);
+  // Texts that are not UTF-8 were made valid by Clip, so the dumps below cannot throw.
+  nlohmann::json sent = {
+      {"event_id", id}, {"session", session_}, {"time_ms", now}, {"level", level}, {"kind", kind}};
+  sent.update(fields);
+  if (forward_ && goes != Goes::FileOnly) forward_(id, sent.dump());
+  if (!file_ || goes == Goes::ForwardOnly) return;
+  nlohmann::json line = {{"time", Timestamp(now)}, {"session", session_}, {"kind", kind},
+                         {"event_id", id},         {"player", player_},   {"level", level}};
+  line.update(fields);
+  const std::string text = line.dump() + "\n";
+  const bool ok = std::fputs(text.c_str(), file_) >= 0 && std::fflush(file_) == 0;
   if (!ok && !failed_) {
     failed_ = true;
     lp::Debug::LogError("analytics: writing '" + path_ + "' failed; later events may be lost");
   }
 }
 
-void EventLog::Initialize() { Append("init", "\"build\":" + Json(settings_.build)); }
-
-void EventLog::Progression(lp::ProgressionStatus status, const std::string& progression) {
-  Append("progression",
-         Field("status", lp::NameOf(status)) + "," + Field("progression", progression));
+void EventLog::Initialize() {
+  nlohmann::json build = nlohmann::json::array();
+  for (size_t i = 0; i < settings_.build.size() && i < wire::kMaxBuildEntries; ++i)
+    build.push_back(Clip(settings_.build[i]));
+  Append("init", 0, {{"build", build}});
 }
 
-void EventLog::Design(const std::string& eventId) { Append("design", Field("eventId", eventId)); }
+void EventLog::Progression(lp::ProgressionStatus status, const std::string& progression) {
+  Append("progression", LevelNamed(progression),
+         {{"status", lp::NameOf(status)}, {"progression", Clip(progression)}});
+}
+
+void EventLog::Design(const std::string& eventId) {
+  Append("design", 0, {{"eventId", Clip(eventId)}});
+}
 
 void EventLog::Purchase(const std::string& item, int price, int moneyAfter) {
-  Append("purchase", Field("item", item) + ",\"price\":" + std::to_string(price) +
-                         ",\"money_after\":" + std::to_string(moneyAfter));
+  Append("purchase", 0,
+         {{"item", Clip(item)}, {"price", price}, {"money_after", moneyAfter}}, Goes::FileOnly);
+  // The collector takes only the named kinds and refuses a whole batch for one it does not
+  // know, so the upload carries the sale as a design event naming the skin and its price.
+  Append("design", 0, {{"eventId", Clip("shop_" + item + "_" + std::to_string(price))}},
+         Goes::ForwardOnly);
 }
 
 void EventLog::Ad(lp::AdAction action, lp::AdType type, const std::string& adNetwork,
                   const std::string& placement) {
-  Append("ad", Field("action", lp::NameOf(action)) + "," + Field("adType", lp::NameOf(type)) + "," +
-                   Field("adNetwork", adNetwork) + "," + Field("placement", placement));
+  Append("ad", LevelNamed(adNetwork),
+         {{"action", lp::NameOf(action)},
+          {"adType", lp::NameOf(type)},
+          {"adNetwork", Clip(adNetwork)},
+          {"placement", Clip(placement)}});
+}
+
+void EventLog::LevelResult(lp::LevelOutcome outcome, int level) {
+  Append("level", level, {{"result", lp::NameOf(outcome)}});
 }
 
 }  // namespace lipchain

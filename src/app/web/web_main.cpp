@@ -19,6 +19,7 @@
 #ifdef LIPCHAIN_WEB_APPLICATION
 #include "app/web/web_application.h"
 #endif
+#include "app/web/web_analytics.h"
 #include "app/web/web_audio.h"
 #include "app/web/web_haptics.h"
 #include "app/web/web_input.h"
@@ -313,6 +314,7 @@ int main(int argc, char** argv) {
   const PageOptions options = ParseArguments(argc, argv);
   // Lives as long as the page; the browser's main loop holds the only reference.
   gGame = new WebGame();
+  lipchain::StartWebAnalytics();
   if (!gGame->Start(options)) return 1;
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, OnContextLost);

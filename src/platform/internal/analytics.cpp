@@ -38,6 +38,22 @@ const char* NameOf(AdType type) {
   return "?";
 }
 
+const char* NameOf(LevelOutcome outcome) {
+  switch (outcome) {
+    case LevelOutcome::Started:
+      return "start";
+    case LevelOutcome::Won:
+      return "won";
+    case LevelOutcome::Lost:
+      return "lost";
+  }
+  return "?";
+}
+
+void MemoryAnalytics::LevelResult(LevelOutcome outcome, int level) {
+  levelResults.push_back({outcome, level});
+}
+
 void MemoryAnalytics::Progression(ProgressionStatus status, const std::string& progression) {
   AnalyticsEvent e;
   e.kind = "progression";
@@ -108,6 +124,11 @@ void Ad(AdAction action, AdType type, const std::string& adNetwork, const std::s
 void Purchase(const std::string& item, int price, int moneyAfter) {
   std::lock_guard<std::mutex> hold(Lock());
   if (g_service) g_service->Purchase(item, price, moneyAfter);
+}
+
+void LevelResult(LevelOutcome outcome, int level) {
+  std::lock_guard<std::mutex> hold(Lock());
+  if (g_service) g_service->LevelResult(outcome, level);
 }
 
 }  // namespace Analytics
