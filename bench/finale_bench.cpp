@@ -2,7 +2,10 @@
 // to its finish and on into the finale; a probe pass finds the slowest frame of the finale,
 // and each iteration replays the level up to it (untimed) and times that one frame.
 //   end0: the first track, steered as in the fixture run: ten lips into the boxes, the climb.
-//   end1, end2: the second and third tracks with the chain filled to ten members.
+//   end1, end2: the second and third tracks steered by the good bot, which gathers the chain
+//   on the way (a chain filled by hand before the start went on to catch bad water and lose).
+// Every play must reach its finish with the finale asked for and hand over a win; otherwise the
+// benchmark fails, since it would time some other frame.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "app/bot.h"
 #include "app/drag_script.h"
 #include "chain/FinaleReport.h"
-#include "chain/Lip.h"
 #include "chain/ModelList.h"
 #include "core/G.h"
 #include "game/GameManager.h"
@@ -23,7 +26,6 @@
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/resources.h"
-#include "platform/scene_loader.h"
 
 namespace {
 
@@ -54,7 +56,7 @@ class Play {
       std::string error;
       drag_ = lipchain::DragScript::Parse(kDrag, error);
     } else {
-      FillChain(10);
+      bot_.emplace(lipchain::Bot::Style::Good);
     }
   }
   bool Ok() const { return ok_ && gm_; }
@@ -62,37 +64,24 @@ class Play {
   bool HandedOver() const { return FinaleReport::Current().handedOver; }
   void Frame() {
     if (drag_) drag_->Feed(engine_->Now(), engine_->Input());
+    if (bot_) bot_->Steer(*engine_);
     engine_->Frame(kFrame);
   }
-  int RunToFinish() {
-    int frames = 0;
-    while (!Finished() && frames < 4000) Frame(), ++frames;
-    return frames;
+  // Plays to the finish; null when it was reached with the finale `kind`, else what went wrong.
+  const char* RunToFinish(const std::string& kind) {
+    for (int frames = 0; !Finished() && frames < 4000; ++frames) Frame();
+    if (!Finished()) return "the run did not reach its finish";
+    if (FinaleReport::Current().kind != kind) return "the finish is not the finale asked for";
+    return nullptr;
   }
+
+ int Members() const { return gm_->model ? gm_->model->Count() : 0; }
 
  private:
-  // Members lined up behind the chain's front, as if they had joined along the way.
-  void FillChain(int members) {
-    ModelList* chain = gm_->model.Get();
-    for (int i = chain->Count(); i < members; ++i) {
-      lp::SceneObject* o = lp::Instantiate("lip/LipModel", &chain->GetTransform());
-      o->SetName("Bench_" + std::to_string(i));
-      o->SetTag(G::Tag::LIP);
-      auto* body = o->AddComponent<lp::Rigidbody>();
-      body->useGravity = false;
-      Lip* lip = o->AddComponent<Lip>();
-      lip->target = &chain->liplist.back()->Owner();
-      lip->startmove = true;
-      lip->Trans_Z = 1.5f;
-      lip->foodBody = &o->GetTransform().Find("Food")->Owner();
-      o->GetTransform().SetPosition(chain->liplist.back()->GetTransform().Position());
-      chain->addLip(lip);
-    }
-  }
-
   int level_;
   std::optional<lp::Engine> engine_;
   std::optional<lipchain::DragScript> drag_;
+  std::optional<lipchain::Bot> bot_;
   GameManager* gm_ = nullptr;
   bool ok_ = false;
 };
@@ -107,21 +96,24 @@ void BM_FinaleBusiestFrame(benchmark::State& state) {
   lp::Prefs::SetBackend(&prefs);
   lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
   const int level = static_cast<int>(state.range(0));
+  const std::string kind = level == 1 ? "end0" : level == 2 ? "end1" : "end2";
+  const auto fail = [&](const char* why) {
+    state.SkipWithError((kind + ": " + why).c_str());
+    lp::Prefs::SetBackend(nullptr);
+  };
   // Probe: the finale's frames, each timed over five plays; the frame whose fastest time is the
   // slowest is the target (the minimum filters out the machine's own hiccups). Found once per
   // level, so every repetition times the same frame.
   static std::map<int, int> found;
+  static std::map<int, int> chainAtFinish;
   int busiest = found.count(level) ? found[level] : -1;
   if (busiest < 0) {
     std::vector<double> best;
     for (int probe = 0; probe < 5; ++probe) {
       Play play(level);
-      if (!play.Ok()) {
-        state.SkipWithError("PlayScene did not load");
-        lp::Prefs::SetBackend(nullptr);
-        return;
-      }
-      play.RunToFinish();
+      if (!play.Ok()) return fail("PlayScene did not load");
+      if (const char* fault = play.RunToFinish(kind)) return fail(fault);
+      chainAtFinish[level] = play.Members();
       for (int f = 0; !play.HandedOver() && f < 1200; ++f) {
         const auto t0 = std::chrono::steady_clock::now();
         play.Frame();
@@ -129,17 +121,23 @@ void BM_FinaleBusiestFrame(benchmark::State& state) {
         if (best.size() <= static_cast<size_t>(f)) best.resize(f + 1, 1e9);
         best[f] = std::min(best[f], s);
       }
+      if (!play.HandedOver()) return fail("the finale never handed over");
+      if (!FinaleReport::Current().win) return fail("the finale handed over a loss");
     }
     for (size_t f = 0; f < best.size(); ++f)
       if (busiest < 0 || best[f] > best[static_cast<size_t>(busiest)])
         busiest = static_cast<int>(f);
     found[level] = busiest;
   }
+  const int members = chainAtFinish[level];
   for (auto _ : state) {
     state.PauseTiming();
     std::optional<Play> play;
     play.emplace(level);
-    play->RunToFinish();
+    if (const char* fault = play->RunToFinish(kind)) {
+      state.ResumeTiming();
+      return fail(fault);
+    }
     for (int f = 0; f < busiest; ++f) play->Frame();
     state.ResumeTiming();
     play->Frame();
@@ -148,7 +146,8 @@ void BM_FinaleBusiestFrame(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["frame"] = busiest;  // frames after the finish
-  state.SetLabel(level == 1 ? "end0" : level == 2 ? "end1" : "end2");
+  state.counters["members"] = members;  // in the chain at the finish
+  state.SetLabel(kind);
   lp::Prefs::SetBackend(nullptr);
 }
 BENCHMARK(BM_FinaleBusiestFrame)

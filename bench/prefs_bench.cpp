@@ -54,7 +54,12 @@ void BM_MemoryPrefsSaveRecord(benchmark::State& state) {
 BENCHMARK(BM_MemoryPrefsSaveRecord)
     ->Unit(benchmark::kMicrosecond);
 
-// Loading a stored record of n keys, as every scene start does: linear in n.
+// Loading a stored record of n keys, as every scene start does: the JSON text parsed, the keys
+// checked for repeats, the dictionary built. The work per key is the same at every size, but
+// past some thousands of keys the record no longer fits the processor's caches and each key
+// costs more: the counter gives the time per key at each size. No complexity is fitted, since
+// any curve the harness picks (it printed N log N and N squared in two runs) only describes the
+// caches.
 void BM_LoadRecordOfManyKeys(benchmark::State& state) {
   TransformDictionary record;
   for (int64_t i = 0; i < state.range(0); ++i) {
@@ -65,11 +70,17 @@ void BM_LoadRecordOfManyKeys(benchmark::State& state) {
   for (auto _ : state) {
     std::string error;
     auto parsed = TransformDictionary::FromJson(text, error);
+    if (!parsed) {
+      state.SkipWithError(("the record does not load: " + error).c_str());
+      break;
+    }
     ItemDictionary items = parsed->ToDictionary();
     benchmark::DoNotOptimize(items.Size());
   }
-  state.SetComplexityN(state.range(0));
+  state.counters["per_key"] = benchmark::Counter(
+      static_cast<double>(state.range(0)),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_LoadRecordOfManyKeys)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
+BENCHMARK(BM_LoadRecordOfManyKeys)->RangeMultiplier(4)->Range(1 << 10, 1 << 18);
 
 }  // namespace

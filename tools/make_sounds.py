@@ -119,6 +119,15 @@ def main():
     write("hit", mix(note(90, 0.25, "sine", 0.9, 0.001, 4, glide=-0.5),    # board, hand, pit
                      noise(0.12, 0.5, 5, seed=4, lowpass=0.3)))
     write("heart", note(880, 0.12, "sine", 0.5, 0.002, 3, glide=0.25))
+    write("cut", mix(noise(0.09, 0.5, 4, seed=5, lowpass=0.9),             # a knife's swish
+                     at(0.02, note(1700, 0.12, "sine", 0.3, 0.001, 4, glide=-0.5))))
+    write("grab", mix(note(240, 0.18, "tri", 0.6, 0.002, 3, glide=0.5),   # a hand snatches
+                      noise(0.06, 0.3, 5, seed=6, lowpass=0.4)))
+    write("fall", note(620, 0.5, "sine", 0.5, 0.005, 1.5, glide=-0.7))     # down a pit
+    write("lose", mix(note(330, 0.14, "square", 0.25, 0.002, 3, glide=-0.3),  # one member gone
+                      at(0.06, note(247, 0.16, "square", 0.22, 0.002, 3, glide=-0.3))))
+    write("catch", mix(note(784, 0.1, "tri", 0.45, 0.002, 3),             # a finish box catch
+                       at(0.05, note(1175, 0.16, "tri", 0.4, 0.002, 3))))
     # finale moments
     write("cube", note(520, 0.1, "tri", 0.5, 0.002, 3, glide=0.1))
     write("finish", mix(arpeggio([523.3, 659.3, 784.0], 0.1, 0.3, "square", 0.2),

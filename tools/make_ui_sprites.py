@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the screens' sprites (coin, switch knobs, panel and button plates, sunburst, star and
-the lip pictures of the unlock panel) into assets/UI/ as small RGBA PNGs.
+"""Draws the screens' sprites (coin, switch knobs, panel and button plates, sunburst, star, the
+hint's hand and the lip pictures of the unlock panel) into assets/UI/ as small RGBA PNGs.
 
 Standard library only, so it runs anywhere Python does. Shapes are signed-distance functions
 sampled 4x4 per pixel for smooth edges. Run from the repository root:
@@ -252,6 +252,30 @@ def lip_picture(size, body, dark, eye=True):
     return render(size, size, layers)
 
 
+def hand(size=128):
+    """A pointing hand, finger up, white on a dark outline: the start screen's drag hint."""
+    u = size / 128
+    outline, skin = hexc("#2a2140"), hexc("#ffffff")
+
+    def shape(grow):
+        g = grow * u
+        parts = [
+            rounded_rect(38 * u - g, 8 * u - g, 58 * u + g, 80 * u + g, 10 * u + g),  # index finger
+            rounded_rect(58 * u - g, 50 * u - g, 76 * u + g, 84 * u + g, 9 * u + g),  # folded ones
+            rounded_rect(74 * u - g, 54 * u - g, 92 * u + g, 88 * u + g, 9 * u + g),
+            rounded_rect(90 * u - g, 60 * u - g, 106 * u + g, 92 * u + g, 8 * u + g),
+            rounded_rect(36 * u - g, 70 * u - g, 104 * u + g, 120 * u + g, 18 * u + g),  # the fist
+            ellipse(30 * u, 88 * u, 11 * u + g, 18 * u + g),  # the thumb
+        ]
+        return lambda x, y: max(p(x, y) for p in parts)
+
+    crease = hexc("#c9c3d9")
+    layers = [(shape(5), solid(outline)), (shape(0), solid(skin)),
+              (rounded_rect(74 * u, 64 * u, 76 * u, 84 * u, 1 * u), solid(crease)),
+              (rounded_rect(90 * u, 68 * u, 92 * u, 88 * u, 1 * u), solid(crease))]
+    return render(size, size, layers)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     out = lambda name, w, h, px: (write_png(os.path.join(OUT, name + ".png"), w, h, px), print("wrote", name))
@@ -263,6 +287,7 @@ def main():
     out("button", 256, 80, plate(256, 80, 36))
     out("sunburst", 256, 256, sunburst(256))
     out("gear", 128, 128, gear(128))
+    out("hand", 128, 128, hand(128))
     lips = [("#ff3b5c", "#c4123a"), ("#ff7ab8", "#d43f86"), ("#b35cff", "#7a2fc4"), ("#ff8a3d", "#d45a12")]
     for level, (body, dark) in enumerate(lips, start=1):
         out("Lip%d" % level, 192, 192, lip_picture(192, hexc(body), hexc(dark)))

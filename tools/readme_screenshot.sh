@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Redraws the README's pictures, headless through the same renderer as the window: the run frame
 # docs/screenshot.png (the fixture-like scripted drag on level 1) and the strip in docs/strip/
-# (the start screen, a run with the chain, a hazard, each finale, a win and a fail), played by
-# the bot. Run after a build: tools/play.sh (release) or the debug preset; LIPCHAIN_BIN picks
-# another binary.
+# (the start screen, a run past a gate and a hazard, a loss, each finale, a failing finale, the
+# win and fail panels and the coin flight), played by the bot. Run after a build: tools/play.sh
+# (release) or the debug preset; LIPCHAIN_BIN picks another binary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bin=${LIPCHAIN_BIN:-}
@@ -22,29 +22,31 @@ fi
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 
-# shot FILE LEVEL FRAMES [options...]: one 360x640 frame of a fresh game (FRAMES 0: the start
-# screen), with its own saved data so that every shot starts from the same state.
+# shot FILE LEVEL FRAMES [options...]: one 390x844 frame (a 9:19.5 phone) of a fresh game
+# (FRAMES 0: the start screen), with its own saved data so that every shot starts from the
+# same state.
 shot() {
   local file=$1 level=$2 frames=$3
   shift 3
   local dir="$data/$(basename "$file" .png)"
   local at=()
   [ "$frames" -gt 0 ] && at=(--frames "$frames")
-  SDL_AUDIODRIVER=dummy "$bin" --screenshot "$file" --width 360 --height 640 --level "$level" \
+  SDL_AUDIODRIVER=dummy "$bin" --screenshot "$file" --width 390 --height 844 --level "$level" \
     --seed 1 --ads off --data-dir "$dir" "${at[@]}" "$@" >/dev/null
   echo "$file"
 }
 
-# "seconds:x,y" screen positions in the 360x640 frame: hold in the middle, swerve right, back to
+# "seconds:x,y" screen positions in the 390x844 frame: hold in the middle, swerve right, back to
 # the middle, swerve left, and back.
-drag="0.2:180,267;7.5:180,267;8.2:240,267;9.2:240,267;9.8:180,267;14.1:180,267"
-drag+=";14.5:127,267;15.0:127,267;15.3:180,267;30:180,267"
+drag="0.2:195,352;7.5:195,352;8.2:260,352;9.2:260,352;9.8:195,352;14.1:195,352"
+drag+=";14.5:138,352;15.0:138,352;15.3:195,352;30:195,352"
 shot docs/screenshot.png 1 330 --drag "$drag"
 
 mkdir -p docs/strip
+rm -f docs/strip/*.png
 shot docs/strip/1-start.png 1 0
-shot docs/strip/2-run.png 2 1500 --autoplay good
-shot docs/strip/3-hazard.png 4 430 --autoplay careless
+shot docs/strip/2-run.png 4 460 --autoplay careless
+shot docs/strip/3-loss.png 1 1500 --autoplay careless
 shot docs/strip/4-end0-boxes.png 1 2010 --autoplay good
 shot docs/strip/5-end0-climb.png 1 2600 --autoplay good
 shot docs/strip/6-end1.png 2 2400 --autoplay good
@@ -52,3 +54,4 @@ shot docs/strip/7-end2.png 3 2700 --autoplay good
 shot docs/strip/8-fail.png 6 4780 --autoplay careless
 shot docs/strip/9-win-panel.png 2 0 --panel win
 shot docs/strip/10-fail-panel.png 2 0 --panel fail
+shot docs/strip/11-coin-flight.png 2 26 --panel flight  # coins landing, the money counting up

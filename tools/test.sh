@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the debug build, the
-# address+undefined sanitizer build, the thread sanitizer build, the analytics path end to end
-# on a real ClickHouse, a compile of the engine and game
-# code with the web toolchain, a short run of each fuzz target, and the web build played in a
-# headless phone browser.
+# Installs what is missing, then builds and runs every test: the format check, the debug build,
+# the address+undefined sanitizer build, the thread sanitizer build, the analytics path end to
+# end on a real ClickHouse, clang-tidy over src/, a compile of the engine and game code with the
+# web toolchain, a short run of each fuzz target, and the web build played in a headless phone
+# browser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 jobs=$(nproc)
 export LP_NUM_THREADS=1 SDL_AUDIODRIVER=dummy
+
+echo "== format"
+bash tools/format_check.sh
 
 for preset in debug asan tsan; do
   echo "== $preset"
@@ -19,6 +22,9 @@ done
 
 echo "== analytics end to end (ClickHouse, collector, two dozen players)"
 bash tests/analytics/end_to_end.sh build/debug
+
+echo "== clang-tidy"
+bash tools/tidy.sh build/debug "$jobs"
 
 echo "== web toolchain compile"
 bash tools/web_compile.sh

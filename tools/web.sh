@@ -20,8 +20,14 @@ export NODE_PATH=/usr/share/nodejs
 emcmake cmake --preset web >/dev/null
 cmake --build build/web -j"$(( $(nproc) < 8 ? $(nproc) : 8 ))"
 site=build/web/site
-for f in lipchain.html lipchain.js lipchain.wasm lipchain.data; do
-  printf '  %-14s %8d bytes, %7d gzipped\n' "$f" "$(stat -c %s "$site/$f")" "$(gzip -9c "$site/$f" | wc -c)"
+# What a first visit brings, as the server sends it (the brotli copy where there is one).
+total=0
+for f in "$site"/index.html "$site"/lipchain.*.js "$site"/lipchain.*.wasm "$site"/lipchain.*.data; do
+  sent=$f
+  [ -f "$f.br" ] && sent=$f.br
+  printf '  %-30s %8d bytes, %7d sent\n' "$(basename "$f")" "$(stat -c %s "$f")" "$(stat -c %s "$sent")"
+  total=$((total + $(stat -c %s "$sent")))
 done
+echo "  before the first frame: $total bytes sent; the sounds and the end-of-level pictures follow it"
 ((serve)) || exit 0
 exec python3 tools/web_serve.py "$site" "$port"

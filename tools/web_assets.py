@@ -8,8 +8,13 @@ seamless, and every current browser decodes it), and PNGs are deflated again at 
 it cannot shrink (or cannot read) are copied as they are, so a malformed asset reaches the
 game's own error handling unchanged.
 
-usage: web_assets.py SOURCE_ASSETS SOURCE_CODE OUT_DIR
+With SOUNDS_DIR the sounds go there instead of OUT_DIR/sounds, and with LATER_DIR the pictures
+of the end-of-level panels (LATER below) go there: the page fetches both after its first frame,
+rather than waiting for them with what that frame needs.
+
+usage: web_assets.py SOURCE_ASSETS SOURCE_CODE OUT_DIR [SOUNDS_DIR [LATER_DIR]]
 """
+import fnmatch
 import io
 import json
 import os
@@ -21,6 +26,8 @@ import wave
 import zlib
 
 MAX_SOUND_RATE = 22050
+# Drawn only on the win, unlock and fail panels, at least a run after the first frame.
+LATER = ('UI/sunburst.png', 'UI/star.png', 'UI/Lip*.png')
 
 
 def characters_in(roots, extensions):
@@ -136,20 +143,30 @@ def recompress_png(source, target):
 
 
 def main():
-    if len(sys.argv) != 4:
+    if len(sys.argv) not in (4, 5, 6):
         sys.exit(__doc__)
-    source, code, out = sys.argv[1:]
+    source, code, out = sys.argv[1:4]
+    sounds_out = sys.argv[4] if len(sys.argv) >= 5 else None
+    later_out = sys.argv[5] if len(sys.argv) == 6 else None
     chars = characters_in([source, code], ('.json', '.txt', '.cpp', '.h'))
     if shutil.which('flac') is None:
         print('web assets: no flac encoder (Debian package flac); sounds stay WAV', file=sys.stderr)
-    if os.path.isdir(out):
-        shutil.rmtree(out)
+    for folder in (out, sounds_out, later_out):
+        if folder and os.path.isdir(folder):
+            shutil.rmtree(folder)
     for folder, _, files in os.walk(source):
         rel = os.path.relpath(folder, source)
-        os.makedirs(os.path.join(out, rel), exist_ok=True)
+        target = os.path.join(out, rel)
+        if sounds_out and (rel == 'sounds' or rel.startswith('sounds' + os.sep)):
+            target = os.path.join(sounds_out, os.path.relpath(rel, 'sounds'))
+        os.makedirs(target, exist_ok=True)
         for name in sorted(files):
             src = os.path.join(folder, name)
-            dst = os.path.join(out, rel, name)
+            dst = os.path.join(target, name)
+            asset = os.path.normpath(os.path.join(rel, name)).replace(os.sep, '/')
+            if later_out and any(fnmatch.fnmatch(asset, p) for p in LATER):
+                dst = os.path.join(later_out, asset)
+                os.makedirs(os.path.dirname(dst), exist_ok=True)
             done = False
             if name.endswith('.ttf'):
                 subset_font(src, dst, chars)

@@ -28,7 +28,7 @@ class BareRenderer {
   ~BareRenderer() { Release(); }
 
   bool Init() {
-    const std::string plain = std::string(shaders::kUntexturedDefine) + shaders::kLitFragment;
+    const std::string plain = shaders::LitPlainFragment();
     lit_ = BuildProgram("bare lit", shaders::kLitVertex, plain.c_str(),
                         {{0, "aPosition"}, {1, "aNormal"}, {2, "aUv"}});
     sprite_ = BuildProgram("bare sprite", shaders::kSpriteVertex, shaders::kSpriteFragment,

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/bot.h"
 #include "app/render/draw_check.h"
 #include "app/render/gl.h"
 #include "app/render/headless_context.h"
@@ -184,11 +185,12 @@ void BM_NextLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_NextLevel)->DenseRange(2, 6)->Unit(benchmark::kMillisecond);
 
-// A whole run of level 2, start to finish, timed per frame as the web page's ?stats times it:
-// the engine's frame (logic) and building plus issuing the draw (drawing), averaged over every
-// frame after the first, at a phone's 1170x2532. Mesa's software rasteriser draws inside those
-// calls, so drawing is reported twice: by the clock, and as this thread's own CPU time (the
-// part a GPU driver would also cost, roughly).
+// A whole run of level 2, start to finish, steered by the good bot, timed per frame as the web
+// page's ?stats times it: the engine's frame (logic) and building plus issuing the draw
+// (drawing), averaged over every frame after the first, at a phone's 1170x2532. Mesa's software
+// rasteriser draws inside those calls, so drawing is reported twice: by the clock, and as this
+// thread's own CPU time (the part a GPU driver would also cost, roughly). A run that does not
+// reach the finish fails the benchmark: it would time a shorter, emptier run.
 void BM_RunLogicAndDraw(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0));
   const int height = width * 2532 / 1170;
@@ -210,9 +212,12 @@ void BM_RunLogicAndDraw(benchmark::State& state) {
     lp::Engine engine(bench::Screen(width, height));
     if (!bench::LoadPlayScene(engine, 2, state)) return;
     lp::render::FrameDraw frame;
+    lipchain::Bot bot(lipchain::Bot::Style::Good);
     bool started = false;
-    for (int i = 0; i < 3000; ++i) {
+    bool finished = false;
+    for (int i = 0; i < 6000 && !finished; ++i) {
       const auto start = Clock::now();
+      if (started) bot.Steer(engine);
       engine.Frame(kFrame);
       const auto logicEnd = Clock::now();
       const double cpuStart = threadMs();
@@ -230,11 +235,15 @@ void BM_RunLogicAndDraw(benchmark::State& state) {
       if (!started) {
         gm->GameStart();
         started = true;
-      } else if (gm->gp == GamePhase::GameOver) {
-        break;
+      } else {
+        finished = gm->gp == GamePhase::GameOver;
       }
     }
     glFinish();
+    if (!finished) {
+      state.SkipWithError("the run of level 2 did not reach its finish");
+      return;
+    }
   }
   state.counters["logic_ms"] = logicMs / static_cast<double>(std::max<int64_t>(frames, 1));
   state.counters["draw_ms"] = drawMs / static_cast<double>(std::max<int64_t>(frames, 1));

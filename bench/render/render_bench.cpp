@@ -6,6 +6,7 @@
 // itself (another benchmark may have made and destroyed its own) and fails when nothing is drawn.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
@@ -141,6 +142,10 @@ BENCHMARK(BM_HeadlessFrame)
     ->Arg(3)
     ->Unit(benchmark::kMillisecond);
 
+// Draw alone: each iteration's reported time is Draw's own, and glFinish waits after it, outside
+// that time, so every Draw starts on an idle driver. The harness would size its iterations by
+// the reported time, a small share of each iteration's real time (a frame of only the clear
+// reports some 45 us and takes some 3 ms), and run for minutes: the iterations are fixed.
 void BM_RendererCpu(benchmark::State& state) {
   Gl* use = Use(state);
   if (use == nullptr) return;
@@ -148,12 +153,13 @@ void BM_RendererCpu(benchmark::State& state) {
   const FrameDraw frame = PartOf(gl.scene.frame, state.range(0));
   double threadCpuSeconds = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     const double before = ThreadCpuSeconds();
     gl.renderer.Draw(frame, kWidth, kHeight);
     threadCpuSeconds += ThreadCpuSeconds() - before;
-    state.PauseTiming();
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     glFinish();
-    state.ResumeTiming();
   }
   RequireDrawn(state, gl, frame);
   // CPU this thread spent inside Draw, without the time it sat waiting on the driver.
@@ -167,6 +173,8 @@ BENCHMARK(BM_RendererCpu)
     ->Arg(1)
     ->Arg(2)
     ->Arg(3)
+    ->UseManualTime()
+    ->Iterations(300)
     ->Unit(benchmark::kMicrosecond);
 
 // The renderer's own CPU work for the UI and world sprites, without the driver: its layout and

@@ -23,7 +23,7 @@ namespace {
 constexpr int kFinger = 0;
 constexpr float kReach = 4.5f;  // the widest offset a drag across half the screen reaches
 constexpr float kLaneStep = 0.25f;
-constexpr float kAhead = 10.0f;  // how far past the front member the bot looks
+constexpr float kAhead = 14.0f;  // how far past the front member the bot looks
 constexpr float kMemberHalf = 0.7f;
 
 float HalfWidthOf(const lp::SceneObject& object, float fallback) {

@@ -11,6 +11,8 @@
 #include "app/ads/test_ad_service.h"
 #include "app/bot.h"
 #include "app/drag_script.h"
+#include "app/level_pilot.h"
+#include "app/on_screen.h"
 #include "app/rewarded_press.h"
 #include "app/session.h"
 #include "chain/FinaleReport.h"
@@ -19,9 +21,6 @@
 #include "core/G.h"
 #include "game/GameManager.h"
 #include "platform/prefs.h"
-#include "platform/scene_loader.h"
-#include "platform/ui_rect.h"
-#include "platform/ui_widgets.h"
 #include "runner/GameSceneManager.h"
 #include "services/AdsManager.h"
 #include "ui/PlayUI.h"
@@ -31,23 +30,6 @@ namespace lipchain {
 
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr int kSettleFrames = 30;  // half a second, longer than a panel's pop-in
-
-const char* PhaseName(GamePhase phase) {
-  switch (phase) {
-    case GamePhase::Prepare:
-      return "Prepare";
-    case GamePhase::Start:
-      return "Start";
-    case GamePhase::Play:
-      return "Play";
-    case GamePhase::GameOver:
-      return "GameOver";
-    case GamePhase::DoNothing:
-      return "DoNothing";
-  }
-  return "?";
-}
 
 // One level as the run saw it, from its scene's start to the next scene.
 struct LevelRecord {
@@ -56,53 +38,21 @@ struct LevelRecord {
   const char* result = "unfinished";
   int32_t chainAtFinish = -1;  // members and heart total when the chain reached the finish
   int32_t heartsAtFinish = 0;
+  OnScreenTally onScreen;  // the runner and its counter in view during the run
 };
 
-void PrintLevel(const LevelRecord& record, std::ostream& out) {
+void PrintLevel(const LevelRecord& record, const Session& session, std::ostream& out) {
   const int32_t money = G::dc.GetMoney();
   const int64_t paid = int64_t{money} - record.moneyAtStart;
   out << "level " << record.level << ": result " << record.result;
   if (record.chainAtFinish >= 0)
     out << ", chain " << record.chainAtFinish << ", hearts " << record.heartsAtFinish;
+  out << ", reward paid " << paid << ", money after " << money;
+  // A copy that cannot save says so on the line, so no script takes that money as kept.
+  if (const std::string why = session.NotSavedReason(); !why.empty()) out << ", not saved: " << why;
   // Flushed: a script that kills the run reads every level that was announced.
-  out << ", reward paid " << paid << ", money after " << money << std::endl;
-}
-
-const char* ResultShown(const PlayUI& ui) {
-  if (ui.winUI && ui.winUI->ActiveInHierarchy()) return "win";
-  if (ui.failUI && ui.failUI->ActiveInHierarchy()) return "fail";
-  return nullptr;
-}
-
-// The button of a panel that calls `method`, whatever the panel's layout.
-lp::Button* ButtonCalling(lp::SceneObject* panel, std::string_view method) {
-  if (!panel) return nullptr;
-  for (lp::Button* button : panel->GetComponentsInChildren<lp::Button>())
-    for (const lp::SceneAction& action : button->onClickActions)
-      if (action.method == method) return button;
-  return nullptr;
-}
-
-bool Pressable(const lp::Button& button) {
-  return button.Owner().ActiveInHierarchy() && button.Enabled() && button.interactable &&
-         lp::CanvasGroup::AllowsInteraction(button);
-}
-
-glm::vec2 CentreOf(const lp::Button& button) {
-  const lp::RectTransform* rect = button.GetComponent<lp::RectTransform>();
-  if (!rect) return glm::vec2(button.GetTransform().Position());
-  const lp::UiRect r = rect->Rect();
-  return glm::vec2(
-      button.GetTransform().TransformPoint({r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f}));
-}
-
-// The button that --take presses, once its panel shows it pressable.
-lp::Button* ChosenButton(const PlayUI& ui, const std::string& take) {
-  if (take == "reward") return ButtonCalling(ui.winUI.Get(), "NoThank");
-  if (take == "triple") return ButtonCalling(ui.winUI.Get(), "TripleAdButton");
-  if (take == "retry") return ButtonCalling(ui.failUI.Get(), "FailRetry");
-  if (take == "skip") return ButtonCalling(ui.failUI.Get(), "FailNextButton");
-  return nullptr;
+  out << std::endl;
+  out << "level " << record.level << ": " << record.onScreen.Line() << std::endl;
 }
 
 // One line per ad the service puts on screen, with the phase of play it fell in, so a script can
@@ -161,8 +111,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
   AdLines adLines;
   lp::Weak<GameManager> levelManager;  // the controller of the level being played
   std::optional<LevelRecord> record;
-  bool tookThisLevel = false;
-  int pressableFrames = 0;  // how long the chosen button has been pressable
+  PanelPresser presser;
   int levelsEnded = 0;
   std::optional<GamePhase> lastPhase;
   FinaleReport::Reset();
@@ -191,13 +140,14 @@ int RunHeadless(const Options& options, std::ostream& out) {
     if (!manager || !manager->userInput) continue;
     if (manager != levelManager.Get()) {  // a new scene: the last level is over, a new one set up
       if (record) {
-        PrintLevel(*record, out);
+        PrintLevel(*record, session, out);
         if (options.levels && ++levelsEnded >= *options.levels) break;
       }
       levelManager = manager;
-      record = LevelRecord{manager->curLevel, G::dc.GetMoney()};
-      tookThisLevel = false;
-      pressableFrames = 0;
+      record = LevelRecord{};
+      record->level = manager->curLevel;
+      record->moneyAtStart = G::dc.GetMoney();
+      presser.NewLevel();
       lastPhase.reset();
       out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
       manager->GameStart();  // the start button, pressed as soon as the level is set up
@@ -205,22 +155,13 @@ int RunHeadless(const Options& options, std::ostream& out) {
       out << "frame " << frame << ": phase " << PhaseName(manager->gp) << "\n";
       continue;
     }
+    record->onScreen.Frame(*manager);
     if (const PlayUI* ui = manager->playUI.Get()) {
       if (const char* shown = ResultShown(*ui)) record->result = shown;
       // The bot takes the reward of a win and retries a loss, unless --take says otherwise.
-      std::string take = options.take;
-      if (take.empty() && bot && ResultShown(*ui))
-        take = std::string(ResultShown(*ui)) == "fail" ? "retry" : "reward";
-      if (!take.empty() && !tookThisLevel && !taps->Busy()) {
-        const lp::Button* button = ChosenButton(*ui, take);
-        pressableFrames = button && Pressable(*button) ? pressableFrames + 1 : 0;
-        // A panel pops in: a finger aims once it has come to rest, as a player's would.
-        if (pressableFrames > kSettleFrames) {
-          taps->TapNow(CentreOf(*button));
-          tookThisLevel = true;
-          out << "frame " << frame << ": take " << take << "\n";
-        }
-      }
+      const std::string take = ChoiceFor(options.take, bot.has_value(), *ui);
+      if (taps && presser.Step(*ui, take, *taps))
+        out << "frame " << frame << ": take " << take << "\n";
     }
     if (manager->gp != lastPhase) {
       lastPhase = manager->gp;
@@ -238,7 +179,7 @@ int RunHeadless(const Options& options, std::ostream& out) {
     out << "no GameManager in the play scene\n";
     return 1;
   }
-  if (record && manager == levelManager.Get()) PrintLevel(*record, out);
+  if (record && manager == levelManager.Get()) PrintLevel(*record, session, out);
   press.Summary();
   out << "level " << manager->curLevel << "\n";
   out << "track " << manager->TrackName() << "\n";

@@ -17,8 +17,12 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/vec3.hpp>
 
+#include "app/level_play.h"
+#include "platform/component_registry.h"
 #include "platform/resources.h"
+#include "platform/scene_loader.h"
 #include "platform/spline_math.h"
+#include "runner/LevelGenerator.h"
 
 namespace lipchain {
 namespace {
@@ -100,6 +104,7 @@ class Checker {
     }
     Node root = Build(track, file_, "", "", glm::vec3(0), glm::vec3(1), 0);
     CheckNames(root);
+    CheckNamesSharedWithScene(root);
     if (!FindRoad(root)) return std::move(issues_);
     PlaceAlongRoad(root);
     CheckLength();
@@ -119,7 +124,10 @@ class Checker {
  private:
   void Report(const std::string& file, const std::string& jsonPath, const std::string& objectPath,
               std::string message) {
-    issues_.push_back({file, jsonPath.empty() ? "/" : jsonPath, objectPath, std::move(message)});
+    // A fault in a template shows in every instance of it; it is told once, at the first.
+    const std::string at = jsonPath.empty() ? "/" : jsonPath;
+    if (!reported_.insert(file + "\n" + at + "\n" + message).second) return;
+    issues_.push_back({file, at, objectPath, std::move(message)});
   }
   void Report(const Node& n, std::string message) {
     Report(n.file, n.jsonPath, n.objectPath, std::move(message));
@@ -129,19 +137,14 @@ class Checker {
   const json* Template(const std::string& name, const std::string& file,
                        const std::string& jsonPath, const std::string& objectPath) {
     if (auto it = templates_.find(name); it != templates_.end()) return it->second.get();
-    std::optional<std::string> text;
-    if (lp::Resources::IsSafeName(name)) text = lp::Resources::LoadText(name);
-    std::shared_ptr<json> doc;
-    if (text) {
-      doc = std::make_shared<json>(json::parse(*text, nullptr, false));
-      if (doc->is_discarded() || !doc->is_object()) {
-        Report(file, jsonPath + "/template", objectPath,
-               "template \"" + name + "\" is not a JSON object");
-        doc.reset();
-      }
-    } else {
-      Report(file, jsonPath + "/template", objectPath, "template \"" + name + "\" does not exist");
-    }
+    // Read as the loader reads it (and from its cache), so both see the same template.
+    std::string why;
+    std::shared_ptr<const json> doc = lp::ReadTemplate(name, why);
+    if (!doc)
+      Report(
+          file, jsonPath + "/template", objectPath,
+          "template \"" + name + "\" " +
+              (why == "no such file" ? std::string("does not exist") : "cannot be read: " + why));
     templates_[name] = doc;
     return doc.get();
   }
@@ -169,22 +172,58 @@ class Checker {
       const json& c = list[i];
       const json* type = Field(c, "type");
       if (type == nullptr || !type->is_string()) continue;
-      CheckMaterial(c, file, path + "/components/" + std::to_string(i), n.objectPath);
+      const std::string componentPath = path + "/components/" + std::to_string(i);
+      CheckMaterial(c, file, componentPath, n.objectPath);
       json& merged = n.components[type->get<std::string>()];
       if (!merged.is_object()) merged = json::object();
-      for (auto it = c.begin(); it != c.end(); ++it) merged[it.key()] = *it;
+      for (auto it = c.begin(); it != c.end(); ++it) {
+        // A value past its bound is refused by the loader, which keeps the field's default.
+        if (const auto breach = lp::FieldBoundBreach(type->get<std::string>(), it.key(), *it)) {
+          Report(file, componentPath + "/" + it.key(), n.objectPath, *breach);
+          continue;
+        }
+        merged[it.key()] = *it;
+      }
     }
+  }
+
+  // The loader makes at most kMaxObjectsPerLoad objects in one load and leaves the rest out; so
+  // does the checker, which would otherwise build a tree as large as the file asks.
+  bool TakeObject(const std::string& file, const std::string& path, const std::string& objectPath) {
+    if (made_ < lp::kMaxObjectsPerLoad) {
+      ++made_;
+      return true;
+    }
+    if (!budgetReported_)
+      Report(file, path, objectPath,
+             "the track makes more than " + std::to_string(lp::kMaxObjectsPerLoad) +
+                 " objects, the most one load makes: the rest are left out");
+    budgetReported_ = true;
+    return false;
+  }
+
+  // As the loader: an id names one object of the track, and references take the first.
+  void CheckId(const json& j, const std::string& file, const std::string& path,
+               const std::string& objectPath) {
+    const json* id = Field(j, "id");
+    if (file != file_ || id == nullptr || !id->is_string()) return;
+    const std::string at = path + "/id";
+    const auto [first, fresh] = ids_.emplace(id->get<std::string>(), at);
+    if (!fresh)
+      Report(file, at, objectPath,
+             "duplicate id '" + first->first + "', first given at " + first->second +
+                 "; references to it take that object");
   }
 
   Node Build(const json& j, const std::string& file, const std::string& path,
              const std::string& parentObjectPath, glm::vec3 parentPosition, glm::vec3 parentScale,
-             int depth) {
+             int templateDepth) {
     Node n;
     n.file = file;
     n.jsonPath = path;
     const json* templ = Field(j, "template");
     const json* base = nullptr;
-    if (templ != nullptr && templ->is_string() && depth < 16)
+    if (templ != nullptr && templ->is_string() && templateDepth < lp::kMaxTemplateDepth)
       base = Template(templ->get<std::string>(), file, path, parentObjectPath);
     const auto text = [&](const char* key) -> std::string {
       const json* v = Field(j, key);
@@ -194,26 +233,43 @@ class Checker {
     n.name = text("name");
     n.tag = text("tag");
     n.objectPath = parentObjectPath.empty() ? n.name : parentObjectPath + "/" + n.name;
+    CheckId(j, file, path, n.objectPath);
+    // A member past its bound is ignored by the loader; so it is here, once reported.
+    const auto placed = [&](const char* key) -> const json* {
+      const json* v = Field(j, key);
+      if (v == nullptr) return nullptr;
+      if (const auto breach = lp::ObjectFieldBoundBreach(key, *v)) {
+        Report(file, path + "/" + key, n.objectPath, *breach);
+        return nullptr;
+      }
+      return v;
+    };
     glm::vec3 local(0), scale(1);
-    if (!ReadVec3(Field(j, "position"), local) && base) ReadVec3(Field(*base, "position"), local);
-    if (!ReadVec3(Field(j, "scale"), scale) && base) ReadVec3(Field(*base, "scale"), scale);
+    if (!ReadVec3(placed("position"), local) && base) ReadVec3(Field(*base, "position"), local);
+    if (!ReadVec3(placed("scale"), scale) && base) ReadVec3(Field(*base, "scale"), scale);
     n.position = parentPosition + parentScale * local;
     n.scale = parentScale * scale;
-    n.along = Field(j, "along");
+    n.along = placed("along");
     if (base != nullptr) {
       const std::string name = templ->get<std::string>();
       const std::string templateFile = name + ".json";
       if (const json* list = Field(*base, "components")) AddComponents(n, *list, templateFile, "");
       if (const json* kids = Field(*base, "children"); kids && kids->is_array())
-        for (size_t i = 0; i < kids->size(); ++i)
-          n.children.push_back(Build((*kids)[i], templateFile, "/children/" + std::to_string(i),
-                                     n.objectPath, n.position, n.scale, depth + 1));
+        for (size_t i = 0; i < kids->size(); ++i) {
+          const std::string kidPath = "/children/" + std::to_string(i);
+          if (!TakeObject(templateFile, kidPath, n.objectPath)) break;
+          n.children.push_back(Build((*kids)[i], templateFile, kidPath, n.objectPath, n.position,
+                                     n.scale, templateDepth + 1));
+        }
     }
     if (const json* list = Field(j, "components")) AddComponents(n, *list, file, path);
     if (const json* kids = Field(j, "children"); kids && kids->is_array())
-      for (size_t i = 0; i < kids->size(); ++i)
-        n.children.push_back(Build((*kids)[i], file, path + "/children/" + std::to_string(i),
-                                   n.objectPath, n.position, n.scale, depth + 1));
+      for (size_t i = 0; i < kids->size(); ++i) {
+        const std::string kidPath = path + "/children/" + std::to_string(i);
+        if (!TakeObject(file, kidPath, n.objectPath)) break;
+        n.children.push_back(
+            Build((*kids)[i], file, kidPath, n.objectPath, n.position, n.scale, templateDepth));
+      }
     return n;
   }
 
@@ -262,6 +318,22 @@ class Checker {
                    (std::string(name) == "OneCube" ? " (the \"end0\" finish climbs it)" : ""));
   }
 
+  // The game finds these objects by name across the whole scene, the track included; the play
+  // scene's own object of the same name is then found or not depending on where each stands.
+  void CheckNamesSharedWithScene(const Node& root) {
+    if (scene_ == nullptr) return;
+    std::set<std::string> sceneNames;
+    CollectSceneNames(*scene_, sceneNames);
+    std::set<std::string> lookedUp(std::begin(kNamedObjects), std::end(kNamedObjects));
+    lookedUp.insert("OneCube");
+    Visit(root, [&](const Node& n) {
+      if (!lookedUp.count(n.name) || !sceneNames.count(n.name)) return;
+      Report(n, "\"" + n.name + "\" is also the name of a play scene object: a lookup by " +
+                    "that name may take this one instead of the scene's");
+      issues_.back().warning = true;
+    });
+  }
+
   bool FindRoad(const Node& root) {
     const Node* road = nullptr;
     Visit(root, [&](const Node& n) {
@@ -305,15 +377,21 @@ class Checker {
     return true;
   }
 
-  // Objects written with "along" sit where the loader will put them.
+  static void Shift(Node& n, glm::vec3 by) {
+    n.position += by;
+    for (Node& c : n.children) Shift(c, by);
+  }
+
+  // Objects written with "along" sit where the loader will put them, and their children move
+  // with them; a child placed "along" itself is placed after its parent, as the loader does.
   void PlaceAlongRoad(Node& root) {
     VisitMutable(root, [&](Node& n) {
       if (n.along == nullptr || !n.along->is_object()) return;
-      const float d = Number(*n.along, "distance", 0);
-      const auto rule = lp::EndOfPathInstruction::Stop;
-      n.position = path_.GetPointAtDistance(d, rule) +
-                   path_.GetNormalAtDistance(d, rule) * Number(*n.along, "offset", 0) +
-                   path_.GetUpAtDistance(d, rule) * Number(*n.along, "height", 0);
+      lp::AlongPlacement along;
+      along.distance = Number(*n.along, "distance", 0);
+      along.offset = Number(*n.along, "offset", 0);
+      along.height = Number(*n.along, "height", 0);
+      Shift(n, lp::PlaceAlong(path_, along).position - n.position);
     });
   }
 
@@ -436,11 +514,15 @@ class Checker {
   const json* scene_;
   LevelRules rules_;
   std::vector<LevelIssue> issues_;
-  std::map<std::string, std::shared_ptr<json>> templates_;
+  std::map<std::string, std::shared_ptr<const json>> templates_;
   std::map<std::string, bool> materials_;
   lp::VertexPath path_;
   float roadWidth_ = 4;
   const Node* road_ = nullptr;
+  std::set<std::string> reported_;  // file, JSON path and message of each issue
+  std::map<std::string, std::string> ids_;  // the track's ids, by where each was first given
+  size_t made_ = 1;                 // the track's root
+  bool budgetReported_ = false;
 };
 
 // The runner's speed and steering limit as the play scene sets them.
@@ -470,10 +552,11 @@ std::vector<LevelIssue> CheckTrack(const json& track, std::string_view file, con
   return Checker(std::string(file), scene, rules).Run(track);
 }
 
-std::vector<LevelIssue> CheckLevelFiles(int count) {
-  std::vector<LevelIssue> issues;
+namespace {
+
+// The play scene, parsed, and the rules it sets; a scene that cannot be had is an issue.
+json ReadPlayScene(LevelRules& rules, std::vector<LevelIssue>& issues) {
   json scene;
-  LevelRules rules;
   if (std::optional<std::string> text = lp::Resources::LoadText("scenes/PlayScene")) {
     scene = json::parse(*text, nullptr, false);
     if (scene.is_discarded()) {
@@ -485,6 +568,15 @@ std::vector<LevelIssue> CheckLevelFiles(int count) {
   } else {
     issues.push_back({"scenes/PlayScene.json", "/", "", "the play scene cannot be read"});
   }
+  return scene;
+}
+
+}  // namespace
+
+std::vector<LevelIssue> CheckLevelFiles(int count) {
+  std::vector<LevelIssue> issues;
+  LevelRules rules;
+  const json scene = ReadPlayScene(rules, issues);
   for (int level = 1; level <= count; ++level) {
     const std::string name = "level/path" + std::to_string(level);
     const std::string file = name + ".json";
@@ -505,21 +597,76 @@ std::vector<LevelIssue> CheckLevelFiles(int count) {
   return issues;
 }
 
+std::vector<LevelIssue> CheckGeneratedLevel(int32_t level) {
+  std::vector<LevelIssue> issues;
+  LevelRules rules;
+  const json scene = ReadPlayScene(rules, issues);
+  const std::string file = "level " + std::to_string(level);
+  const LevelGenerator::Plan plan = LevelGenerator::PlanFor(level);
+  if (const std::string why = LevelGenerator::Refusal(plan); !why.empty())
+    issues.push_back({file, "/", "", "no fair layout in any attempt: " + why});
+  std::vector<LevelIssue> found =
+      CheckTrack(LevelGenerator::TrackJson(plan), file, scene.is_null() ? nullptr : &scene, rules);
+  issues.insert(issues.end(), found.begin(), found.end());
+  return issues;
+}
+
+std::vector<std::string> CheckPlayed(int32_t level, const std::string& assetDir) {
+  std::vector<std::string> problems;
+  const LevelPlay good = PlayLevel(level, Player::Good, assetDir);
+  if (!good.Won()) {
+    std::string where;
+    for (const LevelPlay::Point& p : good.infected)
+      where +=
+          (where.empty() ? " (bad water caught with the chain's front at z " : ", ") + Fixed(p.z);
+    problems.push_back(std::string(PlayerName(Player::Good)) + " " + good.Outcome() +
+                       ": the level cannot be shown winnable" + (where.empty() ? "" : where + ")"));
+  } else if (good.finishSeconds < 30 || good.finishSeconds > 60)
+    problems.push_back(std::string(PlayerName(Player::Good)) + " " + good.Outcome() +
+                       ": a run lasts 30 to 60 s");
+  for (Player player : {Player::Careless, Player::Idle}) {
+    const LevelPlay play = PlayLevel(level, player, assetDir);
+    if (play.Won())
+      problems.push_back(std::string(PlayerName(player)) + " " + play.Outcome() +
+                         ": the level asks nothing of the player");
+  }
+  return problems;
+}
+
 std::string Describe(const LevelIssue& issue) {
   std::string text = issue.file + ": " + issue.jsonPath;
   if (!issue.objectPath.empty()) text += " (" + issue.objectPath + ")";
-  return text + ": " + issue.message;
+  return text + ": " + (issue.warning ? "warning: " : "") + issue.message;
 }
 
-int RunLevelCheck(std::ostream& out) {
-  constexpr int kLevels = 6;
-  const std::vector<LevelIssue> issues = CheckLevelFiles(kLevels);
-  for (const LevelIssue& issue : issues) out << Describe(issue) << "\n";
-  if (issues.empty()) {
-    out << "level check: " << kLevels << " tracks, no errors\n";
+int RunLevelCheck(std::ostream& out, int from, int to, const std::string& assetDir) {
+  constexpr int kLevels = LevelGenerator::kHandMadeLevels;
+  std::vector<LevelIssue> issues = CheckLevelFiles(kLevels);
+  for (int level = from; from > 0 && level <= to; ++level)
+    if (LevelGenerator::IsGenerated(level))
+      for (LevelIssue& issue : CheckGeneratedLevel(level)) issues.push_back(std::move(issue));
+  size_t warnings = 0;
+  for (const LevelIssue& issue : issues) {
+    out << Describe(issue) << "\n";
+    if (issue.warning) ++warnings;
+  }
+  size_t errors = issues.size() - warnings;
+  for (int level = from; from > 0 && level <= to; ++level)
+    for (const std::string& problem : CheckPlayed(level, assetDir)) {
+      out << "level " << level << ": " << problem << std::endl;
+      ++errors;
+    }
+  const auto count = [](size_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  };
+  const std::string warned = warnings == 0 ? "" : ", " + count(warnings, "warning");
+  out << "level check: " << kLevels << " tracks";
+  if (from > 0) out << " and levels " << from << " to " << to << " played";
+  if (errors == 0) {
+    out << ", no errors" << warned << "\n";
     return 0;
   }
-  out << "level check: " << issues.size() << " error" << (issues.size() == 1 ? "" : "s") << "\n";
+  out << ", " << count(errors, "error") << warned << "\n";
   return 1;
 }
 

@@ -9,11 +9,14 @@
 //   - template and material references resolve;
 //   - every track object (lips, waters, gates, hazards, the finish) lies on the road and
 //     within its width;
-//   - the road's length gives a run of kMinSeconds to kMaxSeconds at the default speed.
+//   - the road's length gives a run of kMinSeconds to kMaxSeconds at the default speed;
+//   - as a warning: a track object carrying a name the game looks up that the play scene's own
+//     objects carry too, so a lookup by that name may take the track's object.
 //   std::vector<LevelIssue> issues = CheckLevelFiles();
 //   for (const LevelIssue& i : issues) std::cout << Describe(i) << "\n";
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -26,6 +29,7 @@ struct LevelIssue {
   std::string jsonPath;    // a JSON pointer into that file, e.g. "/children/3/children/0"
   std::string objectPath;  // the names from the file's root, e.g. "Track2/Gates/GateEgg"
   std::string message;
+  bool warning = false;  // reported, but not counted as an error
 };
 
 struct LevelRules {
@@ -46,7 +50,16 @@ std::vector<LevelIssue> CheckLevelFiles(int count = 6);
 
 std::string Describe(const LevelIssue& issue);
 
-// `lipchain --check-levels`: prints each issue and a summary; 0 when there is none, else 1.
-int RunLevelCheck(std::ostream& out);
+// A level made from its number, checked as a track file is (named "level <N>" in the issues),
+// and refused when the generator found no fair layout for it.
+std::vector<LevelIssue> CheckGeneratedLevel(int32_t level);
+
+// A level played by the good bot, the careless bot and an idle finger: what is unfair about it
+// (the good bot does not win in 30 to 60 s, or another player wins), nothing when it is fair.
+std::vector<std::string> CheckPlayed(int32_t level, const std::string& assetDir);
+
+// `lipchain --check-levels [FROM-TO]`: prints each issue and a summary; 0 when there is no error,
+// else 1 (warnings aside). With a range, those levels are checked and played as well.
+int RunLevelCheck(std::ostream& out, int from = 0, int to = 0, const std::string& assetDir = "");
 
 }  // namespace lipchain

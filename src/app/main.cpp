@@ -7,12 +7,14 @@
 #include "app/backends/data_dir.h"
 #include "app/headless.h"
 #include "app/level_check.h"
+#include "app/level_map.h"
 #include "app/options.h"
 #include "app/session.h"
 #include "app/shop_command.h"
 #include "platform/resources.h"
 #ifdef LIPCHAIN_HAS_WINDOW
 #include "app/desktop/desktop.h"
+#include "app/render/image_io.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -30,7 +32,22 @@ int main(int argc, char** argv) {
   }
   if (options->checkLevels) {
     lp::Resources::SetAssetRoot(FindAssetDir(options->assetDir));
-    return RunLevelCheck(std::cout);
+    return RunLevelCheck(std::cout, options->checkFrom, options->checkTo, options->assetDir);
+  }
+  if (options->mapLevel > 0) {
+#ifdef LIPCHAIN_HAS_WINDOW
+    const std::optional<MapImage> map = DrawLevelMap(options->mapLevel, options->assetDir);
+    if (!map) {
+      std::cerr << "lipchain: level " << options->mapLevel << " has no road to draw\n";
+      return 1;
+    }
+    if (!lp::render::WritePng(options->mapFile, map->width, map->height, map->rgba)) return 1;
+    std::cout << "level " << options->mapLevel << ": plan written to " << options->mapFile << "\n";
+    return 0;
+#else
+    std::cerr << "lipchain: built without the renderer (LIPCHAIN_RENDER=OFF): no PNG for --map\n";
+    return 2;
+#endif
   }
   if (options->report && !options->clickhouse.empty())
     return RunClickHouseReport(options->clickhouse, options->database, std::cout);

@@ -37,10 +37,18 @@ const char* HelpText() {
          "  --headless            run without a window: load PlayScene, press start, run frames\n"
          "  --check-levels        check every level's track and report each fault by file and\n"
          "                        JSON path; exit status 1 when there is any\n"
+         "  --check-levels A-B    also check levels A to B (hand-made or made from their\n"
+         "                        number) by playing each: the good bot must win in 30 to\n"
+         "                        60 s, the careless bot and an idle finger must not\n"
+         "  --map N FILE.png      draw a top-down plan of level N: the road, every object by\n"
+         "                        kind and colour, the finish and its finale, the good bot's way\n"
          "  --level N             store N as the level to play first\n"
          "  --frames F            headless: frames to run (default 600); screenshot: start the\n"
          "                        run and draw frame F (without it: the start screen);\n"
          "                        in a window, quit after F frames (for start-up timing)\n"
+         "  --until-start-screen  in a window, quit once the start screen is presented, every\n"
+         "                        program it needs built and every texture of it uploaded\n"
+         "                        (for start-up timing)\n"
          "  --drag SCRIPT         headless: a scripted finger, e.g. "
          "\"0.5:540,300;1:900,300;3:200,300\"\n"
          "                        (at time t seconds the finger is at x,y pixels; down at the "
@@ -56,7 +64,9 @@ const char* HelpText() {
          "                        played gives its result, the reward paid and the money after it\n"
          "  --taps SCRIPT         headless: timed taps, e.g. \"4.5:540,400;9:540,700\" (at time t\n"
          "                        seconds a tap at x,y pixels, origin bottom-left)\n"
-         "  --levels N            headless: stop once N levels have ended\n"
+         "  --levels N            headless: stop once N levels have ended; in a window, also\n"
+         "                        press start and the result panels' buttons (as --take, or\n"
+         "                        as the --autoplay bot would) until then\n"
          "  --screenshot FILE     render headless and write the last frame as a PNG\n"
          "  --panel NAME          screenshot: open a panel after the first frame: win, unlock,\n"
          "                        fail (shown 2 s later), settings, debug, toast, or flight\n"
@@ -90,6 +100,7 @@ const char* HelpText() {
          "                        ClickHouse instead of the local log\n"
          "  --database DB         the ClickHouse database (default lipchain)\n"
          "  --verbose             print every log line, not only warnings and errors\n"
+         "  --debug               show the debug panel's button on the HUD\n"
          "  --help                this text\n";
 }
 
@@ -105,11 +116,24 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       out = args[++i];
       return true;
     };
-    auto number = [&](int& out, int min) {
+    // An empty folder or file name would quietly mean "the default" further on.
+    auto name = [&](std::string& out, const char* what) {
+      if (!value(out)) return false;
+      if (out.empty()) {
+        error = a + ": needs " + what + ", not an empty value";
+        return false;
+      }
+      return true;
+    };
+    auto number = [&](int& out, int min, const char* unit = "") {
       std::string text;
       if (!value(text)) return false;
-      if (!ParseInt(text, out) || out < min) {
+      if (!ParseInt(text, out)) {
         error = a + ": not a valid number: " + text;
+        return false;
+      }
+      if (out < min) {
+        error = a + ": at least " + std::to_string(min) + unit + ", not " + text;
         return false;
       }
       return true;
@@ -119,30 +143,57 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       o.help = true;
     } else if (a == "--verbose") {
       o.verbose = true;
+    } else if (a == "--debug") {
+      o.debug = true;
     } else if (a == "--headless") {
       o.headless = true;
     } else if (a == "--check-levels") {
       o.checkLevels = true;
+      // An optional range of levels to play through as well: "7-36", or one level "50".
+      if (i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') {
+        const std::string range = args[++i];
+        const size_t dash = range.find('-');
+        int from = 0, to = 0;
+        bool ok = false;
+        if (dash == std::string::npos) {
+          ok = ParseInt(range, from);
+          to = from;
+        } else {
+          ok = ParseInt(range.substr(0, dash), from) && ParseInt(range.substr(dash + 1), to);
+        }
+        if (!ok || from < 1 || to < from) {
+          error = "--check-levels: not a range of levels: " + range + " (e.g. 1-500)";
+          return std::nullopt;
+        }
+        o.checkFrom = from;
+        o.checkTo = to;
+      }
+    } else if (a == "--map") {
+      if (!number(n, 1)) return std::nullopt;
+      o.mapLevel = n;
+      if (!value(o.mapFile)) return std::nullopt;
     } else if (a == "--level") {
       if (!number(n, 1)) return std::nullopt;
       o.level = n;
     } else if (a == "--frames") {
-      if (!number(o.frames, 0)) return std::nullopt;
+      if (!number(o.frames, 1, " frame")) return std::nullopt;
       o.framesGiven = true;
+    } else if (a == "--until-start-screen") {
+      o.untilStartScreen = true;
     } else if (a == "--width") {
-      if (!number(o.width, 16)) return std::nullopt;
+      if (!number(o.width, kMinScreenSide, " pixels")) return std::nullopt;
     } else if (a == "--height") {
-      if (!number(o.height, 16)) return std::nullopt;
+      if (!number(o.height, kMinScreenSide, " pixels")) return std::nullopt;
     } else if (a == "--seed") {
       if (!number(n, 0)) return std::nullopt;
       o.seed = static_cast<unsigned>(n);
       o.seedGiven = true;
     } else if (a == "--data-dir") {
-      if (!value(o.dataDir)) return std::nullopt;
+      if (!name(o.dataDir, "a folder")) return std::nullopt;
     } else if (a == "--assets") {
-      if (!value(o.assetDir)) return std::nullopt;
+      if (!name(o.assetDir, "a folder")) return std::nullopt;
     } else if (a == "--screenshot") {
-      if (!value(o.screenshot)) return std::nullopt;
+      if (!name(o.screenshot, "a file name")) return std::nullopt;
     } else if (a == "--take") {
       if (!value(o.take)) return std::nullopt;
       if (o.take != "reward" && o.take != "triple" && o.take != "retry" && o.take != "skip") {

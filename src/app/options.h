@@ -7,18 +7,26 @@
 
 namespace lipchain {
 
+// The smallest window or screenshot side, in pixels.
+inline constexpr int kMinScreenSide = 16;
+
 struct Options {
   bool help = false;
   bool headless = false;
-  bool checkLevels = false;  // check every track against what the game expects, then exit
+  bool checkLevels = false;        // check every track against what the game expects, then exit
+  int checkFrom = 0, checkTo = 0;  // and play these levels through (0: none)
+  int mapLevel = 0;                // draw this level's plan into mapFile, then exit
+  std::string mapFile;
   std::optional<int> level;  // stored as the level to play before the scene loads
   int frames = 600;          // headless / screenshot: frames to run at a fixed 1/60 s
   bool framesGiven = false;  // window: quit after `frames` presented frames (for timing)
+  bool untilStartScreen = false;  // window: quit once the start screen is presented (timing)
   std::string dataDir;       // where the preferences database and logs live
   std::string assetDir;      // where the assets are; found next to the program by default
   std::string screenshot;    // write a PNG of the last frame here
-  int width = 540, height = 960;
+  int width = 540, height = 960;  // at least kMinScreenSide each
   bool verbose = false;  // every log line on the terminal, not only warnings and errors
+  bool debug = false;    // the HUD shows the debug panel's button
   unsigned seed = 0;
   bool seedGiven = false;
   std::string drag;              // headless: scripted pointer, "t:x,y;t:x,y;..." (see --help)
@@ -30,7 +38,7 @@ struct Options {
   int pressRewardedAt = 0;       // headless/screenshot: press a rewarded-ad button at this frame
   std::string take;  // headless: the panel button pressed once it can be: reward, triple, ...
   std::string taps;  // headless: timed taps, "t:x,y;t:x,y;..." (see --help)
-  std::optional<int> levels;  // headless: stop once this many levels have ended
+  std::optional<int> levels;  // headless or window: stop once this many levels have ended
   std::string panel;          // screenshot: a panel opened after the first frame (see --help)
   std::vector<std::string> shop;  // shop commands run on the data folder first: list, buy:ID, ...
 

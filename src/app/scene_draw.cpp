@@ -20,15 +20,10 @@ namespace {
 
 using lp::render::FrameDraw;
 
-// The scenes are framed for a 9:16 portrait screen. On a narrower phone the vertical angle
-// opens up so that the road keeps its width in view instead of losing its sides.
-float FittedFieldOfView(float fovYDegrees) {
-  constexpr float kFramedAspect = 9.0f / 16.0f;
+float ScreenFieldOfView(float fovYDegrees) {
   const float aspect = static_cast<float>(lp::Screen::Width()) /
                        static_cast<float>(std::max(1, lp::Screen::Height()));
-  if (!(aspect > 0.0f) || aspect >= kFramedAspect) return fovYDegrees;
-  const float halfTangent = std::tan(glm::radians(fovYDegrees) * 0.5f) * kFramedAspect / aspect;
-  return glm::degrees(2.0f * std::atan(halfTangent));
+  return FittedFieldOfView(fovYDegrees, aspect);
 }
 
 void AddCamera(FrameDraw& frame) {
@@ -37,7 +32,7 @@ void AddCamera(FrameDraw& frame) {
   const lp::Transform& t = camera->GetTransform();
   frame.camera.position = t.Position();
   frame.camera.rotation = t.Rotation();
-  frame.camera.fovYDegrees = FittedFieldOfView(camera->fieldOfView);
+  frame.camera.fovYDegrees = ScreenFieldOfView(camera->fieldOfView);
   frame.camera.nearPlane = camera->nearClipPlane;
   frame.camera.farPlane = camera->farClipPlane;
   frame.camera.clearColor = camera->backgroundColor;
@@ -152,6 +147,15 @@ void AddUi(lp::SceneObject& object, FrameDraw& frame) {
 }
 
 }  // namespace
+
+// The scenes are framed for a 9:16 portrait screen. On a narrower phone the vertical angle
+// opens up so that the road keeps its width in view instead of losing its sides.
+float FittedFieldOfView(float fovYDegrees, float aspect) {
+  constexpr float kFramedAspect = 9.0f / 16.0f;
+  if (!(aspect > 0.0f) || aspect >= kFramedAspect) return fovYDegrees;
+  const float halfTangent = std::tan(glm::radians(fovYDegrees) * 0.5f) * kFramedAspect / aspect;
+  return glm::degrees(2.0f * std::atan(halfTangent));
+}
 
 void BuildFrameDraw(lp::Engine& engine, FrameDraw& frame) {
   frame.meshes.clear();

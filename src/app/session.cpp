@@ -2,6 +2,7 @@
 #include "app/session.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "app/backends/file_log_sink.h"
 #include "app/backends/log_haptics.h"
 #include "app/backends/sqlite_prefs.h"
+#include "core/G.h"
 #include "platform/ads.h"
 #include "platform/analytics.h"
 #include "platform/haptics.h"
@@ -64,6 +66,7 @@ Session::Session(const Options& options) {
   logFile_ = std::make_unique<lp::FileLogSink>((fs::path(dataDir_) / "lipchain.log").string());
   lp::Debug::AddSink(logFile_.get());
   // The terminal shows what needs attention; every line, haptics included, is in the log file.
+  G::DebugTools = options.debug;
   lp::Debug::SetStderrMinimumLevel(options.verbose ? lp::LogLevel::Debug : lp::LogLevel::Warning);
   prefs_ = lp::SqlitePrefs::Open((fs::path(dataDir_) / "prefs.db").string());
   if (!prefs_) {
@@ -140,6 +143,20 @@ std::function<UploadGate()> ConsentGate(const Options& options, const std::strin
 
 std::string QueuePath(const std::string& dataDir) {
   return (fs::path(dataDir) / "analytics_queue.db").string();
+}
+
+void Session::ExitNow(int status) {
+  // As at a full shut-down: what is still queued gets a moment to go out, the rest stays queued
+  // on disk for the next start.
+  if (uploader_) uploader_->Stop(std::chrono::milliseconds(1500));
+  if (prefs_) prefs_->SaveAtExit();
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
+std::string Session::NotSavedReason() const {
+  if (!prefs_) return "there is no store";
+  return prefs_->ReadOnlyReason();
 }
 
 Session::~Session() {

@@ -35,8 +35,16 @@ class Session {
   bool Ok() const { return ok_; }
   lp::Engine& Engine() { return *engine_; }
   const std::string& DataDir() const { return dataDir_; }
+  // Why this run's progress is not being saved (another copy of the game writes the data
+  // folder, it is read-only, there is no store at all), or empty while it is.
+  std::string NotSavedReason() const;
   // The test ad service, or null with --ads off.
   TestAdService* Ads() { return ads_.get(); }
+  // Ends the process at once once the preferences are saved, without taking the scene, the
+  // renderer and the libraries apart: the operating system frees all of it anyway, and doing it
+  // by hand made closing the window take several times as long as it needs to. Logs and
+  // analytics events are already written line by line, so nothing else is lost.
+  [[noreturn]] void ExitNow(int status);
 
  private:
   bool ok_ = false;

@@ -5,12 +5,14 @@
 #include <memory>
 
 #include "chain/BrandDoor.h"
+#include "chain/FloatHeart.h"
 #include "chain/GoodWater.h"
 #include "chain/Ingredient.h"
 #include "chain/ModelList.h"
 #include "chain/Sign.h"
 #include "core/G.h"
 #include "core/GameFlow.h"
+#include "platform/asset_limits.h"
 #include "platform/engine.h"
 #include "platform/game_time.h"
 #include "platform/log.h"
@@ -18,6 +20,7 @@
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
 #include "runner/Player.h"
+#include "services/AudioManager.h"
 #include "services/GameHaptics.h"
 
 namespace {
@@ -71,12 +74,15 @@ void Lip::MemberReaction(lp::Collider& other) {
     True_Change(other);
     True_Red();
     GameHaptics::Vibrate();
+    PlayGameSound(Sound::kGood);
   } else if (o.CompareTag(G::Tag::OBSWATER)) {
     GameHaptics::DeviceVibrate();
+    PlayGameSound(Sound::kBad);
     True_Bug();
   } else if (o.CompareTag(G::Tag::COVER)) {
   } else if (o.CompareTag(G::Tag::BRAND)) {
     GameHaptics::Vibrate();
+    PlayGameSound(Sound::kGate);
     auto* door = o.GetComponent<BrandDoor>();
     static const std::vector<lp::MaterialPtr> kNone;
     True_Brand(door ? door->brandMaterialBody : kNone, door ? door->brandMaterialCover : kNone);
@@ -115,6 +121,7 @@ lp::Routine Lip::InitTarget(int32_t i) {
 
 lp::Routine Lip::Change_Information() {
   showFloatheart(&Owner(), "+1");
+  PlayGameSound(Sound::kPick);
   if (ModelList* chain = model.Get()) GetTransform().SetParent(&chain->GetTransform(), true);
   Owner().SetTag(G::Tag::LIP);
   if (auto* body = GetComponent<lp::Rigidbody>()) body->isKinematic = false;
@@ -168,10 +175,7 @@ void Lip::HeartNumMath(int32_t num) {
 
 void Lip::showFloatheart(lp::SceneObject* pos, const std::string& num) {
   if (!pos) return;
-  lp::SceneObject* heart = lp::Instantiate("FloatHeart");
-  if (!heart) return;  // the loader has logged the missing resource
-  heart->GetTransform().SetPosition(pos->GetTransform().Position() + glm::vec3(0, 1, 0));
-  if (auto* label = heart->GetComponentInChildren<lp::TextMesh>(true)) label->text = num;
+  ShowFloatLabel(pos, pos->GetTransform().Position() + glm::vec3(0, 1, 0), num);
 }
 
 void Lip::ShowBug(bool shown) {
@@ -243,6 +247,8 @@ void Lip::jumpsportClick(lp::SceneObject* start, float height, float time) {
       .SetEase(lp::Ease::OutElastic);
 }
 
+// Hearts a lip counts or changes by: bounded, so no sum of them can overflow.
+constexpr int32_t kCount = lp::AssetLimits::kMaxCount;
 LP_REGISTER_COMPONENT(Lip, LP_FIELD(Lip, bug), LP_FIELD(Lip, cover), LP_FIELD(Lip, foodBody),
                       LP_FIELD(Lip, brand), LP_FIELD(Lip, target), LP_FIELD(Lip, Trans_Z),
                       LP_FIELD(Lip, moveSpeed), LP_FIELD(Lip, rotateSpeed), LP_FIELD(Lip, cream),
@@ -251,7 +257,9 @@ LP_REGISTER_COMPONENT(Lip, LP_FIELD(Lip, bug), LP_FIELD(Lip, cover), LP_FIELD(Li
                       LP_FIELD(Lip, goodBody), LP_FIELD(Lip, badBody), LP_FIELD(Lip, sugarBody),
                       LP_FIELD(Lip, mainRender), LP_FIELD(Lip, badRender),
                       LP_FIELD(Lip, tempMaterial), LP_FIELD(Lip, tempBadMaterial),
-                      LP_FIELD(Lip, rednum), LP_FIELD(Lip, bugnum), LP_FIELD(Lip, covernum),
-                      LP_FIELD(Lip, brandnum));
+                      LP_BOUNDED_FIELD(Lip, rednum, -kCount, kCount),
+                      LP_BOUNDED_FIELD(Lip, bugnum, -kCount, kCount),
+                      LP_BOUNDED_FIELD(Lip, covernum, -kCount, kCount),
+                      LP_BOUNDED_FIELD(Lip, brandnum, -kCount, kCount));
 // No flow of the game calls these two; content may, through a scene event.
 LP_REGISTER_METHODS(Lip, LP_METHOD(Lip, True_Cover), LP_METHOD(Lip, ShangeSugerMesh));

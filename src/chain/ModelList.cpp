@@ -239,6 +239,9 @@ void ModelList::end0perform() {
   else
     lp::Debug::LogError("no collider on a scene object named 'OneCube' to open the finish");
   if (SmallPlayer* companion = GameFlow::Part(&PlayState::smallplayer)) companion->SET_Parent();
+  // The tower rises behind the chain: the total steps beside it, off the cubes' own labels, on
+  // the side away from the companion's seat.
+  if (Sign* counter = GameFlow::Part(&PlayState::sign)) counter->StandAside(-2.0f);
   if (CameraManager* rig = GameFlow::Part(&PlayState::cameramanager))
     rig->StartRoutine(rig->CameraendElastic(), "CameraendElastic");
 }

@@ -9,6 +9,7 @@
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
 #include "runner/Player.h"
+#include "services/AudioManager.h"
 
 void Obshand::OnTriggerEnter(lp::Collider& other) {
   const std::optional<HazardContact> contact = MemberContact(other);
@@ -20,8 +21,10 @@ void Obshand::OnTriggerEnter(lp::Collider& other) {
   if (auto* collider = GetComponent<lp::Collider>()) collider->SetEnabled(false);
   nowlip = other.Owner().GetComponent<Lip>();
   if (lp::Animator* animator = ani.Get()) animator->SetTrigger("get");
+  const glm::vec3 where = other.Owner().GetTransform().Position();
   lipmove(&other.Owner());
   contact->chain->PitupLip(nowlip.Get(), false);
+  contact->AnswerCut(Sound::kHand, where);
 }
 
 void Obshand::lipmove(lp::SceneObject* lip) {

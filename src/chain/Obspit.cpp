@@ -5,6 +5,7 @@
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
 #include "platform/scene_loader.h"
+#include "services/AudioManager.h"
 
 void Obspit::OnTriggerEnter(lp::Collider& other) {
   const std::optional<HazardContact> contact = MemberContact(other);
@@ -14,8 +15,10 @@ void Obspit::OnTriggerEnter(lp::Collider& other) {
     return;
   }
   nowlip = other.Owner().GetComponent<Lip>();
+  const glm::vec3 where = other.Owner().GetTransform().Position();
   performance(&other.Owner());
   contact->chain->PitupLip(nowlip.Get(), true);
+  contact->AnswerCut(Sound::kPit, where);
 }
 
 // The same drop the chain makes when it lets a member go down a pit.

@@ -53,6 +53,13 @@ void Sign::movelate(lp::SceneObject* point) {
   self.SetPosition(p + (point->GetTransform().Position() - p) * t);
 }
 
+void Sign::StandAside(float x) {
+  for (lp::Transform* part :
+       {hearttext ? &hearttext->GetTransform() : nullptr, Qude ? &Qude->GetTransform() : nullptr})
+    if (part)
+      lp::Tweens::LocalMove(*part, {x, part->LocalPosition().y, part->LocalPosition().z}, 0.3f);
+}
+
 void Sign::endShow() {
   if (SmallPlayer* companion = GameFlow::Part(&PlayState::smallplayer)) companion->endW();
   lp::SceneObject* qude = Qude.Get();

@@ -29,6 +29,9 @@ class Sign : public lp::Component {
   void Settlement(int32_t boxnum);
   void endShow();
   void movelate(lp::SceneObject* point);
+  // Slides the total and its heart `x` to the side of the counter (the camera hanging on the
+  // counter stays): the climb's tower then keeps its cube labels to itself.
+  void StandAside(float x);
 
  private:
   void Show(int32_t number);

@@ -10,6 +10,7 @@
 
 DataCenter G::dc;
 int32_t G::LevelNum = 0;
+bool G::DebugTools = false;
 
 namespace {
 

@@ -20,6 +20,9 @@ class G : public GameKeys {
   static DataCenter dc;
   // The level being played; set whenever a level is prepared.
   static int32_t LevelNum;
+  // The developer's tools (the debug panel's button) are on the HUD: only when the game was
+  // started with --debug (desktop) or ?debug (web), never for a player.
+  static bool DebugTools;
 
   // Short money text: 1000 and below in full, then one decimal with a K, M or B suffix.
   static std::string FormatNum(int32_t num);

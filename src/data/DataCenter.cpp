@@ -26,7 +26,7 @@ std::string KeepUnreadable(const std::string& key) {
   const std::optional<std::string> text = store.GetString(key);
   const std::string kept = text ? *text : std::to_string(store.GetInt(key).value_or(0));
   for (int n = 1;; ++n) {
-    const std::string backup =
+    std::string backup =
         std::string(DataCenter::kUnreadableKey) + (n == 1 ? "" : "_" + std::to_string(n));
     if (!store.HasKey(backup)) {
       lp::Prefs::SetString(backup, kept);
@@ -77,7 +77,7 @@ void DataCenter::Load() {
 
   const std::string key = GameKeys::DATA_CENTER;
   if (lp::Prefs::HasKey(key) && !lp::Prefs::Backend().GetString(key)) {
-    const std::string backup = KeepUnreadable(key);
+    std::string backup = KeepUnreadable(key);
     lp::Debug::LogError("prefs key '" + key + "': holds an integer, not a save record; " +
                         "items kept as they are and the stored value copied to '" + backup + "'");
     return;
@@ -89,7 +89,7 @@ void DataCenter::Load() {
   if (!record) {
     // The next save overwrites the record with the items in memory; the copy keeps the
     // player's old amounts recoverable by hand.
-    const std::string backup = KeepUnreadable(key);
+    std::string backup = KeepUnreadable(key);
     lp::Debug::LogError("prefs key '" + key + "': " + error +
                         "; items kept as they are and the stored text copied to '" + backup + "'");
     return;

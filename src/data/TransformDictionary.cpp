@@ -1,6 +1,7 @@
 // Item dictionary and its saved keys/values form.
 #include "data/TransformDictionary.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
@@ -35,6 +36,7 @@ TransformDictionary::TransformDictionary(const ItemDictionary& dictionary) {
 
 ItemDictionary TransformDictionary::ToDictionary() const {
   ItemDictionary dictionary;
+  dictionary.Reserve(std::min(keys.size(), values.size()));
   for (size_t i = 0; i < keys.size() && i < values.size(); ++i) dictionary.Set(keys[i], values[i]);
   return dictionary;
 }

@@ -25,6 +25,10 @@ class ItemDictionary {
   // Replaces the amount of an existing key in place; a new key goes to the end.
   void Set(std::string_view key, int32_t amount);
   size_t Size() const { return entries_.size(); }
+  void Reserve(size_t keys) {
+    entries_.reserve(keys);
+    index_.reserve(keys);
+  }
   bool Empty() const { return entries_.empty(); }
   void Clear() {
     entries_.clear();

@@ -12,11 +12,13 @@
 #include "finale/End_Heart.h"
 #include "finale/casetransani.h"
 #include "platform/animation.h"
+#include "platform/asset_limits.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
 #include "runner/CameraManager.h"
+#include "services/AudioManager.h"
 
 namespace {
 
@@ -79,6 +81,7 @@ void EndBox::lipPerform(lp::SceneObject* other) {
   lp::Tweens::Move(chain->GetTransform(), next->GetTransform().Position(), 0.8f)
       .SetEase(lp::Ease::Linear);
   PlayWin();
+  PlayGameSound(Sound::kCatch);
   if (Sign* sign = GameFlow::Part(&PlayState::sign)) sign->Settlement(heartnum);
   latestCatch = this;
   if (finish) {
@@ -156,5 +159,7 @@ void EndBox::cameramove() {
 
 LP_REGISTER_COMPONENT(EndBox, LP_FIELD(EndBox, Pos), LP_FIELD(EndBox, modelPos),
                       LP_FIELD(EndBox, endpos), LP_FIELD(EndBox, heartmove),
-                      LP_FIELD(EndBox, caseani), LP_FIELD(EndBox, heartnum));
+                      LP_FIELD(EndBox, caseani),
+                      LP_BOUNDED_FIELD(EndBox, heartnum, -lp::AssetLimits::kMaxCount,
+                                       lp::AssetLimits::kMaxCount));
 LP_REGISTER_METHODS(EndBox, LP_METHOD(EndBox, FinishPerform), LP_METHOD(EndBox, PlayWin));

@@ -24,6 +24,8 @@ lp::TweenHandle MoveTo(const lp::Weak<lp::SceneObject>& who, const lp::Weak<lp::
 CameraManager* Rig() { return GameFlow::Part(&PlayState::cameramanager); }
 }  // namespace
 
+void End_1::Start() { StagedFinale::DressGirl(endgirlani); }
+
 void End_1::endshow(lp::SceneObject* /*end*/) {
   ModelList* chain = GameFlow::Part(&PlayState::model);
   SmallPlayer* companion = GameFlow::Part(&PlayState::smallplayer);
@@ -84,6 +86,7 @@ void End_1::Arrive() {
 }
 
 void End_1::HoldHeadLip() {
+  StagedFinale::Cheer(endgirlani);
   StagedFinale::TakeHeadLip(model_.Get(), handpos.Get(),
                             [](lp::SceneObject& lip, lp::SceneObject* hold) {
                               if (!hold) return;

@@ -26,6 +26,7 @@ class End_1 : public ChainFinale {
   lp::Weak<lp::SceneObject> handpos;     // hold point for the head lip
   lp::Weak<lp::SceneObject> effect;      // shown at the end
 
+  void Start() override;  // the end girl gets her full figure
   std::string_view FinishTag() const override { return "end1"; }
   void endshow(lp::SceneObject* end) override;
   void endF() override;

@@ -15,6 +15,8 @@ namespace {
 CameraManager* Rig() { return GameFlow::Part(&PlayState::cameramanager); }
 }  // namespace
 
+void End_2::Start() { StagedFinale::DressGirl(endgirlani); }
+
 void End_2::endshow(lp::SceneObject* /*end*/) {
   ModelList* chain = GameFlow::Part(&PlayState::model);
   SmallPlayer* companion = GameFlow::Part(&PlayState::smallplayer);
@@ -90,6 +92,7 @@ void End_2::AfterTurn() {
 }
 
 void End_2::HideHeadLip() {
+  StagedFinale::Cheer(endgirlani);
   StagedFinale::TakeHeadLip(
       model_.Get(), handpos.Get(),
       [](lp::SceneObject& lip, lp::SceneObject* /*hold*/) { lip.SetActive(false); });

@@ -27,6 +27,7 @@ class End_2 : public ChainFinale {
   lp::Weak<lp::SceneObject> effect;      // shown at the end
   lp::Weak<lp::SceneObject> handpos;     // where the head lip is taken before it is hidden
 
+  void Start() override;  // the end girl gets her full figure
   std::string_view FinishTag() const override { return "end2"; }
   void endshow(lp::SceneObject* end) override;
   void smallplayermove(std::vector<lp::Weak<Lip>>& list, int32_t count);

@@ -13,6 +13,7 @@
 #include "platform/prefs.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
+#include "services/AudioManager.h"
 
 void End_Heart::CollectCubes() {
   cube.clear();
@@ -70,6 +71,8 @@ void End_Heart::go() {
   // for cube -1 (and storing it for the next level's marker).
   const int32_t target = std::min(TargetCube(), static_cast<int32_t>(cube.size()) - 1);
   FinaleReport::Cube(target);
+  climbing_ = true;
+  passedCube_ = -1;
   lp::Weak<End_Heart> weakSelf(this);
   lp::Tweens::MoveY(GetTransform(), CubeHeight(target), 3)
       .SetEase(lp::Ease::Linear)
@@ -79,7 +82,18 @@ void End_Heart::go() {
   lp::Prefs::SetInt(G::NEXTLEVELRESULT, target);
 }
 
+void End_Heart::Update() {
+  if (!climbing_) return;
+  const float y = GetTransform().Position().y;
+  const int32_t last = static_cast<int32_t>(cube.size()) - 1;
+  while (passedCube_ < last && y + 1e-3f >= CubeHeight(passedCube_ + 1)) {
+    ++passedCube_;
+    PlayGameSound(Sound::kCube);
+  }
+}
+
 void End_Heart::Arrive() {
+  climbing_ = false;
   const int32_t target = std::min(TargetCube(), static_cast<int32_t>(cube.size()) - 1);
   if (preCubenum < target) {
     Show(labelpre, false);

@@ -29,6 +29,7 @@ class End_Heart : public lp::Component {
 
   void go();
   lp::Routine wait();
+  void Update() override;  // a click for every cube the climb passes
 
   // The cube this climb ends on: number − 1, or the bottom cube when the total reached none.
   int32_t TargetCube() const;
@@ -39,4 +40,7 @@ class End_Heart : public lp::Component {
   int32_t StoredResult() const;
   void Arrive();
   void Show(const lp::Weak<lp::SceneObject>& object, bool shown);
+
+  bool climbing_ = false;
+  int32_t passedCube_ = -1;  // the highest cube the climb has reached
 };

@@ -6,6 +6,8 @@
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
 #include "core/GameFlow.h"
+#include "finale/EndGirlModel.h"
+#include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/tween.h"
 #include "runner/CameraManager.h"
@@ -42,6 +44,31 @@ void StagedFinale::Win(const lp::Weak<lp::SceneObject>& effect) {
     flow->WinHandOver("100");
   else
     lp::Debug::LogError("no result screen to hand the reward " + std::string("100") + " to");
+}
+
+void StagedFinale::DressGirl(const lp::Weak<lp::Animator>& endgirlani) {
+  lp::Animator* girl = endgirlani.Get();
+  if (!girl) return;
+  for (lp::Transform* child : girl->GetTransform().Children())
+    if (child->Owner().Name() == "Figure") {
+      DressEndGirl(child->Owner());
+      return;
+    }
+  lp::Debug::LogError("end girl '" + girl->Owner().Name() + "' has no 'Figure' to dress");
+}
+
+void StagedFinale::Cheer(const lp::Weak<lp::Animator>& endgirlani) {
+  lp::Animator* girl = endgirlani.Get();
+  if (!girl) return;
+  lp::SceneObject* burst = lp::Engine::Get().CreateObject("Cheer", &girl->GetTransform());
+  burst->GetTransform().SetLocalPosition({0, 2.6f, 0});
+  auto* confetti = burst->AddComponent<lp::ParticleSystem>();
+  confetti->burstCount = 48;
+  confetti->startSpeed = 4.5f;
+  confetti->startSize = 0.22f;
+  confetti->duration = 1.4f;
+  confetti->startColor = {1.0f, 0.45f, 0.7f, 1};
+  confetti->Play();
 }
 
 void StagedFinale::Fail(const lp::Weak<lp::SceneObject>& cameraposF,

@@ -32,6 +32,11 @@ class StagedFinale {
                           std::function<void(lp::SceneObject& lip, lp::SceneObject* hold)> arrived);
 
   static void Win(const lp::Weak<lp::SceneObject>& effect);
+  // The end girl's figure (the animated object's child "Figure") becomes the full character.
+  static void DressGirl(const lp::Weak<lp::Animator>& endgirlani);
+  // A burst of confetti over the end girl: the payoff as she takes the head lip, before the
+  // win panel opens.
+  static void Cheer(const lp::Weak<lp::Animator>& endgirlani);
   static void Fail(const lp::Weak<lp::SceneObject>& cameraposF,
                    const lp::Weak<lp::Animator>& endgirlani);
 };

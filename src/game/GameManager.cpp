@@ -23,6 +23,8 @@
 #include "platform/random.h"
 #include "runner/CameraManager.h"
 #include "runner/GameSceneManager.h"
+#include "runner/LevelGenerator.h"
+#include "runner/LevelLook.h"
 #include "runner/Player.h"
 #include "runner/SmallPlayer.h"
 #include "services/AdsManager.h"
@@ -52,7 +54,7 @@ void GameManager::Start() {
   userInput = std::make_unique<UserInput>(
       [this](glm::vec2 p) { ControlStart(p); }, [this](glm::vec2 p) { ControlMove(p); },
       [this](glm::vec2 p) { ControlStationary(p); }, [this](glm::vec2 p) { ControlEnd(p); });
-  gp = GamePhase::Prepare;
+  SetPhase(GamePhase::Prepare);
   if (ModelList* chain = model.Get()) chain->InitLipList();
   if (lp::SceneObject* box = lp::FindObject("Box")) {
     boxhand = box->GetComponent<BOXhead>();
@@ -102,13 +104,20 @@ int32_t GameManager::PathNumberFor(int32_t level) {
   return remainder == 0 ? 6 : remainder;
 }
 
-std::string GameManager::TrackName() const { return "level/path" + std::to_string(rulerID); }
+std::string GameManager::TrackName() const {
+  return LevelGenerator::IsGenerated(curLevel) ? LevelGenerator::TrackName(curLevel)
+                                               : "level/path" + std::to_string(rulerID);
+}
 
 void GameManager::InitPathData() {
   rulerID = PathNumberFor(curLevel);
   GameSceneManager* loader = gameSceneManager.Get();
   if (!loader) return;
-  loader->InitSceneModel(TrackName());
+  if (LevelGenerator::IsGenerated(curLevel))
+    loader->InitGeneratedLevel(curLevel);
+  else
+    loader->InitSceneModel(TrackName());
+  DressLevel(curLevel, *loader, lp::Camera::Main());
   lp::SceneObject* finish = loader->finish.Get();
   if (ModelList* chain = model.Get(); chain && finish) chain->StandAtFinish(*finish);
 }
@@ -149,14 +158,17 @@ void GameManager::ControlEnd(glm::vec2 pos) {
 }
 
 void GameManager::GameStart() {
+  PlayTapSound();
   if (playUI) playUI->HideTip();
   if (gp != GamePhase::Play) SDKManager::LogLevelResult(lp::LevelOutcome::Started, curLevel);
-  gp = GamePhase::Play;
+  SetPhase(GamePhase::Play);
 }
 
 void GameManager::GameEnd(lp::SceneObject* tagobj) {
   GameHaptics::Play(lp::HapticType::Success);
-  gp = GamePhase::GameOver;
+  PlayGameSound(Sound::kFinish);
+  if (PlayUI* ui = playUI.Get()) ui->HideProgress();
+  SetPhase(GamePhase::GameOver);
   // Input is read only during the run, so the lift that would hide the joystick is never seen.
   if (RockerPanel* rocker = Rocker()) rocker->HideRocker();
   if (Sign* counter = sign.Get()) counter->RecordLipNum();
@@ -333,13 +345,27 @@ lp::Routine GameManager::FLyCoins_(int32_t amount, int32_t count, glm::vec3 star
     coin->startPos = {startPos.x + a, startPos.y + b, startPos.z};
     coins.push_back(coin);
   }
+  // The coins land one after another over the flight's second half, each counted up on the
+  // money counter as it lands; the last lands when the flight ends, as before.
+  const int32_t moneyBefore = G::dc.GetMoney();
+  const auto landsAt = [&coins, duration](size_t i) {
+    return duration *
+           (0.55f + 0.45f * static_cast<float>(i + 1) / static_cast<float>(coins.size()));
+  };
+  size_t landed = 0;
   while (timer < duration) {
     timer += lp::Time::DeltaTime();
     co_await lp::EndOfFrame();
-    const float fraction = std::min(timer / duration, 1.0f);
-    for (const lp::Weak<FlyCoin>& weak : coins)
-      if (FlyCoin* coin = weak.Get())
-        coin->GetTransform().SetPosition(SlerpPosition(coin->startPos, target, fraction));
+    for (size_t i = 0; i < coins.size(); ++i)
+      if (FlyCoin* coin = coins[i].Get())
+        coin->GetTransform().SetPosition(
+            SlerpPosition(coin->startPos, target, std::min(timer / landsAt(i), 1.0f)));
+    while (landed < coins.size() && timer >= landsAt(landed)) {
+      ++landed;
+      const int64_t shown = moneyBefore + int64_t{amount} * static_cast<int64_t>(landed) /
+                                              static_cast<int64_t>(coins.size());
+      if (PlayUI* ui = playUI.Get()) ui->CoinArrived(static_cast<int32_t>(shown));
+    }
   }
   if (PlayUI* ui = playUI.Get()) ui->BlowCoinText();
   co_await lp::WaitForSeconds(0.1f);

@@ -28,12 +28,17 @@ class SettingsUI;
 class GameManager : public lp::Component, public PlayState, public GameFlow {
  public:
   static lp::Weak<GameManager> instance;  // the live controller; null once its scene is gone
-  // The play state (PlayState: the phase, the parts, the level) is the base above.
+  // The play state (PlayState: the phase, the parts, the level) is the base above. This class
+  // is its one writer: the parts come from the scene, the level from Start, and the phase moves
+  // here alone (GameStart, GameEnd, a new level). SetPhase is public for the game's top code
+  // and the tests that stage a scene; the rooms below see the state only through GameFlow,
+  // read-only. The fields below are the scene's (settingsUI, flyCoinTemplate) or Start's.
+  using PlayState::SetPhase;
   lp::Weak<SettingsUI> settingsUI;  // the settings panel
   lp::Template flyCoinTemplate;     // the coin the coin flight clones
   std::unique_ptr<UserInput> userInput;
   LevelData curLevelData;
-  int32_t rulerID = 1;  // path number of the level's track, 1 to 6
+  int32_t rulerID = 1;  // path number 1 to 6 (from level 7 on the box level's)
 
   void Awake() override;
   void Start() override;
@@ -66,7 +71,9 @@ class GameManager : public lp::Component, public PlayState, public GameFlow {
   static void ShowNoAdTip();
   LevelData CurrentLevelData() const { return curLevelData; }
 
-  // The track resource of a level: "level/path" and the path number (1 to 6, repeating).
+  // The path number of a level: 1 to 6, repeating. Levels 1 to 6 play the track "level/path"
+  // and that number; from level 7 on the track is made from the level's number (TrackName says
+  // "generated/level<N>") and the path number sets only the finish box's level.
   static int32_t PathNumberFor(int32_t level);
   std::string TrackName() const;
 

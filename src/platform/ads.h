@@ -108,6 +108,9 @@ namespace Ads {
 // The installed service, or a built-in one that has no ads and answers nothing.
 AdService& Service();
 void SetService(AdService* service);  // not owned; null restores the built-in empty service
+// Whether a service is installed: without one no ad can ever show, so screens offer no ad
+// buttons.
+bool Available();
 }  // namespace Ads
 
 // A configuration value such as an ad key or placement id, shortened for the log: the first

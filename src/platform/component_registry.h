@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +75,11 @@ struct MethodRegistration {
   static const ::lp::MethodRegistration lpMethodRegistration##Type(#Type, {__VA_ARGS__})
 #define LP_REGISTER_COMPONENT(Type, ...) \
   static const ::lp::ComponentRegistration<Type> lpComponentRegistration##Type(#Type, {__VA_ARGS__})
+
+// The line the loader writes for `value` of a component's field when it breaks the field's
+// bound (asset_limits.h); nothing when it keeps to it, or the type or field is not known.
+std::optional<std::string> FieldBoundBreach(std::string_view type, std::string_view field,
+                                            const nlohmann::json& value);
 
 // A call that scene data wires up: the operation `method` of component `component` on `target`.
 struct SceneAction {

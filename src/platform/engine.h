@@ -25,6 +25,7 @@ struct EngineConfig {
   float maxFrameTime = 0.1f;      // a longer frame is clamped to this
   int screenWidth = 1080;
   int screenHeight = 1920;
+  int dragWidth = 0;  // pixels a drag across the game is measured against; 0: screenWidth
 };
 
 class Engine {
@@ -64,6 +65,7 @@ class Engine {
   InputState& Input() { return input_; }
   const EngineConfig& Config() const { return config_; }
   void SetScreenSize(int width, int height);
+  void SetDragWidth(int width) { config_.dragWidth = width > 0 ? width : 0; }
   float DeltaTime() const { return deltaTime_; }
   double Now() const { return now_; }
   uint64_t FrameCount() const { return frameCount_; }

@@ -77,6 +77,10 @@ bool IsPointerOverUIElement(int pointerId = -1);
 namespace Screen {
 int Width();
 int Height();
+// What a drag across the game is measured against, in pixels: the screen's width, unless the
+// entry point set another (a portrait column in a landscape window measures against the
+// window's portrait width, so the same finger travel steers as far as in portrait).
+int DragWidth();
 }  // namespace Screen
 
 }  // namespace lp

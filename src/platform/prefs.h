@@ -45,6 +45,8 @@ class MemoryPrefs final : public PrefsBackend {
   bool Save() override;
   int SaveCount() const { return saveCount_; }    // how often Save() was called
   const Value* Find(std::string_view key) const;  // null when missing
+  // True when both hold the same keys with the same values (save counts aside).
+  bool SameValues(const MemoryPrefs& other) const { return values_ == other.values_; }
 
  private:
   std::map<std::string, Value, std::less<>> values_;

@@ -55,7 +55,7 @@ class Camera final : public Component {
   // What the camera sees below the horizon where nothing is drawn: a ground reaching to the
   // horizon for the price of clearing the screen. Alpha 0: the sky's colour all the way down.
   Color groundColor{0, 0, 0, 0};
-  DepthTextureMode depthTextureMode = DepthTextureMode::None;
+  DepthTextureMode depthTextureMode = DepthTextureMode::None;  // asked for; no shader reads it yet
 
   static Camera* Main();  // the first enabled camera on an active object
 };

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -104,12 +105,24 @@ bool ReadValue(const nlohmann::json& j, std::vector<T>& out, LoadContext& ctx) {
   });
 }
 
+// The range a number field may take (every number in it, for a vector or a list), and for a list
+// the most elements it may have (0: not a list).
+struct FieldBound {
+  double min = 0;
+  double max = 0;
+  size_t maxCount = 0;
+};
+// Why `j` breaks the bound ("100000 is out of bounds (3 to 128); the field keeps its default"),
+// or nothing when it keeps to it. A value that is not a number is left to the field's reader.
+std::optional<std::string> BoundBreach(const nlohmann::json& j, const FieldBound& bound);
+
 // One named field of an Owner: a component's or a plain record's.
 template <class Owner>
 struct Field {
   std::string name;
   std::function<bool(Owner&, const nlohmann::json&, LoadContext&)> read;
   bool required = false;  // a record without it is malformed
+  std::optional<FieldBound> bound;  // enforced before `read`
 };
 template <class Owner>
 using FieldTable = std::vector<Field<Owner>>;
@@ -162,9 +175,26 @@ bool ReadRecordText(std::string_view text, T& out, std::string& error) {
 // T is the registered type; the member may belong to one of its bases.
 template <class T, class Base, class M>
 requires std::is_base_of_v<Base, T> FieldReader MakeField(const char* name, M Base::*member) {
-  return {name, [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+  return {name,
+          [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
             return ReadValue(j, static_cast<T&>(c).*member, ctx);
-          }};
+          },
+          false, std::nullopt};
+}
+
+// The field, refusing (with one line) a value outside `bound` before it reads it.
+template <class Owner>
+Field<Owner> Bounded(Field<Owner> field, FieldBound bound) {
+  field.bound = bound;
+  field.read = [read = std::move(field.read), bound](Owner& owner, const nlohmann::json& j,
+                                                     LoadContext& ctx) {
+    if (const std::optional<std::string> breach = BoundBreach(j, bound)) {
+      LoadError(ctx, *breach);
+      return false;
+    }
+    return read(owner, j, ctx);
+  };
+  return field;
 }
 
 template <class T, class M>
@@ -173,10 +203,16 @@ Field<T> MakeRecordField(const char* name, M T::*member, bool required) {
           [member](T& record, const nlohmann::json& j, LoadContext& ctx) {
             return ReadValue(j, record.*member, ctx);
           },
-          required};
+          required, std::nullopt};
 }
 
 #define LP_FIELD(Type, member) ::lp::MakeField<Type>(#member, &Type::member)
+// A number field that must lie within [min, max] (each number of it, for a vector).
+#define LP_BOUNDED_FIELD(Type, member, min, max) \
+  ::lp::Bounded(LP_FIELD(Type, member), ::lp::FieldBound{(min), (max), 0})
+// A list field of at most maxCount elements, each number in it within [min, max].
+#define LP_BOUNDED_LIST_FIELD(Type, member, maxCount, min, max) \
+  ::lp::Bounded(LP_FIELD(Type, member), ::lp::FieldBound{(min), (max), (maxCount)})
 // A member of a plain record; an absent one keeps its default.
 #define LP_RECORD_FIELD(Type, member) ::lp::MakeRecordField<Type>(#member, &Type::member, false)
 // A member of a plain record without which the record is malformed.

@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,11 @@ inline constexpr int kMaxTemplateDepth = 16;
 // About thirty times the largest shipped load (level/path1 with its lips: 138 objects).
 inline constexpr size_t kMaxObjectsPerLoad = 4096;
 
+// The line the loader writes for an object's "position", "scale" or "along" when a number in it
+// is past kMaxExtent (asset_limits.h), which the loader then ignores; nothing when within.
+std::optional<std::string> ObjectFieldBoundBreach(std::string_view key,
+                                                  const nlohmann::json& value);
+
 // Builds the objects of a JSON tree under `parent`, as read from `file`; returns the roots made.
 // Components wake once the whole tree and its references are in place.
 std::vector<SceneObject*> BuildObjects(const nlohmann::json& objects, Transform* parent,
@@ -47,6 +53,9 @@ std::vector<SceneObject*> BuildObjects(const nlohmann::json& objects, Transform*
 // relative to it). Null, with one log line, when the template is missing or malformed.
 SceneObject* Instantiate(const Template& templ, Transform* parent = nullptr);
 SceneObject* Instantiate(std::string_view templateName, Transform* parent = nullptr);
+// Same for a template made in memory (a generated level); `name` stands for its file in the log.
+SceneObject* InstantiateDocument(const nlohmann::json& doc, std::string_view name,
+                                 Transform* parent = nullptr);
 // Same, then puts the copy at a world position and rotation.
 SceneObject* Instantiate(const Template& templ, const glm::vec3& position,
                          const glm::quat& rotation, Transform* parent = nullptr);
@@ -55,6 +64,9 @@ SceneObject* Instantiate(const Template& templ, const glm::vec3& position,
 std::shared_ptr<const nlohmann::json> ReadSceneFile(std::string_view sceneName);
 // Builds a parsed scene into the current engine (used by the engine's scene loads).
 bool BuildSceneFrom(const nlohmann::json& scene, std::string_view sceneName);
+// The parsed template the loader would instantiate (from its cache), or null with the reason in
+// `why`: for tools that look at templates without building them.
+std::shared_ptr<const nlohmann::json> ReadTemplate(std::string_view name, std::string& why);
 // Forgets parsed templates and named materials (tests that rewrite files between loads).
 void ClearTemplateCache();
 

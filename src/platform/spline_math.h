@@ -142,4 +142,19 @@ class VertexPath {
   bool isClosed_ = false;
 };
 
+// An object placed on a path by its distance along it: the loader's "along", the level checker
+// and the level generator all place objects through PlaceAlong, so a track object stands in the
+// same spot whichever of them looks at it.
+struct AlongPlacement {
+  float distance = 0;  // along the path, clamped to it
+  float offset = 0;    // to the path's right
+  float height = 0;    // up from the path
+  bool turn = true;    // the object turns with the path
+};
+struct AlongPose {
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // the path's at the point, or identity unturned
+};
+AlongPose PlaceAlong(const VertexPath& path, const AlongPlacement& along);
+
 }  // namespace lp

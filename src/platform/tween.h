@@ -178,9 +178,9 @@ TweenHandle Float(Weak<Object> link, std::function<float()> get, std::function<v
                   float to, float duration);
 TweenHandle ColorTo(Weak<Object> link, std::function<Color()> get, std::function<void(Color)> set,
                     const Color& to, float duration);
-TweenHandle MaterialColor(Weak<Object> link, MaterialPtr material, std::string_view property,
+TweenHandle MaterialColor(Weak<Object> link, const MaterialPtr& material, std::string_view property,
                           const Color& to, float duration);
-TweenHandle MaterialFloat(Weak<Object> link, MaterialPtr material, std::string_view property,
+TweenHandle MaterialFloat(Weak<Object> link, const MaterialPtr& material, std::string_view property,
                           float to, float duration);
 SequenceHandle NewSequence();
 // Stops every tween bound to the object, without callbacks.

@@ -1,4 +1,6 @@
-// Asks the main camera for a depth texture when the scene starts (a shader effect reads it).
+// Asks the main camera for a depth texture when the scene starts. Nothing reads it yet: the
+// renderer draws no effect that needs depth, so the request only marks the camera (scenes carry
+// this component, and a depth effect added later finds the camera already asking).
 #pragma once
 
 #include "platform/component.h"

@@ -2,6 +2,8 @@
 #include "runner/CameraManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "core/GameFlow.h"
 #include "platform/game_time.h"
@@ -10,6 +12,7 @@
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
 #include "runner/Damping.h"
+#include "runner/Player.h"
 
 namespace {
 lp::SceneObject* ParentObject(lp::SceneObject* o) {
@@ -48,19 +51,62 @@ void CameraManager::LateUpdate() {
   lp::SceneObject* followed = taget.Get();
   if (!root || !followed) return;
   const float dt = lp::Time::DeltaTime();
+  const std::optional<float> steered = RunnerSideways(*followed);
+  const float sideways = steered.value_or(0.0f);
   aimFollowPos = followed->GetTransform().LocalPosition() + distancePlayer;
+  aimFollowPos.x += sideways * sideFollow;
   lp::Transform& rootT = root->GetTransform();
-  cameraRootPos = rootT.LocalPosition();
+  cameraRootPos = rootT.LocalPosition() - kickApplied_;
   for (int a = 0; a < 3; ++a)
     cameraRootPos[a] = Damping::SmoothDamp(
         cameraRootPos[a], aimFollowPos[a] * followRatio[a], curFollowSpeed[a],
         lp::Time::FixedDeltaTime() * followSpeed[a], Damping::kNoSpeedLimit, dt);
-  rootT.SetLocalPosition(cameraRootPos);
+  // However fast the finger swerves, the damping never leaves the runner, nor the heart counter
+  // floating ahead of it, out of view.
+  const float runnerX = followed->GetTransform().LocalPosition().x + sideways + distancePlayer.x;
+  float lo = runnerX - sideSlack, hi = runnerX + sideSlack;
+  const GameFlow* flow = GameFlow::Live();
+  if (const lp::Transform* counter = flow ? flow->CounterTransform() : nullptr) {
+    const float counterX = counter->Position().x + distancePlayer.x;
+    lo = std::max(lo, counterX - counterSlack);
+    hi = std::min(hi, counterX + counterSlack);
+    if (lo > hi) lo = hi = (runnerX + counterX) * 0.5f;  // too far apart for both: between them
+  }
+  const float bounded = std::clamp(cameraRootPos.x, lo, hi);
+  if (steered && bounded != cameraRootPos.x) {
+    cameraRootPos.x = bounded;
+    curFollowSpeed.x = 0;
+  }
+  kickApplied_ = KickOffset();
+  rootT.SetLocalPosition(cameraRootPos + kickApplied_);
   if (lp::SceneObject* parent = cameraParent.Get()) {
     lp::Transform& t = parent->GetTransform();
     const glm::vec3 p = t.LocalPosition();
     t.SetLocalPosition(p + (pullPos - p) * std::clamp(dt, 0.0f, 1.0f));
   }
+}
+
+std::optional<float> CameraManager::RunnerSideways(lp::SceneObject& followed) const {
+  const Player* runner = followed.GetComponent<Player>();
+  const lp::SceneObject* model = runner ? runner->modelParent.Get() : nullptr;
+  if (!model) return std::nullopt;
+  return model->GetTransform().Position().x - followed.GetTransform().Position().x;
+}
+
+void CameraManager::KickCamera(float strength, float duration) {
+  kickStrength_ = strength;
+  kickDuration_ = std::max(0.01f, duration);
+  kickLeft_ = kickDuration_;
+}
+
+// A damped wobble, sideways and a little up and down, fading to nothing over the kick.
+glm::vec3 CameraManager::KickOffset() {
+  if (kickLeft_ <= 0) return glm::vec3(0.0f);
+  kickLeft_ = std::max(0.0f, kickLeft_ - lp::Time::DeltaTime());
+  const float age = kickDuration_ - kickLeft_;
+  const float fade = kickLeft_ / kickDuration_;
+  const float wobble = 2 * 3.14159265f * 14.0f * age;
+  return glm::vec3(std::sin(wobble), 0.5f * std::cos(wobble * 1.3f), 0) * kickStrength_ * fade;
 }
 
 void CameraManager::MoveRootTo(lp::SceneObject* aim, const glm::vec3& euler, float time) {
@@ -164,7 +210,8 @@ lp::Routine CameraManager::CameraendElastic() {
 LP_REGISTER_COMPONENT(CameraManager, LP_FIELD(CameraManager, taget),
                       LP_FIELD(CameraManager, pullPos), LP_FIELD(CameraManager, followSpeed),
                       LP_FIELD(CameraManager, followRatio), LP_FIELD(CameraManager, shake),
-                      LP_FIELD(CameraManager, isFollowTaget));
+                      LP_FIELD(CameraManager, isFollowTaget), LP_FIELD(CameraManager, sideFollow),
+                      LP_FIELD(CameraManager, sideSlack), LP_FIELD(CameraManager, counterSlack));
 LP_REGISTER_METHODS(CameraManager, LP_METHOD(CameraManager, CameraDorotate),
                     LP_METHOD(CameraManager, MergeCamera), LP_METHOD(CameraManager, End),
                     LP_METHOD(CameraManager, ShakeCamera),

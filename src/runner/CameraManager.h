@@ -5,6 +5,7 @@
 
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
+#include <optional>
 
 #include "platform/component.h"
 #include "platform/object.h"
@@ -27,6 +28,12 @@ class CameraManager : public lp::Component {
   glm::vec3 curFollowSpeed{0.0f};
   glm::vec4 shake{0.0f};  // duration, strength, vibrato, randomness
   bool isFollowTaget = true;
+  // The runner steers up to its horizontal limit, wider than a phone's view of the road: the
+  // rig takes this share of its sideways offset (damped like the rest of the follow), and never
+  // lets the runner stand further than `sideSlack` from the middle of the view.
+  float sideFollow = 0.7f;
+  float sideSlack = 1.6f;
+  float counterSlack = 1.8f;  // the same for the heart counter, further off and so wider in view
 
   void Awake() override;
   void Start() override;
@@ -45,6 +52,9 @@ class CameraManager : public lp::Component {
   void ShakeCameraMedium();
   void ShakeCameraStrong();
   void ShakeYCamera();
+  // A short jolt that fades: the hit of a loss. Drawn from no random numbers, so it changes
+  // nothing of how a run plays out.
+  void KickCamera(float strength = 0.16f, float duration = 0.25f);
 
   void SetPull(float value);
   void PullCamera();
@@ -55,5 +65,13 @@ class CameraManager : public lp::Component {
 
  private:
   void MoveRootTo(lp::SceneObject* aim, const glm::vec3& euler, float time);
+  // The steered model's x offset from the carrier; nothing when what it follows steers nothing.
+  std::optional<float> RunnerSideways(lp::SceneObject& followed) const;
+  glm::vec3 KickOffset();
+  // The jolt added to the root last frame, taken off again before the follow.
+  glm::vec3 kickApplied_{0.0f};
+  float kickLeft_ = 0;
+  float kickDuration_ = 0;
+  float kickStrength_ = 0;
   void Shake(float duration, float strength, int vibrato, float randomness);
 };

@@ -5,6 +5,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/scene_loader.h"
+#include "runner/LevelGenerator.h"
 
 namespace {
 
@@ -51,7 +52,16 @@ void PlaceEndAtFinish(lp::SceneObject& end, lp::SceneObject& track) {
 
 void GameSceneManager::InitSceneModel(std::string_view pathName) {
   lp::Transform* parent = plane ? &plane->GetTransform() : nullptr;
-  lp::SceneObject* track = lp::Instantiate(pathName, parent);
+  TakeTrack(lp::Instantiate(pathName, parent), pathName);
+}
+
+void GameSceneManager::InitGeneratedLevel(int32_t level) {
+  lp::Transform* parent = plane ? &plane->GetTransform() : nullptr;
+  const std::string name = LevelGenerator::TrackName(level);
+  TakeTrack(lp::InstantiateDocument(LevelGenerator::TrackFor(level), name, parent), name);
+}
+
+void GameSceneManager::TakeTrack(lp::SceneObject* track, std::string_view pathName) {
   endPos = FindSceneEnd(track);
   if (!track) return;  // Instantiate has named the missing template; the level has no track
   trackPaths.clear();

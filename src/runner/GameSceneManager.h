@@ -3,6 +3,7 @@
 // progress bar.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -23,4 +24,9 @@ class GameSceneManager : public lp::Component {
   // name inside the track) to where the chain enters its finish; a missing track is logged and
   // leaves no paths.
   void InitSceneModel(std::string_view pathName);
+  // Same for a level made from its number (see LevelGenerator).
+  void InitGeneratedLevel(int32_t level);
+
+ private:
+  void TakeTrack(lp::SceneObject* track, std::string_view name);
 };

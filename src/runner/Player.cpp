@@ -41,7 +41,7 @@ void Player::ControlStart(glm::vec2 pos) {
 }
 
 void Player::ControlMove(glm::vec2 pos) {
-  const float width = static_cast<float>(lp::Screen::Width());
+  const float width = static_cast<float>(lp::Screen::DragWidth());
   if (width <= 0) return;
   darwOffset = darwSpeed * (pos.x - originMouseClickPos.x) / width;
 }

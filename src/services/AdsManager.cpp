@@ -264,6 +264,7 @@ void AdsManager::onAdLoadFail(Handover&, const std::string& placementId, const l
 }
 
 void AdsManager::onAdVideoStartEvent(Handover& h, const lp::AdInfo& info) {
+  h.adOnScreen.store(true, std::memory_order_relaxed);
   lp::Debug::Log("Developer onAdVideoStartEvent------->" + InfoJson(h, info));
 }
 
@@ -273,6 +274,7 @@ void AdsManager::onAdVideoEndEvent(Handover& h, const lp::AdInfo& info) {
 }
 
 void AdsManager::onAdVideoPlayFail(Handover& h, const lp::AdError& error) {
+  h.adOnScreen.store(false, std::memory_order_relaxed);
   lp::Debug::Log("Developer onAdVideoClosedEvent------->" + Dump(error.message));
   std::lock_guard<std::mutex> hold(h.lock);
   h.isPlayFail = true;
@@ -293,6 +295,7 @@ void AdsManager::onReward(Handover& h, const lp::AdInfo& info) {
 }
 
 void AdsManager::onAdVideoClosedEvent(Handover& h, const lp::AdInfo& info) {
+  h.adOnScreen.store(false, std::memory_order_relaxed);
   lp::Debug::Log("Developer onAdVideoClosedEvent------->" + InfoJson(h, info));
 }
 
@@ -307,7 +310,8 @@ void AdsManager::onAdLoadFailInterstitial(Handover&, const std::string& placemen
   lp::Debug::Log("Developer callback onInterstitialAdLoadFail :" + ErrorText(placementId, error));
 }
 
-void AdsManager::onShowInterstitial(Handover&, const std::string& placementId) {
+void AdsManager::onShowInterstitial(Handover& h, const std::string& placementId) {
+  h.adOnScreen.store(true, std::memory_order_relaxed);
   lp::Debug::Log("Developer callback onInterstitialAdShow :" + Masked(placementId));
 }
 
@@ -317,11 +321,13 @@ void AdsManager::onAdClickInterstitial(Handover& h, const std::string& placement
   lp::Debug::Log("Developer callback onInterstitialAdClick :" + Masked(placementId));
 }
 
-void AdsManager::onAdCloseInterstitial(Handover&, const std::string& placementId) {
+void AdsManager::onAdCloseInterstitial(Handover& h, const std::string& placementId) {
+  h.adOnScreen.store(false, std::memory_order_relaxed);
   lp::Debug::Log("Developer callback onInterstitialAdClose :" + Masked(placementId));
 }
 
 void AdsManager::failVideoShowbackInterstitial(Handover& h, const std::string& placementId) {
+  h.adOnScreen.store(false, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> hold(h.lock);
     h.isPlayFail = true;
@@ -342,7 +348,8 @@ void AdsManager::endVideoPlaybackInterstitial(Handover& h, const std::string& pl
   lp::Debug::Log("Developer callback onInterstitialAdEndPlayingVideo :" + Masked(placementId));
 }
 
-void AdsManager::failVideoPlaybackInterstitial(Handover&, const std::string& placementId) {
+void AdsManager::failVideoPlaybackInterstitial(Handover& h, const std::string& placementId) {
+  h.adOnScreen.store(false, std::memory_order_relaxed);
   lp::Debug::Log("Developer callback onInterstitialAdFailedToPlayVideo :" + Masked(placementId));
 }
 

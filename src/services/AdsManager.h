@@ -39,6 +39,7 @@ class AdsManager : public lp::Component {
     std::string adsRewardedId;
     std::string adsInterstitialId;
     std::atomic<int32_t> curLevel{0};  // the tick's copy, for the click events
+    std::atomic<bool> adOnScreen{false};  // from an ad's start or show to its close or failure
   };
 
   AdsManager();
@@ -67,6 +68,8 @@ class AdsManager : public lp::Component {
   // For tests and diagnostics: what the handlers have left and the tick has not yet taken.
   bool IsSuccessCallbackPending() const;
   bool IsPlayFailPending() const;
+  // A full-screen ad covers the game: the music holds while it plays its own sound.
+  bool AdOnScreen() const { return handover_->adOnScreen.load(std::memory_order_relaxed); }
 
  private:
   // Rewarded ad handlers.

@@ -8,6 +8,7 @@
 #include "core/G.h"
 #include "core/GameFlow.h"
 #include "core/ToastManager.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -27,6 +28,20 @@ void SetActive(lp::Component* c, bool active) {
 }
 
 lp::Transform* ParentOf(const lp::Component* c) { return c ? c->GetTransform().Parent() : nullptr; }
+
+lp::SceneObject* FindNamed(lp::Transform& under, std::string_view name) {
+  for (lp::Transform* child : under.Children()) {
+    if (child->Owner().Name() == name) return &child->Owner();
+    if (lp::SceneObject* found = FindNamed(*child, name)) return found;
+  }
+  return nullptr;
+}
+
+// A rewarded-ad button with no ad service behind it could never pay: the panel leaves it out.
+void OfferAdButton(lp::SceneObject* panel, std::string_view name) {
+  if (!panel || lp::Ads::Available()) return;
+  if (lp::SceneObject* button = FindNamed(panel->GetTransform(), name)) button->SetActive(false);
+}
 
 constexpr float kNoThanksDelay = 2;   // seconds after the win before the label fades in
 constexpr float kNoThanksFade = 2;    // seconds of its fade; pressable after that
@@ -57,6 +72,7 @@ int32_t ParseReward(const std::string& heart) {
 
 void PlayUI::Start() {
   if (lp::Transform* pill = ParentOf(coinText.Get())) coinPillScale_ = pill->LocalScale();
+  if (lp::SceneObject* button = debugButton.Get()) button->SetActive(G::DebugTools);
 }
 
 void PlayUI::UpdateUI(int32_t curLevel) {
@@ -81,6 +97,10 @@ void PlayUI::SetProgressUI(float value) {
   if (progressui) progressui->fillAmount = value;
 }
 
+void PlayUI::HideProgress() {
+  if (progress) progress->SetActive(false);
+}
+
 void PlayUI::ShowNextButton() { SetActive(nextButton.Get(), true); }
 void PlayUI::HideNextButton() { SetActive(nextButton.Get(), false); }
 
@@ -93,10 +113,12 @@ void PlayUI::WinUI(const std::string& heart) {
   lastReward = heart;
   if (unlockui) unlockui->SetActive(false);
   if (winUI) winUI->SetActive(true);
+  OfferAdButton(winUI.Get(), "TripleButton");
   if (WinText) WinText->text = heart;
   m_iReward = ParseReward(heart);
   RecordResult(lp::LevelOutcome::Won);
   GameHaptics::Play(lp::HapticType::Success);
+  PlayGameSound(Sound::kWin);
   // The choice to skip the ad waits: hidden and locked until its reveal has ended, whatever
   // state the scene left it in.
   if (lp::Text* label = nothankTxt.Get()) {
@@ -159,7 +181,11 @@ void PlayUI::FailUI() {
 
 lp::Routine PlayUI::waitfail() {
   co_await lp::WaitForSeconds(kFailPanelDelay);
+  // Each infected member at the finish fails the run again; the panel opens, and sounds, once.
+  const bool shown = failUI && failUI->ActiveSelf();
   if (failUI) failUI->SetActive(true);
+  if (!shown) PlayGameSound(Sound::kFail);
+  OfferAdButton(failUI.Get(), "SkipButton");
 }
 
 void PlayUI::LockWinPanel() {
@@ -187,6 +213,12 @@ void PlayUI::BlowCoinText() {
       anim->SetEnabled(true);
   }
   if (lp::Transform* pill = ParentOf(coinText.Get())) Bounce(*pill, coinPillScale_, 0.2f, 0.35f);
+}
+
+void PlayUI::CoinArrived(int32_t shownMoney) {
+  if (coinText) coinText->text = G::FormatNum(shownMoney);
+  if (lp::Transform* pill = ParentOf(coinText.Get())) Bounce(*pill, coinPillScale_, 0.12f, 0.18f);
+  PlayGameSound(Sound::kCoin);
 }
 
 void PlayUI::settingUITF(bool tf) {
@@ -292,7 +324,8 @@ LP_REGISTER_COMPONENT(PlayUI, LP_FIELD(PlayUI, tipText), LP_FIELD(PlayUI, coinTe
                       LP_FIELD(PlayUI, nextButton), LP_FIELD(PlayUI, startButton),
                       LP_FIELD(PlayUI, coinTextAnim), LP_FIELD(PlayUI, rockerPanel),
                       LP_FIELD(PlayUI, settingUI), LP_FIELD(PlayUI, debugUI),
-                      LP_FIELD(PlayUI, winUI), LP_FIELD(PlayUI, failUI), LP_FIELD(PlayUI, progress),
+                      LP_FIELD(PlayUI, debugButton), LP_FIELD(PlayUI, winUI),
+                      LP_FIELD(PlayUI, failUI), LP_FIELD(PlayUI, progress),
                       LP_FIELD(PlayUI, unlockui), LP_FIELD(PlayUI, progressui));
 LP_REGISTER_METHODS(PlayUI, LP_METHOD(PlayUI, TripleAdButton), LP_METHOD(PlayUI, NoThank),
                     LP_METHOD(PlayUI, FailNextButton), LP_METHOD(PlayUI, FailRetry),

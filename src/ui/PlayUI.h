@@ -34,6 +34,7 @@ class PlayUI : public lp::Component {
   lp::Weak<RockerPanel> rockerPanel;    // joystick visual, moved by the input callbacks
   lp::Weak<lp::SceneObject> settingUI;
   lp::Weak<lp::SceneObject> debugUI;
+  lp::Weak<lp::SceneObject> debugButton;  // opens debugUI; shown only with the debug tools on
   lp::Weak<lp::SceneObject> winUI;
   lp::Weak<lp::SceneObject> failUI;
   lp::Weak<lp::SceneObject> progress;  // progress bar group, shown when the run starts
@@ -47,6 +48,7 @@ class PlayUI : public lp::Component {
   void HideTip();                   // start controls away, progress bar in
   void ShowTip(const std::optional<std::string>& v);
   void SetProgressUI(float value);
+  void HideProgress();  // at the finish: the finale's show needs the top of the screen
   void ShowNextButton();
   void HideNextButton();
 
@@ -58,6 +60,8 @@ class PlayUI : public lp::Component {
 
   glm::vec3 CollectMoneyPosition() const;
   void BlowCoinText();
+  // One coin of a flight has landed: the counter shows `shownMoney`, bounces and clicks.
+  void CoinArrived(int32_t shownMoney);
   void settingUITF(bool tf);
   void debugUITrue(bool tf);
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/engine.h"
+#include "platform/game_time.h"
 #include "platform/input.h"
 #include "platform/scene_loader.h"
 #include "platform/scene_object.h"
@@ -87,5 +88,14 @@ void Bounce(lp::Transform& t, const glm::vec3& rest, float amount, float duratio
   s.SetLink(&t.Owner());
 }
 
+void DragHint::Awake() { rest_ = GetTransform().LocalPosition(); }
+
+void DragHint::Update() {
+  time_ += lp::Time::DeltaTime();
+  const float phase = 6.2831853f * time_ / std::max(0.1f, period);
+  GetTransform().SetLocalPosition(rest_ + glm::vec3(swing * std::sin(phase), 0, 0));
+}
+
 LP_REGISTER_COMPONENT(ButtonPress, LP_FIELD(ButtonPress, pressedScale));
+LP_REGISTER_COMPONENT(DragHint, LP_FIELD(DragHint, swing), LP_FIELD(DragHint, period));
 LP_REGISTER_COMPONENT(PanelPop, LP_FIELD(PanelPop, fromScale), LP_FIELD(PanelPop, duration));

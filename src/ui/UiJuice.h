@@ -39,6 +39,20 @@ class PanelPop : public lp::Component {
   glm::vec3 restScale_{1.0f};
 };
 
+// Sways its object from side to side around where it stands: the start screen's hand showing
+// the drag that steers.
+class DragHint : public lp::Component {
+ public:
+  float swing = 200;    // how far either side, in canvas units
+  float period = 1.6f;  // seconds for one sway there and back
+  void Awake() override;
+  void Update() override;
+
+ private:
+  glm::vec3 rest_{0.0f};
+  float time_ = 0;
+};
+
 // A quick bounce of a transform's scale from `rest` up by `amount` and back; a bounce still
 // running on the same object is cut off first, so repeated bounces never drift.
 void Bounce(lp::Transform& t, const glm::vec3& rest, float amount, float duration);

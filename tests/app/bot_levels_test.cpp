@@ -1,25 +1,35 @@
-// The six levels played by the bot through the whole game: steering well wins every one of
-// them within 30 to 60 s, steering carelessly loses at least three (an infected member reaches
-// the finish). Each level's result is printed, so a failure names the level that changed.
+// The levels played by the bot through the whole game: steering well wins every one of them
+// within 30 to 60 s, steering carelessly loses each (an infected member reaches the finish). Each
+// level's result is printed, so a failure names the level that changed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/headless.h"
+#include "app/level_check.h"
 #include "app/options.h"
 #include "platform/log.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 struct Played {
   std::string finale;  // "finale end0 win reward 86 hearts 86 cube 16", or empty
   int finishFrame = 0;
+  std::string onScreen;  // "on screen 9:16 100.0% 9:19.5 100.0%"
 };
 
-Played Play(int level, const std::string& style) {
+constexpr const char* kAlwaysInView = "on screen 9:16 100.0% 9:19.5 100.0%";
+
+// `style` is a bot's, or empty for the scripted finger `drag`.
+Played Play(int level, const std::string& style, const std::string& drag = "",
+            int frames = 60 * 80) {
   const std::string dir =
       (std::filesystem::temp_directory_path() / ("lipchain_bot_" + style + std::to_string(level)))
           .string();
@@ -27,13 +37,14 @@ Played Play(int level, const std::string& style) {
   lipchain::Options options;
   options.headless = true;
   options.level = level;
-  options.frames = 60 * 80;  // the longest careless run and its finale, with a margin
+  options.frames = frames;  // by default the longest careless run and its finale, with a margin
   options.assetDir = LIPCHAIN_ASSET_DIR;
   options.dataDir = dir;
   options.seed = 1;
   options.seedGiven = true;
   options.ads = "off";
   options.autoplay = style;
+  options.drag = drag;
   std::ostringstream out;
   lp::Debug::SetStderrEnabled(false);
   EXPECT_EQ(lipchain::RunHeadless(options, out), 0);
@@ -43,6 +54,8 @@ Played Play(int level, const std::string& style) {
   std::istringstream lines(out.str());
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("finale ", 0) == 0) played.finale = line;
+    if (const size_t at = line.find("on screen"); at != std::string::npos)
+      played.onScreen = line.substr(at);
     int frame = 0;
     if (std::sscanf(line.c_str(), "frame %d: phase GameOver", &frame) == 1 &&
         line.find("GameOver") != std::string::npos)
@@ -54,8 +67,7 @@ Played Play(int level, const std::string& style) {
 bool Won(const Played& p) { return p.finale.find(" win ") != std::string::npos; }
 bool Lost(const Played& p) { return p.finale.find(" fail") != std::string::npos; }
 
-TEST(BotLevels, GoodSteeringWinsEachLevelAndCarelessSteeringLosesAtLeastThree) {
-  int carelessLosses = 0;
+TEST(BotLevels, GoodSteeringWinsEachLevelAndCarelessSteeringLosesEach) {
   for (int level = 1; level <= 6; ++level) {
     SCOPED_TRACE("level " + std::to_string(level));
     const Played good = Play(level, "good");
@@ -65,10 +77,53 @@ TEST(BotLevels, GoodSteeringWinsEachLevelAndCarelessSteeringLosesAtLeastThree) {
     EXPECT_TRUE(Won(good)) << good.finale;
     EXPECT_GE(good.finishFrame, 30 * 60) << "shorter than 30 s";
     EXPECT_LE(good.finishFrame, 60 * 60) << "longer than 60 s";
-    EXPECT_TRUE(Won(careless) || Lost(careless)) << "the careless run never reached the finish";
-    if (Lost(careless)) ++carelessLosses;
+    EXPECT_TRUE(Lost(careless)) << careless.finale;
+    EXPECT_EQ(good.onScreen, kAlwaysInView);
+    EXPECT_EQ(careless.onScreen, kAlwaysInView);
   }
-  EXPECT_GE(carelessLosses, 3);
+}
+
+// Every level asks for steering: the hand-made ones, the first thirty made from their number
+// and some far out are won by the good bot in 30 to 60 s and lost by the careless bot and by a
+// finger that never touches the screen. In three parts, each well inside a test's time limit
+// under the thread sanitizer.
+void ExpectFairChoices(const std::vector<int>& levels) {
+  for (int level : levels) {
+    const std::vector<std::string> problems = lipchain::CheckPlayed(level, LIPCHAIN_ASSET_DIR);
+    for (const std::string& problem : problems)
+      ADD_FAILURE() << "level " << level << ": " << problem;
+  }
+}
+
+std::vector<int> Range(int from, int to) {
+  std::vector<int> levels;
+  for (int level = from; level <= to; ++level) levels.push_back(level);
+  return levels;
+}
+
+TEST(BotLevels, EveryHandMadeLevelIsAFairChoice) { ExpectFairChoices(Range(1, 6)); }
+
+TEST(BotLevels, TheFirstGeneratedLevelsAreFairChoices) { ExpectFairChoices(Range(7, 21)); }
+
+TEST(BotLevels, LaterGeneratedLevelsAreFairChoices) {
+  std::vector<int> levels = Range(22, 36);
+  for (int level : {50, 57, 1000, 5000}) levels.push_back(level);
+  ExpectFairChoices(levels);
+}
+
+// A finger held at either edge steers the runner to the edge of the road: the camera keeps it
+// and its heart counter in view on every level, on a 9:16 screen and on a narrow 9:19.5 one.
+TEST(BotLevels, AFingerHeldHardLeftOrRightNeverTakesTheRunnerOutOfView) {
+  const struct {
+    const char* name;
+    const char* drag;  // pixels of the default 540x960 window
+  } fingers[] = {{"hard left", "0.1:539,300;0.6:0,300;60:0,300"},
+                 {"hard right", "0.1:0,300;0.6:539,300;60:539,300"}};
+  for (int level = 1; level <= 6; ++level)
+    for (const auto& finger : fingers) {
+      SCOPED_TRACE("level " + std::to_string(level) + ", " + finger.name);
+      EXPECT_EQ(Play(level, "", finger.drag, 60 * 40).onScreen, kAlwaysInView);
+    }
 }
 
 // Level after level in one process: each new play scene's objects are looked at afresh (a new
@@ -92,6 +147,30 @@ TEST(BotLevels, GoodBotPlaysTheSixLevelsInARowTakingEachReward) {
     EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
   }
   EXPECT_EQ(out.str().find("result fail"), std::string::npos) << out.str();
+}
+
+// A level made from its number is a level like any other: --level stores it, the run names its
+// track, the tripled win is reported to analytics under its number and the next number is
+// stored and played on its own track.
+TEST(BotLevels, AGeneratedLevelKeepsItsNumberThroughTheRun) {
+  lp::test::ScratchDir scratch("bot_57");
+  ASSERT_TRUE(scratch.Made());
+  const std::string& dir = scratch.Path();
+  std::string error;
+  const std::optional<lipchain::Options> options = lipchain::ParseOptions(
+      {"--headless", "--level", "57", "--levels", "1", "--frames", "9000", "--autoplay", "good",
+       "--take", "triple", "--seed", "1", "--data-dir", dir, "--assets", LIPCHAIN_ASSET_DIR},
+      error);
+  ASSERT_TRUE(options) << error;
+  std::ostringstream out;
+  lp::Debug::SetStderrEnabled(false);
+  EXPECT_EQ(lipchain::RunHeadless(*options, out), 0);
+  lp::Debug::SetStderrEnabled(true);
+  std::ifstream events(dir + "/analytics.jsonl");
+  const std::string analytics((std::istreambuf_iterator<char>(events)), {});
+  EXPECT_NE(out.str().find("level 57: result win"), std::string::npos) << out.str();
+  EXPECT_NE(analytics.find("\"progression\":\"Level57\""), std::string::npos) << analytics;
+  EXPECT_NE(out.str().find("level 58\ntrack generated/level58"), std::string::npos) << out.str();
 }
 
 TEST(BotLevels, AutoplayOptionTakesOnlyItsTwoStyles) {

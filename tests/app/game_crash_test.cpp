@@ -3,9 +3,11 @@
 // level announced on the way ("level N: result win, ..., money after M") is printed once its
 // payment and the next level are saved, so after every kill a fresh look at the store must find
 // at least that money and a later level, and the saved money record must still read.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,7 +47,8 @@ struct Announced {
   bool any = false;
 };
 
-// The last level line the run printed before it died.
+// The last level line the run printed before it died; a line that says its money is not saved
+// (the run could not write the store) promises nothing.
 Announced LastAnnounced(const fs::path& out) {
   std::ifstream in(out);
   std::string line;
@@ -58,7 +61,7 @@ Announced LastAnnounced(const fs::path& out) {
     if (at == std::string::npos ||
         std::sscanf(line.c_str(), "level %d: result %15[a-z]", &level, result) != 2 ||
         std::sscanf(line.c_str() + at + kMoney.size(), "%d", &money) != 1 ||
-        std::string_view(result) != "win")
+        std::string_view(result) != "win" || line.find(", not saved") != std::string::npos)
       continue;
     last = {level, money, true};
   }
@@ -162,6 +165,74 @@ TEST(GameCrashTest, KillNineDuringPlayLosesNoAnnouncedCoin) {
     }
   }
   EXPECT_GE(announcingRuns, kTrials / 2);  // the checks above had payments to check
+}
+
+// True while a copy of the game holds the data folder's lock.
+bool FolderHeld(const fs::path& data) {
+  const int fd = ::open((data / "prefs.db.lock").c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);  // lets go of the lock, if it was taken here
+  return held;
+}
+
+// Two copies of the game on one data folder, started a few milliseconds apart: the first takes
+// every win's reward three times over for three levels, the second plays on longer for less.
+// The second cannot write while the first runs, and once the first has ended, what it would
+// write was worked out from an older store. Both play to their end, or one of them is killed;
+// either way the store keeps every coin a copy announced as saved.
+TEST(GameCrashTest, TwoCopiesOnOneFolderLoseNoAnnouncedCoin) {
+  const lp::test::ScratchDir scratch("two_copies");
+  ASSERT_TRUE(scratch.Made());
+  const fs::path dir(scratch.Path());
+  lp::Debug::SetStderrEnabled(false);
+  std::mt19937 random(20261225);
+  std::uniform_int_distribution<int> delayMs(0, 900);
+  const struct {
+    const char* name;
+    int killed;  // 0: none, 1: the first copy, 2: the second
+  } cases[] = {{"both end", 0},
+               {"the first is killed", 1},
+               {"the second is killed", 2},
+               {"the first is killed", 1},
+               {"the second is killed", 2}};
+  int trial = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", trial " + std::to_string(trial));
+    const fs::path data = dir / ("data" + std::to_string(trial++));
+    const fs::path firstOut = dir / "first.txt", secondOut = dir / "second.txt";
+    const auto run = [&](const char* take, int levels, const fs::path& out) {
+      return lp::test::StartGame(
+          {"--headless", "--autoplay", "good", "--take", take, "--levels", std::to_string(levels),
+           "--frames", "200000", "--seed", "1", "--data-dir", data.string()},
+          out);
+    };
+    const pid_t first = run("triple", 3, firstOut);
+    ASSERT_GT(first, 0);
+    // The second starts as soon as the first holds the folder, milliseconds later.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!FolderHeld(data) && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const pid_t second = run("reward", 6, secondOut);
+    ASSERT_GT(second, 0);
+    if (c.killed != 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
+      kill(c.killed == 1 ? first : second, SIGKILL);
+    }
+    for (const pid_t copy : {first, second}) {
+      int status = 0;
+      waitpid(copy, &status, 0);
+    }
+    const Stored stored = ReadStore(data / "prefs.db");
+    EXPECT_TRUE(stored.recordReads);
+    for (const fs::path& out : {firstOut, secondOut}) {
+      const Announced announced = LastAnnounced(out);
+      EXPECT_GE(stored.money, announced.money) << out.filename();
+      if (announced.any) {
+        EXPECT_GT(stored.level, announced.level) << out.filename();
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -159,6 +159,30 @@ TEST_F(SqlitePrefsTest, FailedSaveIsLoggedAndRetriedLater) {
   EXPECT_EQ(OpenStore()->GetInt("Level"), 5);
 }
 
+// The frame that reaches a save point must not stall for another program's lock: the save fails
+// at once, is reported, and the next save point tries again.
+TEST_F(SqlitePrefsTest, ASaveMeetingABusyStoreDoesNotWaitForIt) {
+  auto prefs = OpenStore();
+  sqlite3* blocker = nullptr;
+  ASSERT_EQ(sqlite3_open(path_.c_str(), &blocker), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(blocker, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  constexpr int kSavePoints = 6;
+  lp::LogCapture capture;
+  const auto start = std::chrono::steady_clock::now();
+  for (int level = 1; level <= kSavePoints; ++level) {
+    prefs->SetInt("Level", level);
+    EXPECT_FALSE(prefs->Save());
+  }
+  const auto spent = std::chrono::steady_clock::now() - start;
+  // Waiting for the lock would take kBusyTimeoutMs at each of the save points.
+  EXPECT_LT(spent, std::chrono::milliseconds(SqlitePrefs::kBusyTimeoutMs));
+  EXPECT_EQ(capture.Errors().size(), static_cast<size_t>(kSavePoints));
+  sqlite3_exec(blocker, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(blocker);
+  EXPECT_TRUE(prefs->Save());
+  EXPECT_EQ(OpenStore()->GetInt("Level"), kSavePoints);
+}
+
 TEST_F(SqlitePrefsTest, CreatesMissingFolders) {
   path_ = dir_ + "/deep/er/prefs.db";
   {
@@ -204,34 +228,52 @@ TEST_F(SqlitePrefsTest, BadRowsAreSkippedWithALineEach) {
   EXPECT_EQ(capture.Count("key 'odd'"), 1u);
 }
 
-TEST_F(SqlitePrefsTest, SecondCopyOnTheSameFolderPlaysTheStoredProgressWithoutSaving) {
-  auto first = OpenStore();
-  first->SetInt("Level", 7);
-  ASSERT_TRUE(first->Save());
+// A second copy plays what the first stored, and saves only while the store still holds what it
+// read: its changes were worked out from that, and written over a newer save they would undo it.
+TEST_F(SqlitePrefsTest, SecondCopyOnTheSameFolderNeverWritesOverTheFirstCopysSaves) {
+  const struct {
+    const char* name;
+    bool firstSavesAgain;  // after the second copy read the store
+  } cases[] = {{"the first copy saves again", true}, {"the first copy saves nothing more", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(path_);
+    auto first = OpenStore();
+    first->SetString("data_center", R"({"keys":["Money"],"values":[100]})");
+    ASSERT_TRUE(first->Save());
 
-  lp::LogCapture capture;
-  auto second = OpenStore();
-  ASSERT_NE(second, nullptr);
-  EXPECT_TRUE(second->IsReadOnly());
-  EXPECT_EQ(second->GetInt("Level"), 7) << "the stored level is played";
-  ASSERT_EQ(capture.Errors().size(), 1u) << testing::PrintToString(capture.Lines());
-  EXPECT_NE(capture.Errors()[0].find("another copy of the game"), std::string::npos);
-  EXPECT_NE(capture.Errors()[0].find("will not be saved"), std::string::npos);
+    lp::LogCapture capture;
+    auto second = OpenStore();
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->IsReadOnly());
+    EXPECT_EQ(second->GetString("data_center"), R"({"keys":["Money"],"values":[100]})");
+    ASSERT_EQ(capture.Errors().size(), 1u) << testing::PrintToString(capture.Lines());
+    EXPECT_NE(capture.Errors()[0].find("another copy of the game"), std::string::npos);
+    EXPECT_NE(capture.Errors()[0].find("will not be saved"), std::string::npos);
 
-  second->SetInt("Level", 99);
-  EXPECT_FALSE(second->Save()) << "only the first copy writes";
-  first->SetInt("Money", 5);
-  EXPECT_TRUE(first->Save());
-  EXPECT_EQ(second->PendingCount(), 1u);
-
-  // Once the first copy ends, the next save point of the second one writes what it kept.
-  first.reset();
-  EXPECT_TRUE(second->Save());
-  EXPECT_FALSE(second->IsReadOnly());
-  second.reset();
-  auto last = OpenStore();
-  EXPECT_EQ(last->GetInt("Level"), 99);
-  EXPECT_EQ(last->GetInt("Money"), 5);
+    second->SetString("data_center", R"({"keys":["Money"],"values":[130]})");
+    EXPECT_FALSE(second->Save()) << "only the first copy writes";
+    if (c.firstSavesAgain) {
+      first->SetString("data_center", R"({"keys":["Money"],"values":[900]})");
+      EXPECT_TRUE(first->Save());
+    }
+    first.reset();
+    capture.Clear();
+    const bool saved = second->Save();
+    EXPECT_EQ(saved, !c.firstSavesAgain);
+    EXPECT_EQ(second->IsReadOnly(), c.firstSavesAgain);
+    if (c.firstSavesAgain) {
+      EXPECT_TRUE(capture.Contains("another copy of the game saved progress after this copy"));
+      // Read-only for good: it says so once more as the game ends, and never writes.
+      capture.Clear();
+      EXPECT_FALSE(second->SaveAtExit());
+      EXPECT_TRUE(capture.Contains("progress was not saved"));
+    }
+    second.reset();
+    EXPECT_EQ(OpenStore()->GetString("data_center"), c.firstSavesAgain
+                                                         ? R"({"keys":["Money"],"values":[900]})"
+                                                         : R"({"keys":["Money"],"values":[130]})");
+  }
 }
 
 // A copy of the game in another process holds the write lock for `holdMs`, then lets go.
@@ -329,6 +371,60 @@ TEST_F(SqlitePrefsMountTest, ReadOnlyFolderPlaysTheStoredLevelAndSaysProgressIsN
   EXPECT_FALSE(prefs->SaveAtExit());
   EXPECT_TRUE(capture.Contains("progress was not saved"));
 }
+
+// Another copy of the game saves, in a process of its own. One that dies without closing the
+// store leaves its newest saves in the write-ahead log, not yet in the file.
+void SaveInAnotherProcess(const std::string& path, int level, const std::string& record,
+                          bool dies) {
+  const pid_t child = fork();
+  if (child == 0) {
+    auto prefs = SqlitePrefs::Open(path);
+    if (!prefs || prefs->IsReadOnly()) _exit(2);
+    prefs->SetInt("Level", level);
+    prefs->SetString("data_center", record);
+    const bool saved = prefs->Save();
+    if (!dies) prefs.reset();
+    _exit(saved ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "exit status " << status;
+}
+
+// The log's index (the shared-memory file) may be there or not: a folder copied or restored
+// without it, or a system that cleans it away.
+class SqlitePrefsWalTest : public SqlitePrefsMountTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(SqlitePrefsWalTest, ReadOnlyFolderReadsTheNewestSavesAndNeverWritesThemBack) {
+  StoreLevel(3);
+  const std::string newest = R"({"keys":["Money"],"values":[1875]})";
+  SaveInAnotherProcess(path_, 7, newest, true);
+  ASSERT_TRUE(fs::exists(path_ + "-wal"));
+  if (!GetParam()) fs::remove(path_ + "-shm");
+  ASSERT_TRUE(RemountReadOnly()) << std::strerror(errno);
+  {
+    lp::LogCapture capture;
+    auto prefs = SqlitePrefs::Open(path_);
+    ASSERT_NE(prefs, nullptr) << testing::PrintToString(capture.Lines());
+    EXPECT_TRUE(prefs->IsReadOnly());
+    EXPECT_EQ(prefs->GetInt("Level"), 7);
+    EXPECT_EQ(prefs->GetString("data_center"), newest);
+  }
+  // The folder becomes writable during the run, and another copy saves before this one can.
+  auto reader = SqlitePrefs::Open(path_);
+  ASSERT_NE(reader, nullptr);
+  ASSERT_EQ(mount(nullptr, mount_.c_str(), nullptr, MS_REMOUNT, nullptr), 0)
+      << std::strerror(errno);
+  SaveInAnotherProcess(path_, 8, newest, false);
+  reader->SetString("data_center", R"({"keys":["Money"],"values":[1900]})");
+  EXPECT_FALSE(reader->Save());
+  reader.reset();
+  auto last = OpenStore();
+  EXPECT_EQ(last->GetInt("Level"), 8);
+  EXPECT_EQ(last->GetString("data_center"), newest);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheLogsIndex, SqlitePrefsWalTest, testing::Bool());
 
 TEST_F(SqlitePrefsMountTest, FullDiskKeepsTheChangesUntilASaveGoesThrough) {
   StoreLevel(3);

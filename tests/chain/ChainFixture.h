@@ -45,7 +45,7 @@ class ChainFixture : public lp::test::EngineFixture {
     lp::SceneObject* gmObject = engine().CreateObject("GameManager");
     gm = gmObject->AddComponent<GameManager>();
     gm->SetEnabled(false);  // keeps its scene start (save data, track) out of these tests
-    gm->gp = GamePhase::Play;
+    gm->SetPhase(GamePhase::Play);
     for (int i = 0; i < 8; ++i) gm->foodObjs.push_back({"food/Bacon"});
     chainObject = engine().CreateObject("Chain");
     model = chainObject->AddComponent<ModelList>();

@@ -4,11 +4,13 @@
 #include <algorithm>
 
 #include "chain/ChainFixture.h"
+#include "chain/HazardContact.h"
 #include "chain/Obsboard.h"
 #include "chain/Obshand.h"
 #include "chain/Obspit.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
+#include "platform/ui_widgets.h"
 #include "runner/CameraManager.h"
 #include "services/AudioManager.h"
 
@@ -117,7 +119,7 @@ TEST_F(HazardsTest, NothingActsOnTheChainAfterTheFinish) {
     SCOPED_TRACE(kind);
     Reset();
     std::vector<Lip*> m = MakeChain(4);
-    gm->gp = GamePhase::GameOver;
+    gm->SetPhase(GamePhase::GameOver);
     const std::string k = kind;
     lp::Component* hazard = nullptr;
     if (k == "board") hazard = MakeHazard<Obsboard>("H");
@@ -165,6 +167,70 @@ TEST_F(HazardsTest, KnockBackShakesAndSoundsOncePerPushBack) {
   board->OnTriggerEnter(ColliderOf(m[0]));  // still going back
   EXPECT_EQ(shakenFrames(30), 0);
   EXPECT_EQ(hits(), 1);
+  lp::Audio::SetBackend(nullptr);
+}
+
+// Every cut says at once what it cost: its own sound, one "lose" per member gone, the hearts lost
+// as a red "-N" and a red flash that fades; a touch that costs nothing (a chain of one, pushed
+// back) says none of it.
+TEST_F(HazardsTest, EveryCutAnswersWithItsSoundTheHeartsLostAndAFlash) {
+  const struct {
+    const char* kind;
+    size_t hit;  // which member of four touches it
+    const char* sound;
+    int gone;
+  } cases[] = {{"board", 2, "hit", 2},
+               {"knife", 0, "cut", 3},
+               {"hand", 3, "grab", 1},
+               {"pit", 3, "fall", 1},
+               {"pit", 1, "fall", 3}};
+  lp::RecordingAudio sound;
+  lp::Audio::SetBackend(&sound);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " at " + std::to_string(c.hit));
+    Reset();
+    lp::SceneObject* player = engine().CreateObject("AudioManager");
+    player->AddComponent<lp::AudioSource>();
+    player->AddComponent<lp::AudioSource>();
+    player->AddComponent<AudioManager>();
+    lp::Image* flash = engine().CreateObject(kLossFlashName)->AddComponent<lp::Image>();
+    flash->color = {1, 0, 0, 0};
+    std::vector<Lip*> m = MakeChain(4);
+    for (Lip* lip : m) lip->OneHeartNum = 3;
+    Sign::RefreshCounter();
+    const std::string k = c.kind;
+    lp::Component* hazard = nullptr;
+    if (k == "board") hazard = MakeHazard<Obsboard>("H");
+    if (k == "knife") hazard = MakeHazard<Obsboard>("H", "knife");
+    if (k == "hand") {
+      auto* hand = MakeHazard<Obshand>("H");
+      hand->handpos = engine().CreateObject("Grip", &hand->GetTransform());
+      hazard = hand;
+    }
+    if (k == "pit") hazard = MakeHazard<Obspit>("H");
+    sound.calls.clear();
+    hazard->OnTriggerEnter(ColliderOf(m[c.hit]));
+    ASSERT_EQ(model->Count(), 4 - c.gone);
+    EXPECT_EQ(std::count(sound.calls.begin(), sound.calls.end(),
+                         "oneshot " + std::string(c.sound) + " 1"),
+              1);
+    EXPECT_EQ(std::count(sound.calls.begin(), sound.calls.end(), "oneshot lose 1"), c.gone);
+    const std::vector<std::string> labels = FloatLabels();
+    EXPECT_NE(std::find(labels.begin(), labels.end(), "-" + std::to_string(3 * c.gone)),
+              labels.end());
+    EXPECT_GT(flash->color.a, 0.2f);
+    Step(40);
+    EXPECT_EQ(flash->color.a, 0.0f) << "the flash has faded";
+  }
+  // A chain of one is pushed back, not cut: no loss to tell.
+  Reset();
+  lp::Image* flash = engine().CreateObject(kLossFlashName)->AddComponent<lp::Image>();
+  flash->color = {1, 0, 0, 0};
+  std::vector<Lip*> one = MakeChain(1);
+  const size_t labelsBefore = FloatLabels().size();
+  MakeHazard<Obsboard>("H", "knife")->OnTriggerEnter(ColliderOf(one[0]));
+  EXPECT_EQ(FloatLabels().size(), labelsBefore);
+  EXPECT_EQ(flash->color.a, 0.0f);
   lp::Audio::SetBackend(nullptr);
 }
 

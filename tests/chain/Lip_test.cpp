@@ -81,6 +81,29 @@ TEST_F(LipTest, WatersAndGatesChangeHealthHeartsAndHaptics) {
                                           lp::HapticEvent::Vibrate}));
 }
 
+// The chain passing one water: every member's "+5" is added into one label instead of a stack
+// of them; a different change, a member's own second change or one after the moment has passed
+// gets its own.
+TEST_F(LipTest, LikeLabelsOfOneWaterMergeIntoOne) {
+  std::vector<Lip*> m = MakeChain(4);
+  lp::Collider& good = TrackObject(G::Tag::GOOGWATER);
+  good.Owner().AddComponent<GoodWater>();
+  lp::Collider& bad = TrackObject(G::Tag::OBSWATER);
+  for (int i = 0; i < 3; ++i) {
+    m[static_cast<size_t>(i)]->OnTriggerEnter(good);
+    Step(2);
+  }
+  EXPECT_EQ(FloatLabels(), (List{"+15"}));
+  m[3]->OnTriggerEnter(bad);
+  EXPECT_EQ(FloatLabels(), (List{"+15", "-5"})) << "a loss never adds into a gain";
+  m[2]->HeartNumMath(5);
+  EXPECT_EQ(FloatLabels(), (List{"+15", "-5", "+5"})) << "the last member's own second change";
+  Step(30);  // half a second: the moment has passed
+  m[3]->OnTriggerEnter(good);
+  EXPECT_EQ(FloatLabels().back(), "+5");
+  EXPECT_EQ(FloatLabels().size(), 4u);
+}
+
 TEST_F(LipTest, BrandGateCuresPaysTheCoverBonusToHealthyMembersAndStacksFood) {
   std::vector<Lip*> m = MakeChain(2);
   lp::Collider& gate = TrackObject(G::Tag::BRAND);
@@ -150,11 +173,11 @@ TEST_F(LipTest, OnlyTheFirstMemberAtTheFinishEndsTheRun) {
 TEST_F(LipTest, MembersTrailTheirTargetOnlyWhilePlaying) {
   std::vector<Lip*> m = MakeChain(1);
   runnerTarget->GetTransform().SetPosition({3, 0, 10});
-  gm->gp = GamePhase::Prepare;
+  gm->SetPhase(GamePhase::Prepare);
   const glm::vec3 before = m[0]->GetTransform().Position();
   Step(10);
   EXPECT_EQ(m[0]->GetTransform().Position(), before);
-  gm->gp = GamePhase::Play;
+  gm->SetPhase(GamePhase::Play);
   Step();
   // One late tick moves 12/60 of the way toward the target plus Trans_Z along +z.
   const glm::vec3 aim(3, 0, 11);

@@ -263,7 +263,7 @@ TEST_F(ModelListTest, WinningEnd0OpensTheCubeAndHangsCompanionAndCameraOnTheCoun
 
 TEST_F(ModelListTest, StraighteningSlidesEveryMemberToXZeroOnce) {
   std::vector<Lip*> m = MakeChain(2);
-  gm->gp = GamePhase::GameOver;  // as at the finish: members no longer follow
+  gm->SetPhase(GamePhase::GameOver);  // as at the finish: members no longer follow
   m[0]->GetTransform().SetPosition({2, 0, 1});
   m[1]->GetTransform().SetPosition({-3, 0, 4});
   model->Xmoveto0();

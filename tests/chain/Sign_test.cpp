@@ -45,7 +45,7 @@ TEST_F(SignTest, FollowsTheRunPointWhilePlayingTheChainAfterAndNothingOtherwise)
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.phase));
     sign->GetTransform().SetPosition({0, 0, 0});
-    gm->gp = c.phase;
+    gm->SetPhase(c.phase);
     Step();
     const glm::vec3 p = sign->GetTransform().Position();
     if (!c.moves) {

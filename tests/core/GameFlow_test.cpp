@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 #include "chain/ModelList.h"
 #include "core/G.h"
@@ -12,10 +13,16 @@
 
 namespace {
 
+// The rooms read the phase; only the class deriving from PlayState moves it.
+static_assert(!std::is_assignable_v<Phase&, GamePhase>, "the phase is written through SetPhase");
+static_assert(!std::is_copy_assignable_v<Phase>);
+static_assert(std::is_convertible_v<const Phase&, GamePhase>, "and read as a GamePhase");
+
 // A controller that only opens the door and counts the calls it gets.
 class FakeFlow : public lp::Component, public PlayState, public GameFlow {
  public:
   int gameOvers = 0;
+  using PlayState::SetPhase;
 
   void Awake() override { Open(*this, this); }
   void GameEnd(lp::SceneObject*) override {}
@@ -37,7 +44,7 @@ class GameFlowTest : public lp::test::EngineFixture {
   FakeFlow* OpenLevel(int32_t level) {
     FakeFlow* flow = engine().CreateObject("Flow")->AddComponent<FakeFlow>();
     flow->curLevel = level;
-    flow->gp = GamePhase::Play;
+    flow->SetPhase(GamePhase::Play);
     return flow;
   }
 };

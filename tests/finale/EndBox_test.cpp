@@ -69,7 +69,7 @@ class EndBoxTest : public FinaleFixture {
     return spot.ChildCount() ? spot.GetChild(0)->Owner().Name() : "";
   }
   void Finish() {  // the chain reached the finish: members stop following
-    gm->gp = GamePhase::GameOver;
+    gm->SetPhase(GamePhase::GameOver);
     sign->RecordLipNum();
   }
 

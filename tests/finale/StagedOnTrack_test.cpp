@@ -1,7 +1,7 @@
 // The staged finales on the shipped tracks, set up by the level set-up and played by the good bot
-// as a player's run is: each track carries its own stage point named "EndPos", as the play scene
-// does. The finale must walk the chain and the companion to the stage point the track put there,
-// and the progress bar must end at the finish.
+// as a player's run is: each track carries its own stage point ("StagePos"). The finale must walk
+// the chain and the companion to the stage point the track put there, and the progress bar must
+// end at the finish, at the play scene's own "EndPos".
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -28,7 +28,7 @@
 
 namespace {
 
-// The local position the track file gives its stage point, the object named "EndPos" under the
+// The local position the track file gives its stage point, the object named "StagePos" under the
 // finale's object.
 std::optional<glm::vec3> StagePointInFile(int level) {
   std::ifstream in(std::string(LIPCHAIN_ASSET_DIR) + "/level/path" + std::to_string(level) +
@@ -37,7 +37,7 @@ std::optional<glm::vec3> StagePointInFile(int level) {
   std::optional<glm::vec3> found;
   auto visit = [&](const nlohmann::json& o, auto& self) -> void {
     if (found || !o.is_object()) return;
-    if (o.value("name", "") == "EndPos" && o.contains("position")) {
+    if (o.value("name", "") == "StagePos" && o.contains("position")) {
       const auto& p = o["position"];
       found = glm::vec3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>());
       return;

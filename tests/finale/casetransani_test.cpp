@@ -26,7 +26,7 @@ class CaseTest : public ChainFixture {
 
 TEST_F(CaseTest, FrontMemberFirstIntoTheSlotsInOrderWrappingOnePerFrame) {
   std::vector<Lip*> members = MakeChain(5);
-  gm->gp = GamePhase::GameOver;  // members stop following, as at the finish
+  gm->SetPhase(GamePhase::GameOver);  // members stop following, as at the finish
   casetransani* packer = MakeCase(3);
   packer->translist(*model, 0);
   std::vector<std::vector<std::string>> frames;
@@ -52,7 +52,7 @@ TEST_F(CaseTest, FrontMemberFirstIntoTheSlotsInOrderWrappingOnePerFrame) {
   // A second run on the same case goes on with the next slot.
   Reset();
   members = MakeChain(2);
-  gm->gp = GamePhase::GameOver;
+  gm->SetPhase(GamePhase::GameOver);
   packer = MakeCase(3);
   packer->transNum = 2;
   packer->translist(*model, 0);
@@ -63,7 +63,7 @@ TEST_F(CaseTest, FrontMemberFirstIntoTheSlotsInOrderWrappingOnePerFrame) {
 
 TEST_F(CaseTest, FinaleOneVariantLeavesTheHeadAndPausesFromTheSecondWaitOn) {
   std::vector<Lip*> members = MakeChain(4);
-  gm->gp = GamePhase::GameOver;
+  gm->SetPhase(GamePhase::GameOver);
   casetransani* packer = MakeCase(6);
   const double start = engine().Now();
   packer->End1liptoendpos(*model, 0.1f);
@@ -81,7 +81,7 @@ TEST_F(CaseTest, FinaleOneVariantLeavesTheHeadAndPausesFromTheSecondWaitOn) {
 
   Reset();
   members = MakeChain(1);
-  gm->gp = GamePhase::GameOver;
+  gm->SetPhase(GamePhase::GameOver);
   MakeCase(2)->End1liptoendpos(*model, 0.1f);
   Step(30);
   EXPECT_EQ(SlotOf(members[0]), "-");
@@ -89,7 +89,7 @@ TEST_F(CaseTest, FinaleOneVariantLeavesTheHeadAndPausesFromTheSecondWaitOn) {
 
 TEST_F(CaseTest, AListThatShrinksUnderARunEndsItAndNoSlotsIsReported) {
   std::vector<Lip*> members = MakeChain(4);
-  gm->gp = GamePhase::GameOver;
+  gm->SetPhase(GamePhase::GameOver);
   casetransani* packer = MakeCase(3);
   packer->translist(*model, 0);
   Step();                    // the front member moved
@@ -112,7 +112,7 @@ TEST_F(CaseTest, AListThatShrinksUnderARunEndsItAndNoSlotsIsReported) {
 TEST_F(CaseTest, AChainDestroyedDuringARunEndsIt) {
   std::vector<Lip*> members = MakeChain(4);
   const lp::Weak<Lip> next = members[1];
-  gm->gp = GamePhase::GameOver;
+  gm->SetPhase(GamePhase::GameOver);
   casetransani* packer = MakeCase(3);
   packer->End1liptoendpos(*model, 0.1f);
   Step(2);  // the two back members moved; the next waits 0.1 s

@@ -191,7 +191,7 @@ TEST_F(GameManagerTest, NextLevelStoresTheNextNumberAndReloadsTheScene) {
   GameManager* fresh = GameManager::instance.Get();
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->curLevel, 13);
-  EXPECT_EQ(fresh->TrackName(), "level/path1");
+  EXPECT_EQ(fresh->TrackName(), "generated/level13") << "past level 6 the track is made";
   EXPECT_EQ(fresh->gp, GamePhase::Prepare);
 }
 

@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/asset_limits.h"
 #include "platform/log.h"
 #include "support/scratch_dir.h"
 
@@ -90,13 +95,59 @@ TEST_F(ResourcesTest, LoadTextPrefersJsonThenTxt) {
 }
 
 TEST_F(ResourcesTest, MissingFileLogsOneLine) {
-  // A folder with the file's name must not count as the file.
+  // A folder with the file's name must not count as the file, nor pass for a missing one.
   fs::create_directories(fs::path(root_) / "level" / "path9.json");
   lp::LogCapture capture;
   EXPECT_FALSE(lp::Resources::LoadText("level/path9"));
+  EXPECT_FALSE(lp::Resources::LoadText("level/path10"));
   EXPECT_FALSE(lp::Resources::LoadBytes("sound/tap.wav"));
-  EXPECT_EQ(capture.Errors(), (std::vector<std::string>{"resource 'level/path9': no such file",
-                                                        "resource 'sound/tap.wav': no such file"}));
+  EXPECT_EQ(capture.Errors(),
+            (std::vector<std::string>{"resource 'level/path9.json': refused: a folder",
+                                      "resource 'level/path10': no such file",
+                                      "resource 'sound/tap.wav': no such file"}));
+}
+
+// A file that is there but cannot be used is refused, and said to be: "no such file" would send
+// whoever reads the log looking for a file that is right there.
+TEST_F(ResourcesTest, FilesThatAreThereButCannotBeUsedAreRefusedUnread) {
+  const fs::path level = fs::path(root_) / "level";
+  fs::create_directories(level);
+  ASSERT_EQ(mkfifo((level / "fifo.json").c_str(), 0644), 0) << std::strerror(errno);
+  std::ofstream(root_ + "_outside.json") << "{}";
+  fs::create_symlink(root_ + "_outside.json", level / "away.json");
+  // Sparse: as large as they say, without the disk space.
+  std::ofstream(level / "huge.json").close();
+  fs::resize_file(level / "huge.json", lp::AssetLimits::kMaxTextBytes + 1);
+  std::ofstream(level / "huge.wav").close();
+  fs::resize_file(level / "huge.wav", lp::AssetLimits::kMaxBinaryBytes + 1);
+  const struct {
+    const char* name;
+    bool text;
+    const char* says;
+  } cases[] = {
+      {"level/fifo", true, "refused: a FIFO"},
+      {"level/fifo.json", false, "refused: a FIFO"},
+      {"level/away", true, "refused: a link leads outside the asset folder"},
+      {"level/huge", true, "refused: 4194305 bytes, more than the 4 MiB an asset file may have"},
+      {"level/huge.wav", false,
+       "refused: 16777217 bytes, more than the 16 MiB an asset file may have"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    lp::LogCapture capture;
+    EXPECT_FALSE(c.text ? lp::Resources::LoadText(c.name) : lp::Resources::LoadBytes(c.name));
+    ASSERT_EQ(capture.Errors().size(), 1u) << testing::PrintToString(capture.Lines());
+    EXPECT_NE(capture.Errors()[0].find(c.says), std::string::npos) << capture.Errors()[0];
+  }
+  // Without read permission; root reads every file, so only another user can see this.
+  WriteFile("level/locked.json", "{}");
+  fs::permissions(level / "locked.json", fs::perms::none);
+  if (geteuid() != 0) {
+    lp::LogCapture capture;
+    EXPECT_FALSE(lp::Resources::LoadText("level/locked"));
+    EXPECT_TRUE(capture.Contains("refused: cannot be read"))
+        << testing::PrintToString(capture.Lines());
+  }
 }
 
 TEST_F(ResourcesTest, LoadBytesKeepsBinaryContent) {

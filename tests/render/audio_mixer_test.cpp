@@ -3,6 +3,8 @@
 // driver, kept paused so only MixInto advances the voices.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -111,11 +113,59 @@ TEST(MixerCore, OneShotsOverlapAndVolumesMultiply) {
   EXPECT_EQ(core.ActiveVoices(), 0u);
 }
 
-TEST(MixerCore, LoudSumsClipInsteadOfOverflowing) {
+// Three sources at 0.9 sum to 2.7: the block is turned down under the ceiling (not flattened at
+// full scale, which is what a clip sounds like), and once the sum is quiet again the gain comes
+// back, so a quiet clip afterwards plays at its own level.
+TEST(MixerCore, LoudSumsAreTurnedDownUnderFullScaleAndRecover) {
   MixerCore core(kRate);
-  const ClipId clip = core.AddClip(Constant(0.9f, 10));
-  for (int i = 0; i < 3; ++i) core.PlayOneShot(i, clip, 1);
-  EXPECT_FLOAT_EQ(Mix(core, 1)[0], 1.0f);
+  const ClipId loud = core.AddClip(Constant(0.9f, 10));
+  for (int i = 0; i < 3; ++i) core.PlayOneShot(i, loud, 1);
+  const std::vector<float> first = Mix(core, 10);
+  for (float sample : first) {
+    EXPECT_LE(sample, MixerCore::kCeiling + 1e-6f);
+    EXPECT_GT(sample, 0.8f) << "limited, not muted";
+  }
+  const ClipId quiet = core.AddClip(Constant(0.3f, 100000));
+  core.PlayOneShot(0, quiet, 1);
+  for (int block = 0; block < 200; ++block) Mix(core, 10);
+  EXPECT_NEAR(Mix(core, 10)[9], 0.3f, 1e-3f);
+}
+
+// A shower of coins: thirty starts of one clip keep only the newest few voices, many clips at
+// once are capped per source, and the sum never reaches full scale.
+TEST(MixerCore, ManyOneShotsAreCappedAndNeverClip) {
+  MixerCore core(kRate);
+  const ClipId coin = core.AddClip(Constant(0.5f, 400));
+  for (int i = 0; i < 30; ++i) {
+    core.PlayOneShot(1, coin, 1);
+    Mix(core, 2);
+  }
+  EXPECT_EQ(core.ActiveVoices(), MixerCore::kMaxSameClip);
+  std::vector<ClipId> others;
+  for (int i = 0; i < 20; ++i) others.push_back(core.AddClip(Constant(0.2f, 400)));
+  for (ClipId other : others) core.PlayOneShot(2, other, 1);
+  EXPECT_EQ(core.ActiveVoices(), MixerCore::kMaxSameClip + MixerCore::kMaxOneShots);
+  float peak = 0;
+  for (int block = 0; block < 20; ++block)
+    for (float sample : Mix(core, 10)) peak = std::max(peak, std::fabs(sample));
+  EXPECT_LE(peak, MixerCore::kCeiling + 1e-6f);
+  EXPECT_GT(peak, 0.5f);
+}
+
+// The newest coin is the one heard: the voice cut is the one furthest into its clip.
+TEST(MixerCore, TheOldestVoiceOfAClipMakesRoom) {
+  MixerCore core(kRate);
+  const ClipId coin = core.AddClip(Constant(0.1f, 100));
+  for (size_t i = 0; i < MixerCore::kMaxSameClip; ++i) {
+    core.PlayOneShot(1, coin, 1);
+    Mix(core, 10);
+  }
+  // The first voice has 60 frames left; one more start cuts it: never five voices at once, and
+  // four still sound after those 60 frames (the three later ones and the new one).
+  core.PlayOneShot(1, coin, 1);
+  const std::vector<float> out = Mix(core, 65);
+  EXPECT_NEAR(out[50], 0.1f * MixerCore::kMaxSameClip, 1e-5f);
+  EXPECT_NEAR(out[64], 0.1f * MixerCore::kMaxSameClip, 1e-5f);
 }
 
 TEST(MixerCore, InvalidClipsAreSilent) {

@@ -387,6 +387,35 @@ TEST_F(FrameTest, MeshCopiesFollowRevisionsAndAreEvictedWhenIdle) {
   EXPECT_EQ(renderer_->LastStats().cachedMeshes, 0u);
 }
 
+// The frame trace names a slow frame's cause from these counts: a draw state counts in the frame
+// it is first drawn with, and never again.
+TEST_F(FrameTest, DrawStatesCountOnceWhenFirstMet) {
+  MeshData box = samples::MakeBox({0.5f, 0.5f, 0.5f});
+  Material red{"red"}, glass{"glass"};
+  red.SetColor("_BaseColor", {0.9f, 0.1f, 0.1f, 1});
+  glass.SetColor("_BaseColor", {0.5f, 0.8f, 1, 0.5f});
+  FrameDraw frame;
+  frame.meshes.push_back({&box, glm::translate(glm::mat4(1), {0, 0, 5}), &red});
+  frame.ui.push_back(UiImage{.x = 0, .y = 0, .width = 10, .height = 10});
+  const struct {
+    const char* step;
+    bool addGlass;
+    int expected;
+  } steps[] = {
+      {"first frame: opaque plain, sprites", false, 2},
+      {"the same again", false, 0},
+      {"a blended mesh added", true, 1},
+      {"all of them again", false, 0},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    if (step.addGlass)
+      frame.meshes.push_back({&box, glm::translate(glm::mat4(1), {1, 0, 6}), &glass});
+    Render(frame);
+    EXPECT_EQ(renderer_->LastStats().newDrawStates, step.expected);
+  }
+}
+
 TEST_F(FrameTest, BrokenMeshIsSkippedWithOneLogLine) {
   Material shadow{"shadow"};  // blob shadows take another path: drawn as sprites
   shadow.SetColor("_BaseColor", {0, 0, 0, 0.5f});
@@ -553,6 +582,34 @@ TEST_F(FrameTest, KerbsPaintTheRoadsEdges) {
     redEdge = p.x > 200 && p.y < 40;
   }
   EXPECT_TRUE(redEdge) << "red near an edge";
+}
+
+// Kerbed and plain materials share one program; the kerbs of a road drawn first must not carry
+// over to a plain mesh drawn after it, whose face toward the camera would count as a wall.
+TEST_F(FrameTest, APlainMeshAfterAKerbedRoadHasNoKerbs) {
+  MeshData road;
+  samples::AddFace(road, {0, 0, 0}, {-1, 0, 0}, {0, 1, 0});
+  road.normals.assign(road.positions.size(), glm::vec3(0, 1, 0));
+  Material kerbed{"road"};
+  kerbed.SetColor("_BaseColor", {0.9f, 0.9f, 0.9f, 1});
+  kerbed.SetColor("_EdgeColor", {1, 0, 0, 1});
+  kerbed.SetFloat("_EdgeWidth", 0.1f);
+  MeshData wall;
+  samples::AddFace(wall, {0, 0, 0}, {-1, 0, 0}, {0, 1, 0});
+  wall.normals.assign(wall.positions.size(), glm::vec3(0, 0, -1));
+  Material blue{"wall"};
+  blue.SetColor("_BaseColor", {0.1f, 0.2f, 0.9f, 1});
+  FrameDraw frame;
+  frame.light = FlatLight();
+  frame.camera.clearColor = Color::Black();
+  // The road far off at the top of the screen, the wall near in the middle.
+  frame.meshes.push_back({&road, glm::translate(glm::mat4(1), {0, 1.2f, 8}), &kerbed});
+  frame.meshes.push_back(
+      {&wall, glm::scale(glm::translate(glm::mat4(1), {0, 0, 3}), glm::vec3(0.3f)), &blue});
+  const std::vector<uint8_t> pixels = Render(frame);
+  const glm::ivec4 middle = At(pixels, kWidth / 2, kHeight / 2);
+  EXPECT_GT(middle.z, 150) << "the wall is painted in the road's kerb colour";
+  EXPECT_LT(middle.x, 60) << "the wall is painted in the road's kerb colour";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/game_time.h"
 #include "runner/Damping.h"
+#include "runner/Player.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -87,6 +88,42 @@ TEST_F(CameraManagerTest, SmoothingTimeIsFollowSpeedPhysicsSteps) {
       EXPECT_NEAR(RootPos()[a], expected, 1e-5) << "axis " << a;
     }
   }
+}
+
+// A steered runner: the rig takes its share of the sideways offset, damped, and a swerve faster
+// than the damping never leaves the runner further than the slack from the middle.
+TEST_F(CameraManagerTest, FollowsPartOfTheSteeringAndBoundsTheLag) {
+  lp::SceneObject* model = engine().CreateObject("Model", &runner->GetTransform());
+  runner->AddComponent<Player>()->modelParent = model;
+  struct Case {
+    float steer;
+  };
+  for (const Case c : {Case{5}, Case{-5}, Case{2}}) {
+    SCOPED_TRACE(c.steer);
+    model->GetTransform().SetLocalPosition({c.steer, 0, 0});
+    Step();  // the swerve arrives in one frame: the bound holds the runner in view at once
+    EXPECT_LE(std::abs(RootPos().x - c.steer), rig->sideSlack + 1e-4f);
+    Step(400);
+    const float lag = std::clamp(c.steer * (1 - rig->sideFollow), -rig->sideSlack, rig->sideSlack);
+    EXPECT_NEAR(RootPos().x, c.steer - lag, 1e-2);
+  }
+}
+
+// A loss's jolt moves the camera and then gives its place back exactly: the follow never
+// takes the wobble for a place to go.
+TEST_F(CameraManagerTest, AKickWobblesAndLeavesTheRootWhereTheFollowPutsIt) {
+  runner->GetTransform().SetPosition({0, 0, 11});
+  Step(300);
+  const glm::vec3 settled = RootPos();
+  rig->KickCamera(0.2f, 0.25f);
+  float moved = 0;
+  for (int i = 0; i < 10; ++i) {
+    Step();
+    moved = std::max(moved, glm::length(RootPos() - settled));
+  }
+  EXPECT_GT(moved, 0.05f);
+  Step(30);
+  EXPECT_LT(glm::length(RootPos() - settled), 1e-4f);
 }
 
 TEST_F(CameraManagerTest, ParentEasesTowardThePullPointByTheFrameTime) {

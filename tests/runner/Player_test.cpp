@@ -67,6 +67,36 @@ TEST_F(PlayerTest, DragAsksForNineUnitsPerScreenWidthClampedToTheLimit) {
   }
 }
 
+// A portrait column in a landscape window is narrower than the phone's portrait width; the
+// entry point measures drags against that portrait width, so a finger travel steers the same.
+TEST_F(PlayerTest, DragIsMeasuredAgainstTheDragWidthWhenOneIsSet) {
+  MakeTrack();
+  runner->maxSpeed = 1000;
+  const struct {
+    int screenWidth;
+    int dragWidth;  // 0: none set
+    float dragPixels;
+    float settled;
+  } cases[] = {
+      {1080, 0, 540, 4.5f},    // portrait: the screen's width
+      {810, 1080, 540, 4.5f},  // landscape column: the same travel, the same offset
+      {810, 0, 405, 4.5f},     // no drag width: the column's own
+      {810, 1080, 2000, 5},    // a drag far past the column still stops at the limit
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.screenWidth << " " << c.dragWidth << " " << c.dragPixels);
+    engine().SetScreenSize(c.screenWidth, 1080);
+    engine().SetDragWidth(c.dragWidth);
+    model->GetTransform().SetLocalPosition({0, 0, 0});
+    runnerTarget->GetTransform().SetLocalPosition({0, 0, 0});
+    runner->curSpeed = runner->curTagetSpeed = 0;
+    runner->ControlStart({100, 500});
+    runner->ControlMove({100 + c.dragPixels, 500});
+    RunFrames(120);
+    EXPECT_NEAR(ModelX(), c.settled, 1e-3);
+  }
+}
+
 TEST_F(PlayerTest, PressingAgainMidGlideKeepsTheModelWhereItIs) {
   MakeTrack();
   runner->maxSpeed = 1000;
@@ -190,7 +220,7 @@ TEST_F(PlayerTest, ProgressBarIsTheFrontDistanceOverTheEndDistance) {
     float value;
   } cases[] = {{{0, 0, 0}, 0}, {{0, 0, 80}, 1}, {{0, 48, 64}, 1}, {{0, 0, 20}, 0.25f}};
   for (const auto& c : cases) {
-    gm->gp = GamePhase::Prepare;  // members hold still
+    gm->SetPhase(GamePhase::Prepare);  // members hold still
     m[1]->GetTransform().SetPosition(c.front);
     runner->PlayerMove();
     EXPECT_NEAR(fill->fillAmount, c.value, 1e-5);

@@ -63,9 +63,9 @@ class AdsManagerTest : public lp::test::EngineFixture {
   // A level reaches its finish and the next one's start screen shows: the natural break at which
   // the automatic interstitial may come.
   void BetweenLevels() {
-    game->gp = GamePhase::GameOver;
+    game->SetPhase(GamePhase::GameOver);
     Step();
-    game->gp = GamePhase::Prepare;
+    game->SetPhase(GamePhase::Prepare);
   }
 
   std::vector<lp::AnalyticsEvent> AdEvents(const std::string& action) const {
@@ -193,7 +193,7 @@ TEST_F(AdsManagerTest, TheAutomaticInterstitialWaitsForTheStartScreenAfterALevel
     analytics.events.clear();
     AdsManager* m = MakeManager();
     for (GamePhase phase : c.phases) {
-      game->gp = phase;
+      game->SetPhase(phase);
       Step();
     }
     m->InterstitialAdTime = m->aimInterstitialAdTime + 1;

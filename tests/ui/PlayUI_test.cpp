@@ -3,16 +3,20 @@
 // rewarded ad) and moves on to the next level; the fail panel retries or skips after a reward.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/FlyCoin.h"
 #include "core/G.h"
 #include "game/GameManager.h"
 #include "platform/analytics.h"
+#include "platform/audio.h"
 #include "platform/haptics.h"
 #include "platform/resources.h"
 #include "platform/ui_rect.h"
 #include "services/AdsManager.h"
+#include "services/AudioManager.h"
 #include "support/engine_fixture.h"
 #include "support/fake_ad_service.h"
 #include "ui/PlayUI.h"
@@ -345,6 +349,46 @@ TEST_F(PlayUITest, CoinsLandOnTheMoneyIconAndThePillBounces) {
   EXPECT_TRUE(ui->coinTextAnim->Enabled()) << "the first arrival starts the counter's animator";
 }
 
+// The money counter counts up as the coins land, one step and one coin sound per coin, and
+// ends on the money paid.
+TEST_F(PlayUITest, TheMoneyCounterCountsUpCoinByCoinWithASoundEach) {
+  ASSERT_NE(ui, nullptr);
+  lp::RecordingAudio sound;
+  lp::Audio::SetBackend(&sound);
+  lp::SceneObject* player = engine().CreateObject("AudioManager");
+  player->AddComponent<lp::AudioSource>();
+  player->AddComponent<lp::AudioSource>();
+  player->AddComponent<AudioManager>();
+  WinAndWaitForNoThanks("100");
+  sound.calls.clear();
+  Tap(CentreOf(*NoThanksButton()));
+  std::vector<std::string> shown;
+  for (int frame = 0; frame < 40; ++frame) {
+    Step();
+    if (shown.empty() || shown.back() != ui->coinText->text) shown.push_back(ui->coinText->text);
+  }
+  EXPECT_EQ(shown.back(), "100");
+  EXPECT_GE(shown.size(), 6u) << "counted up, not one jump";
+  for (size_t i = 1; i < shown.size(); ++i)
+    EXPECT_LT(std::stoi(shown[i - 1]), std::stoi(shown[i])) << "never counts down";
+  EXPECT_EQ(std::count(sound.calls.begin(), sound.calls.end(), "oneshot coin 1"), 10);
+  lp::Audio::SetBackend(nullptr);
+}
+
+// A player never sees the developer's panel button; the debug option shows it.
+TEST_F(PlayUITest, TheDebugButtonShowsOnlyWithTheDebugTools) {
+  ASSERT_NE(ui, nullptr);
+  ASSERT_TRUE(ui->debugButton);
+  EXPECT_FALSE(ui->debugButton->ActiveInHierarchy());
+  G::DebugTools = true;
+  ASSERT_TRUE(engine().LoadSceneNow(Scenes::PLAY_SCENE));
+  Step();
+  PlayUI* reloaded = GameManager::instance ? GameManager::instance->playUI.Get() : nullptr;
+  G::DebugTools = false;
+  ASSERT_NE(reloaded, nullptr);
+  EXPECT_TRUE(reloaded->debugButton->ActiveInHierarchy());
+}
+
 TEST_F(PlayUITest, UnlockPanelPreparesThePictureThenGivesWayToTheWinPanel) {
   ASSERT_NE(ui, nullptr);
   G::LevelNum = 3;
@@ -365,6 +409,26 @@ TEST_F(PlayUITest, ARewardThatIsNotANumberPaysNothingAndSaysSo) {
   ui->WinUI("12abc");
   EXPECT_EQ(ui->m_iReward, 0);
   EXPECT_TRUE(log().Contains("'12abc' is not a whole number"));
+}
+
+// Without any ad service a rewarded-ad button could never pay; with one, both panels offer it.
+TEST_F(PlayUITest, PanelsOfferTheirAdButtonsOnlyWithAnAdService) {
+  ASSERT_NE(ui, nullptr);
+  lp::test::FakeAdService ads;
+  for (const bool withService : {true, false}) {
+    SCOPED_TRACE(withService ? "an ad service" : "no ad service");
+    lp::Ads::SetService(withService ? &ads : nullptr);
+    ui->WinUI("100");
+    ui->FailUI();
+    Seconds(2.1f);
+    lp::Transform* triple = ui->winUI->GetTransform().Find("Card/TripleButton");
+    lp::Transform* skip = ui->failUI->GetTransform().Find("Card/SkipButton");
+    ASSERT_NE(triple, nullptr);
+    ASSERT_NE(skip, nullptr);
+    EXPECT_EQ(triple->Owner().ActiveInHierarchy(), withService);
+    EXPECT_EQ(skip->Owner().ActiveInHierarchy(), withService);
+  }
+  lp::Ads::SetService(nullptr);
 }
 
 // --- fail panel ------------------------------------------------------------------------------

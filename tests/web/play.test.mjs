@@ -1,17 +1,24 @@
-// The web build in a phone-sized touch browser (Debian's Chromium through playwright-core):
-// the start screen, START tapped, a finger dragged sideways to steer, the run played to the
-// finish, the saved level and money read back after a reload, a skin bought in the shop and
-// still worn after a reload, and the two failed loads (no assets file, no WebGL) each ending in
-// a message instead of a blank canvas.
+// The web build in a phone-sized touch browser (Debian's Chromium through playwright-core),
+// served by the project's own server: a first visit on an emulated phone line (its bytes on the
+// wire, compressed and cacheable, and its first frame in time), a reload offline that plays, an
+// update to a new build that serves only the new build's files; the start screen, START tapped,
+// a finger dragged sideways to steer, the run played to the finish and CLAIM x3 paying three
+// times after the test ad (the game's sound muted while it shows), a careless run failed and
+// skipped after an ad, the game paused while its page is hidden or out of focus, landscape
+// steering as far as portrait's, the saved level and money read back after a reload, the checks
+// a portal runs on upload, a skin bought in the shop and still worn after a reload (the back
+// gesture staying on the page), and the failed loads (no assets file, no WebGL) each ending in a
+// message instead of a blank canvas.
 //
 // usage: node play.test.mjs SITE_DIR OUT_DIR   (screenshots and stats.json go to OUT_DIR)
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import zlib from 'node:zlib';
 import { chromium } from 'playwright-core';
+import { bodyBytes, browserArgs, clearLog, findChromium, firstVisit, median, phone, phoneLine, served, startServer } from './measure.mjs';
 
 const [siteDir, outDir] = process.argv.slice(2);
 if (!siteDir || !outDir) {
@@ -22,40 +29,54 @@ fs.mkdirSync(outDir, { recursive: true });
 const here = path.dirname(fileURLToPath(import.meta.url));
 const port = Number(process.env.LIPCHAIN_WEB_TEST_PORT || 8097);
 const origin = `http://127.0.0.1:${port}`;
+// The server serves a copy of the site, so the update check can put a new build in its place.
+const liveDir = path.join(outDir, 'live-site');
+const serverLog = path.join(outDir, 'served.jsonl');
+fs.rmSync(liveDir, { recursive: true, force: true });
+fs.cpSync(siteDir, liveDir, { recursive: true });
+const buildOf = (dir) => JSON.parse(fs.readFileSync(path.join(dir, 'index.html'), 'utf8')
+  .match(/window\.lpBuildMap = (\{.*?\});\n/)[1]);
+const firstBuild = buildOf(siteDir);
+// The sounds every run decodes: the web build's copies of assets/sounds.
+const soundCount = Object.keys(firstBuild.sounds).length;
 
-// Users' browsers live in different places; a setting wins, then chromium on PATH.
-function findChromium() {
-  if (process.env.LIPCHAIN_CHROMIUM) return process.env.LIPCHAIN_CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('which', [name], { encoding: 'utf8' }).trim();
-    } catch (e) { /* next */ }
+// A phone whose player answered the ads' consent question on an earlier visit, so the consent
+// screen does not cover the game (the ad checks answer it themselves).
+async function newPhone(browser, options = {}, consent = '1') {
+  const context = await browser.newContext({ ...phone, ...options });
+  if (consent !== null) {
+    await context.addInitScript((answer) => {
+      try { if (localStorage.getItem('lipchain-ads/consent') === null) localStorage.setItem('lipchain-ads/consent', answer); } catch (e) { /* refused storage */ }
+    }, consent);
   }
-  throw new Error('no chromium on PATH (set LIPCHAIN_CHROMIUM)');
+  return context;
 }
 
-async function startServer() {
-  const server = spawn('python3', [path.join(here, '../../tools/web_serve.py'), siteDir, String(port)],
-    { stdio: ['ignore', 'pipe', 'inherit'] });
-  await new Promise((resolve, reject) => {
-    server.on('exit', (code) => reject(new Error(`server exited (${code})`)));
-    server.stdout.on('data', (d) => { if (String(d).includes('serving')) resolve(); });
-  });
-  return server;
+// Times of each check, printed at the end: the whole test should stay within a few minutes.
+const timings = [];
+async function timed(name, check) {
+  const begun = Date.now();
+  try {
+    return await check();
+  } finally {
+    timings.push(`${name} ${((Date.now() - begun) / 1000).toFixed(1)} s`);
+  }
 }
-
-const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 
 async function state(page) {
   return page.evaluate(() => window.lipchain.state());
 }
 
+// Polls the game's state until `predicate` holds. The ads pace an interstitial every 30 s, on
+// the start screen and during a run too; as a player would, the wait closes one once it can.
 async function waitFor(page, what, predicate, timeoutMs) {
   const deadline = Date.now() + timeoutMs;
   let last = null;
   while (Date.now() < deadline) {
     last = await state(page);
     if (last && predicate(last)) return last;
+    const ad = last && last.adScreen;
+    if (ad && ad.kind === 'interstitial' && ad.buttons.close) await page.touchscreen.tap(...ad.buttons.close);
     await page.waitForTimeout(100);
   }
   throw new Error(`timed out waiting for ${what}; last state ${JSON.stringify(last)}`);
@@ -96,7 +117,7 @@ class Finger {
 }
 
 async function playRun(browser) {
-  const context = await browser.newContext(phone);
+  const context = await newPhone(browser);
   // Every vibration the page asks for, kept on the page.
   await context.addInitScript(() => {
     window.vibrations = [];
@@ -130,6 +151,7 @@ async function playRun(browser) {
     (s) => s.audio.mixedFrames > 0 && s.audio.clips + s.audio.failed >= sounds.size, 5000);
   assert.equal(heard.audio.failed, 0, 'every sound decodes');
   assert.equal(heard.audio.clips, sounds.size, 'every sound is ready');
+  assert.equal(soundCount, sounds.size, 'the site has every sound as a file of its own');
 
   // Hold, then drag to the right: the runner leaves the middle of the road towards the finger.
   const cdp = await context.newCDPSession(page);
@@ -146,7 +168,7 @@ async function playRun(browser) {
   // The finger lifts and the good bot steers on to the finish (into the gates and around the
   // hazards), so that the run is won and its reward is paid through the win panel.
   await finger.up();
-  await page.evaluate(() => window.Module._lipchain_autoplay());
+  await page.evaluate(() => window.Module._lipchain_autoplay(0));
   const finished = await waitFor(page, 'the finish', (s) => s.phase === 'GameOver', 180000);
   if (finished.settings.haptics) {
     const buzzed = await page.evaluate(() => window.vibrations);
@@ -155,11 +177,125 @@ async function playRun(browser) {
   const stats = await page.evaluate(() => window.lipchain.stats);
   await page.waitForTimeout(3000);  // the finale
   await page.screenshot({ path: path.join(outDir, 'web_finish.png') });
+  const panel = await waitFor(page, 'the win panel', (s) => s.buttons && s.buttons.TripleButton, 150000);
+  const paid = await claimTriple(page, panel);
   const after = await moveOn(page, finished);
-  assert.ok(after.money > finished.money, `the won level paid coins (${finished.money} -> ${after.money})`);
+  assert.equal(after.money, paid.money, 'nothing more is paid on the way to the next level');
   await page.close();
   await context.storageState({ path: path.join(outDir, 'storage.json') });
   return { context, finished, after: { ...after, settings: settings || after.settings }, stats };
+}
+
+// A rewarded ad, watched to its end and closed with its close button: the game's sound is muted
+// (and its clock stands still) while it shows, and comes back after it.
+// Taps an ad button until its rewarded ad shows (a tap while the panel still slides in, or
+// before the ad has loaded, shows none; a player taps again), at most three times.
+async function tapForRewardedAd(page, button, name) {
+  for (let attempt = 1; ; ++attempt) {
+    const s = await state(page);
+    await page.touchscreen.tap(...s.buttons[button]);
+    try {
+      return await waitFor(page, `the rewarded ad for ${name}`, (x) => x.adScreen && x.adScreen.kind === 'rewarded', 4000);
+    } catch (e) {
+      if (attempt === 3) throw e;
+    }
+  }
+}
+
+async function watchRewardedAd(page, button, name) {
+  const ad = await tapForRewardedAd(page, button, name);
+  await page.waitForTimeout(300);
+  await page.screenshot({ path: path.join(outDir, `web_ad_${name}.png`) });
+  const during = await page.evaluate(() => ({ gain: Module.lpAudio.gain.gain.value, muted: window.lipchain.ads().muted }));
+  assert.deepEqual(during, { gain: 0, muted: true }, 'the game is silent while the ad shows');
+  const watched = await waitFor(page, 'the ad\'s close button', (s) => s.adScreen && s.adScreen.buttons.close, 15000);
+  assert.equal(watched.engineTime, ad.engineTime, 'no game time passes under the ad');
+  await page.touchscreen.tap(...watched.adScreen.buttons.close);
+  const closed = await waitFor(page, 'the ad to close', (s) => !s.adScreen, 5000);
+  // The close reaches the adapter with the service's next event delivery, a frame later.
+  await page.waitForFunction(() => Module.lpAudio.gain.gain.value === 1 && !window.lipchain.ads().muted, null, { timeout: 2000 })
+    .catch(() => assert.fail('the game\'s sound is back once the ad has closed'));
+  return closed;
+}
+
+// CLAIM x3 on the win panel: after the rewarded ad the reward is paid three times over.
+async function claimTriple(page, panel) {
+  const before = panel.money;
+  const reward = panel.reward;
+  assert.ok(reward > 0, `the win panel shows a reward (${reward})`);
+  await watchRewardedAd(page, 'TripleButton', 'claim');
+  const paid = await waitFor(page, 'the tripled reward', (s) => s.money > before, 10000);
+  assert.equal(paid.money - before, 3 * reward, `CLAIM x3 pays three times the reward (${reward})`);
+  const events = (await page.evaluate(() => window.lipchain.ads().events)).map((e) => e.slice(0, 2).join(' '));
+  for (const e of ['rewarded started', 'rewarded rewarded', 'rewarded closed'])
+    assert.ok(events.includes(e), `the adapter passed on '${e}' (${events})`);
+  console.log(`CLAIM x3: reward ${reward}, money ${before} -> ${paid.money}`);
+  return paid;
+}
+
+// A careless run on level 1 loses; SKIP LEVEL moves on to level 2 after its ad. The game's
+// gameplay notices reach the adapter: start with the run, stop under the ad.
+async function checkSkipLevel(browser) {
+  const context = await newPhone(browser);
+  const page = await openGame(context, '?level=1&ads=fill');
+  const start = await waitFor(page, 'the start screen', (s) => s.phase === 'Prepare' && s.startShown, 30000);
+  await page.touchscreen.tap(...start.buttons.StartButton);
+  await waitFor(page, 'the run', (s) => s.phase === 'Play', 5000);
+  await page.evaluate(() => window.Module._lipchain_autoplay(1));
+  const panel = await waitFor(page, 'the fail panel', (s) => s.buttons && s.buttons.SkipButton, 240000);
+  assert.equal(panel.savedLevel, 1, 'the failed level is still the one to play');
+  await watchRewardedAd(page, 'SkipButton', 'skip');
+  const skipped = await waitFor(page, 'the next level', (s) => s.savedLevel === 2 && s.phase === 'Prepare', 15000);
+  assert.equal(skipped.level, 2, 'SKIP LEVEL after its ad plays the next level');
+  const notices = await page.evaluate(() => window.lipchain.ads().notices);
+  assert.deepEqual(notices.slice(0, 2), ['start', 'stop'], `gameplay start with the run, stop after it (${notices})`);
+  await context.close();
+}
+
+// A portal's ad SDK plugged into the adapter: its events reach the game's ad handlers, the
+// game's sound is muted from show to close, and the gameplay notices reach the SDK.
+async function checkPortalProvider(browser) {
+  const context = await newPhone(browser);
+  await context.addInitScript(() => {
+    window.portalCalls = [];
+    window.lipchainAdProvider = {
+      name: 'test portal',
+      load(kind, placement, report) { window.portalCalls.push(`load ${kind}`); setTimeout(() => report('loaded'), 50); },
+      show(kind, placement, report) {
+        window.portalCalls.push(`show ${kind}`);
+        report('started');
+        window.finishPortalAd = () => { report('ended'); if (kind === 'rewarded') report('rewarded'); report('closed'); };
+      },
+      gameplayStart() { window.portalCalls.push('gameplay start'); },
+      gameplayStop() { window.portalCalls.push('gameplay stop'); },
+    };
+  });
+  const logged = [];
+  const page = await context.newPage();
+  page.on('console', (m) => logged.push(m.text()));
+  await page.goto(origin + '/?ads=fill');
+  await page.waitForFunction(() => window.lipchain && (window.lipchain.ready || window.lipchain.failed), null, { timeout: 60000 });
+  const start = await waitFor(page, 'the start screen', (s) => s.phase === 'Prepare' && s.startShown, 30000);
+  assert.equal(await page.evaluate(() => window.lipchain.ads().provider), 'test portal', 'the portal\'s SDK is the provider');
+  await page.waitForFunction(() => window.portalCalls.includes('load rewarded') && window.portalCalls.includes('load interstitial'), null, { timeout: 10000 });
+  await waitFor(page, 'the loads to be reported', () => logged.some((l) => l.includes('Developer callback onAdLoad :')), 5000);
+  await page.touchscreen.tap(...start.buttons.StartButton);
+  await waitFor(page, 'the run', (s) => s.phase === 'Play', 5000);
+  // What the rewarded-ad buttons ask for, through the game's own ad service.
+  const placement = await page.evaluate(() => window.lipchain.ads().events.find((e) => e[0] === 'rewarded')[2]);
+  await page.evaluate((id) => window.Module.lpAds.show(0, id), placement);
+  const covered = await waitFor(page, 'the portal ad over the game', (s) => s.adCovers, 3000);
+  assert.equal(await page.evaluate(() => Module.lpAudio.gain.gain.value), 0, 'muted under the portal\'s ad');
+  await page.waitForTimeout(500);
+  assert.equal((await state(page)).engineTime, covered.engineTime, 'no game time under the portal\'s ad');
+  await page.evaluate(() => window.finishPortalAd());
+  await waitFor(page, 'the game back', (s) => !s.adCovers, 3000);
+  assert.equal(await page.evaluate(() => Module.lpAudio.gain.gain.value), 1, 'the sound is back after the portal\'s ad');
+  assert.ok(logged.some((l) => l.includes('Developer onReward------->')), 'the portal\'s reward reached the game');
+  const calls = await page.evaluate(() => window.portalCalls);
+  const notices = calls.filter((c) => c.startsWith('gameplay'));
+  assert.deepEqual(notices, ['gameplay start', 'gameplay stop', 'gameplay start'], `run, ad, run again (${calls})`);
+  await context.close();
 }
 
 // After the finish: taps whatever result button leads on (the game pays and stores the next
@@ -232,19 +368,30 @@ async function setHidden(page, hidden) {
   }, hidden);
 }
 
+// The page loses the focus (another window in front) and takes it back.
+async function setBlurred(page, blurred) {
+  await page.evaluate((b) => window.dispatchEvent(new Event(b ? 'blur' : 'focus')), blurred);
+}
+
 async function checkPausedWhileHidden(page) {
-  await setHidden(page, true);
-  const hidden = await state(page);
-  await page.waitForTimeout(1000);
-  const later = await state(page);
-  assert.equal(later.frames, hidden.frames, 'no frames while hidden');
-  assert.equal(later.engineTime, hidden.engineTime, 'no game time while hidden');
-  const sound = await page.evaluate(() => Module.lpAudio.ctx.state);
-  assert.equal(sound, 'suspended', 'no sound while hidden');
-  await setHidden(page, false);
-  const shown = await waitFor(page, 'frames after showing the tab', (s) => s.frames > later.frames + 5, 3000);
-  assert.ok(shown.engineTime - later.engineTime < 0.5, `the hidden second is not played out (${shown.engineTime - later.engineTime} s)`);
-  assert.equal(shown.phase, 'Play', 'the run goes on');
+  for (const [what, pause] of [['hidden', setHidden], ['out of focus', setBlurred]]) {
+    await pause(page, true);
+    const hidden = await state(page);
+    assert.equal(hidden.paused, true, `paused while ${what}`);
+    await page.waitForTimeout(1000);
+    const later = await state(page);
+    assert.equal(later.frames, hidden.frames, `no frames while ${what}`);
+    assert.equal(later.engineTime, hidden.engineTime, `no game time while ${what}`);
+    const sound = await page.evaluate(() => Module.lpAudio.ctx.state);
+    assert.equal(sound, 'suspended', `no sound while ${what}`);
+    const notices = await page.evaluate(() => window.lipchain.ads().notices);
+    assert.equal(notices[notices.length - 1], 'stop', `gameplay stops while ${what} (${notices})`);
+    await pause(page, false);
+    const shown = await waitFor(page, `frames after being ${what}`, (s) => s.frames > later.frames + 5, 3000);
+    assert.ok(shown.engineTime - later.engineTime < 0.5, `the second ${what} is not played out (${shown.engineTime - later.engineTime} s)`);
+    assert.equal(shown.phase, 'Play', 'the run goes on');
+    assert.equal(await page.evaluate(() => Module.lpAudio.ctx.state), 'running', 'and its sound');
+  }
 }
 
 async function tapButton(page, name, timeoutMs = 5000) {
@@ -256,7 +403,7 @@ async function tapButton(page, name, timeoutMs = 5000) {
 // gesture taken as the shop's back button (the page stays), and the skin still worn after a
 // reload. The player starts with 500 coins in the browser's storage.
 async function checkShop(browser) {
-  const context = await browser.newContext(phone);
+  const context = await newPhone(browser);
   await context.addInitScript(() => {
     if (localStorage.getItem('lipchain/data_center') === null)
       localStorage.setItem('lipchain/data_center', 's:{"keys":["Money"],"values":[500]}');
@@ -295,7 +442,11 @@ async function checkSaved(context, after) {
   assert.deepEqual(back.settings, after.settings, 'the settings survive the reload');
   const stored = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('lipchain/')));
   assert.ok(stored.includes('lipchain/Level'), `the level is in the browser's storage (${stored})`);
+  // What the game keeps in the browser, in the bytes of its UTF-16 strings.
+  const savedBytes = await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('lipchain'))
+    .reduce((sum, k) => sum + 2 * (k.length + localStorage.getItem(k).length), 0));
   await page.close();
+  return savedBytes;
 }
 
 async function expectMessage(context, route, initScript, words, screenshot) {
@@ -318,7 +469,7 @@ async function expectMessage(context, route, initScript, words, screenshot) {
 // Saved entries someone else wrote (or an older build): each malformed one is refused with a
 // log line and reads as missing; a browser that refuses storage altogether still plays.
 async function checkBadStorage(browser) {
-  const context = await browser.newContext(phone);
+  const context = await newPhone(browser);
   await context.addInitScript(() => {
     if (sessionStorage.getItem('seeded')) return;
     sessionStorage.setItem('seeded', '1');
@@ -342,7 +493,7 @@ async function checkBadStorage(browser) {
   assert.ok(!errors.some((e) => e.includes('NextLevelResult')), 'a good entry is read without complaint');
   await context.close();
 
-  const refusing = await browser.newContext(phone);
+  const refusing = await newPhone(browser, {}, null);
   await refusing.addInitScript(() => {
     Object.defineProperty(window, 'localStorage', { configurable: true, get: () => { throw new DOMException('denied', 'SecurityError'); } });
   });
@@ -359,7 +510,7 @@ async function checkBadStorage(browser) {
 
 // On a slow line the loading screen counts up while the files arrive, then gives way to the game.
 async function checkLoadingScreen(browser) {
-  const context = await browser.newContext(phone);
+  const context = await newPhone(browser);
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Network.enable');
@@ -396,7 +547,7 @@ async function checkLoadingScreen(browser) {
 // Turned to landscape, the game keeps a portrait column at the device's pixel ratio; the page
 // itself never scrolls or zooms under a finger, and a long press opens no menu.
 async function checkLayout(browser) {
-  const context = await browser.newContext(phone);
+  const context = await newPhone(browser);
   const page = await openGame(context, '?stats');
   const portrait = await waitFor(page, 'the start screen', (s) => s.phase === 'Prepare', 30000);
   assert.deepEqual([portrait.width, portrait.height], [1170, 2532]);
@@ -436,24 +587,221 @@ async function checkLayout(browser) {
   await context.close();
 }
 
-// The whole download, gzipped as a web server would send it.
-function checkSize() {
-  const parts = {};
-  for (const name of ['lipchain.html', 'lipchain.js', 'lipchain.wasm', 'lipchain.data']) {
-    const bytes = fs.readFileSync(path.join(siteDir, name));
-    parts[name] = { bytes: bytes.length, gzipped: zlib.gzipSync(bytes, { level: 9 }).length };
+// A first visit on the phone line with a cold cache, several times: the first frame within
+// 2.5 s of navigation (the median), every file that compresses sent compressed, and what the
+// first frame waits for well under what the whole visit brings. The last visit's context is
+// kept for the offline and update checks.
+const firstFrameLimitMs = 2500;
+async function checkFirstVisits(browser) {
+  const runs = [];
+  for (let i = 0; i < 3; ++i) {
+    const visit = await firstVisit(browser, origin + '/', phoneLine, serverLog, { ...phone });
+    runs.push(visit);
+    if (i < 2) await visit.context.close();
   }
-  const total = Object.values(parts).reduce((sum, p) => sum + p.gzipped, 0);
-  for (const [name, p] of Object.entries(parts)) console.log(`  ${name.padEnd(14)} ${String(p.bytes).padStart(8)} bytes, ${String(p.gzipped).padStart(7)} gzipped`);
-  console.log(`  total gzipped ${total} bytes`);
-  assert.ok(total <= 1.5 * 1024 * 1024, `the download fits in 1.5 MB gzipped (${total} bytes)`);
-  return { parts, total };
+  const last = runs[runs.length - 1];
+  const firstFrames = runs.map((r) => r.firstFrameMs);
+  const wire = bodyBytes(last.all);
+  const atFirstFrame = bodyBytes(last.atFirstFrame);
+  console.log(`first visit on the phone line: first frame ${firstFrames.map((t) => t.toFixed(0)).join(', ')} ms ` +
+    `(median ${median(firstFrames).toFixed(0)}); ${atFirstFrame} bytes on the wire by the first frame, ${wire} for the whole visit`);
+  for (const e of last.all) {
+    // The worker asks for the page again to keep it; the browser has it, so the answer is 304.
+    assert.ok(e.status === 200 || (e.status === 304 && e.path === 'index.html'), `${e.path} is served (${e.status})`);
+    if (/\.(js|wasm|data|html|webmanifest)$/.test(e.path) && fs.existsSync(path.join(liveDir, e.path + '.br')))
+      assert.equal(e.encoding, 'br', `${e.path} comes brotli-compressed`);
+  }
+  const twice = last.all.map((e) => e.path).filter((p, i, all) => p !== 'index.html' && all.indexOf(p) !== i);
+  assert.deepEqual(twice, [], 'no file is sent twice in a visit (the service worker takes them from the cache)');
+  assert.ok(!last.atFirstFrame.some((e) => e.path.startsWith('sounds/')), 'the sounds stream in after the first frame');
+  assert.ok(last.all.some((e) => e.path.startsWith('sounds/')), 'and do come');
+  assert.ok(wire < 800 * 1024, `a first visit brings well under the 1.8 MB it once did (${wire} bytes)`);
+  assert.ok(median(firstFrames) < firstFrameLimitMs, `first frame within ${firstFrameLimitMs} ms on the phone line (${firstFrames})`);
+  return { context: last.context, page: last.page, firstFrames, wire, atFirstFrame };
+}
+
+// What the server answers for each kind of file and each Accept-Encoding a browser sends.
+function get(pathname, acceptEncoding) {
+  return new Promise((resolve, reject) => {
+    const headers = acceptEncoding ? { 'Accept-Encoding': acceptEncoding } : {};
+    http.get({ host: '127.0.0.1', port, path: pathname, headers }, (response) => {
+      let bytes = 0;
+      response.on('data', (chunk) => { bytes += chunk.length; });
+      response.on('end', () => resolve({ status: response.statusCode, headers: response.headers, bytes }));
+    }).on('error', reject);
+  });
+}
+
+async function checkServing() {
+  const wasm = '/' + firstBuild.wasm;
+  const year = 'public, max-age=31536000, immutable';
+  const cases = [
+    { path: '/', accept: 'gzip, deflate, br', encoding: 'br', cache: 'no-cache', file: 'index.html.br' },
+    { path: '/sw.js', accept: 'gzip', encoding: 'gzip', cache: 'no-cache', file: 'sw.js.gz' },
+    { path: wasm, accept: 'gzip, deflate, br', encoding: 'br', cache: year, file: firstBuild.wasm + '.br' },
+    { path: wasm, accept: 'gzip', encoding: 'gzip', cache: year, file: firstBuild.wasm + '.gz' },
+    { path: wasm, accept: 'br;q=0, gzip', encoding: 'gzip', cache: year, file: firstBuild.wasm + '.gz' },
+    { path: wasm, accept: null, encoding: undefined, cache: year, file: firstBuild.wasm },
+    { path: '/' + Object.values(firstBuild.sounds).find((f) => f.endsWith('.flac')), accept: 'br', encoding: undefined, cache: year },
+  ];
+  for (const c of cases) {
+    const r = await get(c.path, c.accept);
+    const what = `${c.path} with Accept-Encoding ${c.accept}`;
+    assert.equal(r.status, 200, what);
+    assert.equal(r.headers['content-encoding'], c.encoding, `${what}: Content-Encoding`);
+    assert.equal(r.headers['cache-control'], c.cache, `${what}: Cache-Control`);
+    if (c.file) {
+      assert.equal(r.bytes, fs.statSync(path.join(liveDir, c.file)).size, `${what}: sends ${c.file}`);
+      assert.equal(r.headers['vary'], 'Accept-Encoding', `${what}: Vary`);
+    }
+  }
+  assert.equal(await get(wasm).then((r) => r.headers['content-type']), 'application/wasm', 'the wasm can compile while it downloads');
+  assert.equal((await get('/../../etc/passwd')).status, 404, 'nothing outside the site is served');
+}
+
+// A first visitor meets the ads' consent question over the game; the answer is kept for the
+// next visits.
+async function answerConsent(page) {
+  const asked = await waitFor(page, 'the consent question', (s) => s.adScreen && s.adScreen.kind === 'consent', 10000);
+  await page.touchscreen.tap(...asked.adScreen.buttons.primary);
+  await waitFor(page, 'the consent question to go', (s) => !s.adScreen, 5000);
+  await page.waitForFunction(() => localStorage.getItem('lipchain-ads/consent') === '1', null, { timeout: 3000 });
+}
+
+// With the server gone altogether, a reload still opens the game from the service worker's
+// cache, and it plays: START starts the run and the sounds decode.
+async function checkOffline(page, server, build) {
+  server.kill();
+  await new Promise((resolve) => server.once('exit', resolve));
+  await page.reload({ waitUntil: 'commit' });
+  await page.waitForFunction(() => window.lipchain && (window.lipchain.ready || window.lipchain.failed), null, { timeout: 30000 });
+  assert.equal(await page.evaluate(() => window.lipchain.failed), null, 'the game loads offline');
+  assert.equal(await page.evaluate(() => window.lipchain.build), build.version, 'the build the worker kept');
+  let start = await waitFor(page, 'the start screen offline', (s) => s.phase === 'Prepare' && s.startShown, 30000);
+  if (start.adScreen) {
+    await answerConsent(page);
+    start = await state(page);
+  }
+  await page.touchscreen.tap(...start.buttons.StartButton);
+  await waitFor(page, 'the run offline', (s) => s.phase === 'Play', 5000);
+  const heard = await waitFor(page, 'the sounds offline', (s) => s.audio.clips + s.audio.failed >= soundCount, 10000);
+  assert.equal(heard.audio.failed, 0, 'every sound comes from the cache');
+  await page.screenshot({ path: path.join(outDir, 'web_offline.png') });
+  return startServer(liveDir, port, serverLog);
+}
+
+// A new build put on the server: the next visit gets the new page and only the new build's
+// files, the service worker swaps its cache for the new build's, and offline it is the new
+// build that plays.
+async function checkUpdate(page, server) {
+  const next = path.join(outDir, 'next-site');
+  execFileSync('python3', [path.join(here, '../../tools/web_site.py'), '--stage', path.join(siteDir, '../stage'),
+    '--sounds', path.join(siteDir, '../src/app/web/sounds'), '--icons', path.join(here, '../../src/app/web/icons'),
+    '--worker', path.join(here, '../../src/app/web/sw.js'), '--out', next, '--stamp', 'the next build'], { stdio: 'ignore' });
+  const nextBuild = buildOf(next);
+  assert.notEqual(nextBuild.version, firstBuild.version, 'the new build is a new version');
+  const oldOnly = firstBuild.files.filter((f) => !nextBuild.files.includes(f));
+  assert.ok(oldOnly.length > 0, 'some file changed name');
+  for (const entry of fs.readdirSync(liveDir)) fs.rmSync(path.join(liveDir, entry), { recursive: true });
+  fs.cpSync(next, liveDir, { recursive: true });
+  clearLog(serverLog);
+  await page.reload({ waitUntil: 'commit' });
+  await page.waitForFunction(() => window.lipchain && window.lipchain.ready, null, { timeout: 60000 });
+  assert.equal(await page.evaluate(() => window.lipchain.build), nextBuild.version, 'the next visit runs the new build');
+  let caches = [];
+  for (const deadline = Date.now() + 30000; Date.now() < deadline; await page.waitForTimeout(250)) {
+    caches = await page.evaluate(() => window.caches.keys());
+    if (caches.length === 1 && caches[0] === 'lipchain-' + nextBuild.version) break;
+  }
+  assert.deepEqual(caches, ['lipchain-' + nextBuild.version], 'the new build\'s cache replaced the old one');
+  const allowed = new Set([...nextBuild.files, 'index.html', 'sw.js']);
+  const sent = served(serverLog).map((e) => e.path);
+  assert.deepEqual(sent.filter((p) => !allowed.has(p)), [], 'the server sent only the new build\'s files');
+  const loaded = await page.evaluate(() => performance.getEntriesByType('resource').map((r) => new URL(r.name).pathname.slice(1)));
+  assert.deepEqual(loaded.filter((p) => !allowed.has(p)), [], 'the page loaded only the new build\'s files');
+  const cached = await page.evaluate(async () => {
+    const cache = await caches.open((await caches.keys())[0]);
+    return (await cache.keys()).map((r) => new URL(r.url).pathname.slice(1));
+  });
+  assert.deepEqual(cached.filter((p) => p !== '' && !nextBuild.files.includes(p)), [], 'the cache holds only the new build');
+  assert.equal(cached.length, nextBuild.files.length + 1, 'all of it, and the page');
+  server = await checkOffline(page, server, nextBuild);
+  return server;
+}
+
+// What portals check on upload: relative addresses only, file names of letters, digits and
+// _-., no file over 512 KB where that can be helped (the wasm is one program), saves under
+// 500 KB.
+function checkPortalRules(savedBytes) {
+  const tooBig = [];
+  for (const entry of fs.readdirSync(siteDir, { recursive: true, withFileTypes: true })) {
+    if (!entry.isFile()) continue;
+    const rel = path.relative(siteDir, path.join(entry.parentPath ?? entry.path, entry.name));
+    for (const part of rel.split(path.sep)) assert.match(part, /^[A-Za-z0-9_.-]+$/, `${rel}: a portal's file name`);
+    const size = fs.statSync(path.join(siteDir, rel)).size;
+    if (size > 512 * 1024) tooBig.push(`${rel} (${size} bytes)`);
+  }
+  assert.ok(tooBig.every((f) => f.startsWith(firstBuild.wasm + ' ')), `only the wasm is over 512 KB (${tooBig})`);
+  const page = fs.readFileSync(path.join(siteDir, 'index.html'), 'utf8');
+  const addresses = [...page.matchAll(/(?:src|href)\s*=\s*["']([^"']+)/g)].map((m) => m[1]);
+  addresses.push(...firstBuild.files, firstBuild.js, firstBuild.wasm, firstBuild.data, 'sw.js');
+  for (const a of addresses) assert.ok(!/^(\/|[a-z]+:)/i.test(a), `'${a}' is a relative address`);
+  assert.ok(savedBytes < 500 * 1024, `the saves stay under 500 KB (${savedBytes} bytes)`);
+  console.log(`portal checks: ${tooBig.length ? tooBig.join(', ') + ' over 512 KB (one program); ' : ''}saves ${savedBytes} bytes`);
+}
+
+// In landscape the game keeps a portrait column; the same finger travel steers the runner as
+// far as in portrait, and a drag far past the column stops the runner at the road's edge.
+async function checkLandscapeSteering(browser) {
+  const context = await newPhone(browser);
+  const page = await openGame(context, '?level=1&ads=off');
+  const start = await waitFor(page, 'the start screen', (s) => s.phase === 'Prepare' && s.startShown, 30000);
+  await page.touchscreen.tap(...start.buttons.StartButton);
+  await waitFor(page, 'the run', (s) => s.phase === 'Play', 5000);
+  const finger = new Finger(await context.newCDPSession(page));
+  const travel = 60;  // CSS pixels: the same distance on the glass either way
+  // Drags and holds until `settle` seconds of game time have passed (the camera follows the
+  // runner with a lag, and a slow machine draws fewer frames a second).
+  const steer = async (x, y, to, settle) => {
+    await finger.down(x, y);
+    await page.waitForTimeout(100);
+    await finger.moveTo(to, y, 8);
+    const moved = await state(page);
+    const s = await waitFor(page, 'the runner to settle', (now) => now.engineTime >= moved.engineTime + settle, 30000);
+    await finger.up();
+    return s;
+  };
+  const portrait = await steer(150, 640, 150 + travel, 0.1);
+  const portraitFar = await steer(60, 640, 389, 3);
+  await page.setViewportSize({ width: 844, height: 390 });
+  await waitFor(page, 'the landscape layout', (s) => s.height === 390 * 3, 5000);
+  const landscape = await steer(300, 300, 300 + travel, 0.1);
+  const landscapeFar = await steer(300, 300, 840, 3);
+  await page.screenshot({ path: path.join(outDir, 'web_landscape.png') });
+  assert.ok(portrait.runnerOffset > 0.5, `a drag steers (${portrait.runnerOffset})`);
+  assert.ok(Math.abs(landscape.runnerOffset - portrait.runnerOffset) < 0.01,
+    `landscape steers as far as portrait for the same travel (${landscape.runnerOffset} vs ${portrait.runnerOffset})`);
+  // However far the finger goes, past the column and to the window's edge, the runner stops at
+  // the road's edge, as in portrait.
+  for (const [name, far] of [['portrait', portraitFar], ['landscape', landscapeFar]]) {
+    assert.ok(far.runnerX > 4.9 && far.runnerX <= 5 + 1e-4, `${name}: a long drag takes the runner to the road's edge and no farther (${far.runnerX})`);
+  }
+  await context.close();
+}
+
+async function checkNoAdService(browser) {
+  const context = await newPhone(browser);
+  const page = await openGame(context, '?ads=off');
+  const s = await waitFor(page, 'the start screen', (x) => x.phase === 'Prepare', 30000);
+  assert.equal(s.adService, false, '?ads=off leaves the game without an ad service');
+  assert.equal(await page.evaluate(() => window.lipchain.ads().provider), 'none');
+  await context.close();
 }
 
 async function checkFailedLoads(browser) {
-  const context = await browser.newContext(phone);
-  await expectMessage(context, '**/lipchain.data', null, /files could not be loaded/, 'web_no_assets.png');
-  await expectMessage(context, '**/lipchain.wasm', null, /files could not be loaded/);
+  const context = await newPhone(browser);
+  await expectMessage(context, '**/lipchain.*.data', null, /files could not be loaded/, 'web_no_assets.png');
+  await expectMessage(context, '**/lipchain.*.wasm', null, /files could not be loaded/);
   // WebGL refused to the page altogether, and refused only to the game's canvas (the page's own
   // check passes, the game's context fails).
   await expectMessage(context, null, () => {
@@ -468,37 +816,49 @@ async function checkFailedLoads(browser) {
   await context.close();
 }
 
-const server = await startServer();
-const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--no-first-run', '--disable-quic'];
-const browser = await chromium.launch({ executablePath: findChromium(), args });
+let server = await startServer(liveDir, port, serverLog);
+const browser = await chromium.launch({ executablePath: findChromium(), args: browserArgs });
 let failedTest = null;
 try {
-  const run = await playRun(browser);
+  await timed('serving', checkServing);
+  const visit = await timed('first visits', () => checkFirstVisits(browser));
+  server = await timed('offline', () => checkOffline(visit.page, server, firstBuild));
+  server = await timed('update', () => checkUpdate(visit.page, server));
+  await visit.context.close();
+  // The rest runs on the first build again.
+  for (const entry of fs.readdirSync(liveDir)) fs.rmSync(path.join(liveDir, entry), { recursive: true });
+  fs.cpSync(siteDir, liveDir, { recursive: true });
+  const run = await timed('a won run', () => playRun(browser));
   console.log(`run: finished level ${run.finished.level}; saved level ${run.after.savedLevel}, money ${run.after.money}`);
-  await checkSaved(run.context, run.after);
+  const savedBytes = await timed('saved', () => checkSaved(run.context, run.after));
   await run.context.close();
   // A browser started again: a new context given only the storage the first one left.
   const restarted = await browser.newContext({ ...phone, storageState: path.join(outDir, 'storage.json') });
   await checkSaved(restarted, run.after);
   await restarted.close();
-  await checkShop(browser);
-  await checkBadStorage(browser);
-  await checkLoadingScreen(browser);
-  await checkLayout(browser);
-  await checkFailedLoads(browser);
-  const size = checkSize();
-  fs.writeFileSync(path.join(outDir, 'stats.json'), JSON.stringify({ ...run.stats, size }, null, 2) + '\n');
+  await timed('a skipped level', () => checkSkipLevel(browser));
+  await timed('a portal\'s ads', () => checkPortalProvider(browser));
+  await timed('no ad service', () => checkNoAdService(browser));
+  await timed('landscape steering', () => checkLandscapeSteering(browser));
+  await timed('the shop', () => checkShop(browser));
+  await timed('bad storage', () => checkBadStorage(browser));
+  await timed('loading screen', () => checkLoadingScreen(browser));
+  await timed('layout', () => checkLayout(browser));
+  await timed('failed loads', () => checkFailedLoads(browser));
+  checkPortalRules(savedBytes);
+  fs.writeFileSync(path.join(outDir, 'stats.json'), JSON.stringify({ ...run.stats,
+    phoneLine: { firstFrameMs: visit.firstFrames, bytesOnTheWire: visit.wire, bytesByTheFirstFrame: visit.atFirstFrame } }, null, 2) + '\n');
   console.log(`browser frame: logic ${run.stats.logicMs.toFixed(3)} ms, drawing ${run.stats.drawMs.toFixed(3)} ms ` +
     `(mean of ${run.stats.frames} frames, one every ${run.stats.intervalMs.toFixed(1)} ms); navigation to first drawn frame ${run.stats.firstFrameMs.toFixed(0)} ms`);
   console.log('web test passed');
 } catch (e) {
   failedTest = e;
 } finally {
+  console.log(`times: ${timings.join(', ')}`);
   await browser.close();
   server.kill();
 }
 if (failedTest) {
-  console.error('web test FAILED:', failedTest.message);
+  console.error('web test FAILED:', failedTest.stack || failedTest.message);
   process.exit(1);
 }

@@ -134,7 +134,14 @@ write('lip/LipModel', {
 # override the collider's size and stretch the object with "scale".
 
 
-def water(name, tag, surface, rim, width, depth, component):
+def value(text, rgba, height, size=1.1):
+    """What passing it does to each member, in large outlined text over the object."""
+    return {'name': 'Value', 'position': [0, height, 0],
+            'components': [{'type': 'TextMesh', 'text': text, 'characterSize': size,
+                            'color': list(rgba)}]}
+
+
+def water(name, tag, surface, rim, width, depth, component, sign):
     write('track/' + name, {
         'name': name, 'tag': tag,
         'components': [{'type': 'BoxCollider', 'isTrigger': True, 'size': [width, 1.5, depth],
@@ -143,13 +150,19 @@ def water(name, tag, surface, rim, width, depth, component):
             mesh('Surface', 'roundbox', surface, position=[0, 0.06, 0],
                  size=[width - 0.2, 0.06, depth - 0.2]),
             mesh('Rim', 'poolrim', rim, size=[width + 0.2, 0.16, depth + 0.2]),
+            sign,
         ],
     })
 
 
+# Good and bad differ in shape as well as colour, for players who cannot tell the two hues
+# apart: a plus and a full heart over good water, a minus and an empty heart over bad. Glyphs
+# of the label rather than meshes of their own: a level holds a dozen waters, each mesh a draw.
 water('GoodWater', 'goodwater', 'water_good', 'water_good_rim', 4, 2.5,
-      [{'type': 'GoodWater', 'waterRender': 'GoodWater/Surface', 'changeTexture': ''}])
-water('BadWater', 'obswater', 'water_bad', 'water_bad_rim', 4, 2.5, [])
+      [{'type': 'GoodWater', 'waterRender': 'GoodWater/Surface', 'changeTexture': ''}],
+      value('+5\u2665', [0.8, 1, 0.85, 1], 1.8))
+water('BadWater', 'obswater', 'water_bad', 'water_bad_rim', 4, 2.5, [],
+      value('-5\u2661', [1, 0.6, 0.35, 1], 1.8))
 
 write('track/Board', {
     'name': 'Board',
@@ -232,6 +245,7 @@ for food, parts in ICONS.items():
                  size=[GATE_W - 0.3, 2.6, 0.04]),
             mesh('Sign', 'roundbox', 'sign', position=[0, GATE_H + 0.55, 0], size=[1.5, 1.2, 0.2],
                  children=[{'name': 'Icon', 'position': [0, 0, -0.16], 'children': parts}]),
+            value('+2\u2665', [0.8, 1, 0.85, 1], GATE_H + 1.75, 1.0),
             shadow(GATE_W + 0.8, 1.0),
         ],
     })

@@ -2,6 +2,7 @@
 """Writes the finish region of a track: the finish trigger and the finale its first child names.
 
     python3 tools/content/finishes.py assets/level/path1.json end0 [--boxes 12]
+    python3 tools/content/finishes.py --sets    # assets/level/finale/end0.json, end1, end2
 
 Replaces the track's "Finish", "Box", "OneCube" and finale objects, keeps everything else.
 The finales move the play scene's "Chain" object and the lips ride along at their offset from it;
@@ -138,8 +139,9 @@ def end0(track, F, boxes):
             children=[mesh("Shelf", "box", [0, 0.1, 0], [3.4, 0.2, 1], "case")] + case_slots),
         tower, heart,
         particles("FxStart", [0, 0.5, tower_z - F - 1.5], (0.3, 0.8, 1, 1), count=30, speed=4),
-        marker("LabelPre", -2.4, "LAST", "marker_pre"),
-        marker("LabelNew", -2.4, "NEW", "marker_new"),
+        # beside the tower and inside a 9:16 screen's width as the climb's camera frames it
+        marker("LabelPre", -2.0, "LAST", "marker_pre"),
+        marker("LabelNew", -2.0, "NEW", "marker_new"),
     ])
     # points of the finale live under it; EndBox paths name them from the finale root
     for o in objs:
@@ -158,7 +160,8 @@ def staged(track, F, kind):
     stage = [mesh("Floor", "box", [0, -0.15, 14], [14, 0.3, 26], "stage"),
              mesh("Rug", "cylinder", [0, 0.02, 15], [5, 0.04, 5], "platform"),
              girl("EndGirl", [0, 0, 16]),
-             obj("CameraNear", [0, 2.4, 8]),
+             # back and up enough to frame the stage, the chain and the girl together
+             obj("CameraNear", [0, 3.0, 6.0]),
              obj("CameraFar", [0, 5.0, 1]),
              particles("Effect", [0, 2.5, 15], (1, 0.8, 0.2, 1), loop=True, count=40, speed=4)]
     n_path = f"{track}/{n}"
@@ -168,17 +171,17 @@ def staged(track, F, kind):
     if kind == "end1":
         slots = [obj(f"Slot{i}", [-1.5 + 0.6 * i, 0.35, 0]) for i in range(6)]
         stage += [obj("ListPos", [0, 0, 4]),
-                  obj("EndPos", [-1.3, 0, 13.5]),
+                  obj("StagePos", [-1.3, 0, 13.5]),
                   obj("LipEndPos", [1.2, 0, 13.5 - head_offset]),
                   obj("Case", [2.5, 0, 12.5], components=[
                       {"type": "casetransani", "casetrans": [f"{n_path}/Case/Slot{i}" for i in range(6)]}],
                       children=[mesh("Shelf", "box", [0, 0.15, 0], [4, 0.3, 1], "case")] + slots)]
-        fields.update({"listpos": f"{n_path}/ListPos", "endpos": f"{n_path}/EndPos",
+        fields.update({"listpos": f"{n_path}/ListPos", "endpos": f"{n_path}/StagePos",
                        "lipendpos": f"{n_path}/LipEndPos", "caseani": f"{n_path}/Case"})
         comp = {"type": "End_1", **fields}
     else:
-        stage += [obj("EndPos", [-1.3, 0, 13.5])]
-        fields["endpos"] = f"{n_path}/EndPos"
+        stage += [obj("StagePos", [-1.3, 0, 13.5])]
+        fields["endpos"] = f"{n_path}/StagePos"
         comp = {"type": "End_2", **fields}
     # the finale sits on the fourth ancestor of the finish's first child
     arch = obj("Entry", children=[obj("Arch", children=[finish_trigger(track, kind, [0.539, 0, 0])])])
@@ -188,7 +191,28 @@ def staged(track, F, kind):
             box_model(track, [-6.5, 0, F - 3])]
 
 
+SET_NAME = "FinishSet"
+
+
+def write_sets(root):
+    """The finish sets the generated levels place at their finish: assets/level/finale/<kind>.json,
+    one object holding the finish, the box and the finale, with the finish at its origin's z."""
+    import os
+    out = os.path.join(root, "assets", "level", "finale")
+    os.makedirs(out, exist_ok=True)
+    for kind in ("end0", "end1", "end2"):
+        children = end0(SET_NAME, 0.0, 12) if kind == "end0" else staged(SET_NAME, 0.0, kind)
+        with open(os.path.join(out, kind + ".json"), "w") as f:
+            json.dump({"name": SET_NAME, "children": children}, f, indent=1)
+            f.write("\n")
+
+
 def main():
+    import sys
+    if sys.argv[1:] == ["--sets"]:
+        import os
+        write_sets(os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")))
+        return
     ap = argparse.ArgumentParser()
     ap.add_argument("track")
     ap.add_argument("kind", choices=["end0", "end1", "end2"])

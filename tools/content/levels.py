@@ -5,9 +5,9 @@
     python3 tools/content/levels.py 3 5        # only these
 
 A layout places each object by its distance along the road (s, world units from the start) and
-its sideways offset from the road's middle (x, positive to the runner's right). The road bends
-gently between anchors every SEGMENT units; objects keep their own axes (they are not turned with
-the road), so keep bends gentle. The finish and its finale come from finishes.py; the track keeps
+its sideways offset from the road's middle (x, positive to the runner's right), written as the
+loader's "along" placement, so the game puts it on the road and turns it with the road. The road
+bends gently between anchors every SEGMENT units. The finish and its finale come from finishes.py; the track keeps
 the finish kind named here. At the default speed of 5 units a second a track of L units takes
 about L / 5 seconds.
 """
@@ -102,13 +102,18 @@ class Road:
         p, right = self.frame(s)
         return [round(p[0] + right[0] * x, 3), 0.0, round(p[2] + right[1] * x, 3)]
 
+    @staticmethod
+    def along(s, x):
+        """An object's place as the loader reads it: distance along the road, offset to its right."""
+        return {"along": {"distance": round(s, 3), "offset": round(x, 3)}}
+
 
 # ------------------------------------------------------------------------------------------
 # Track objects, written as the play scene's components expect them.
 
 def lip(track, name, position):
     base = f"{track}/Lips/{name}"
-    return {"template": "lip/LipModel", "name": name, "tag": "lipelse", "position": position,
+    return {"template": "lip/LipModel", "name": name, "tag": "lipelse", **position,
             "components": [
                 {"type": "Rigidbody", "isKinematic": True, "useGravity": False},
                 {"type": "Lip", "bug": f"{base}/Bug", "foodBody": f"{base}/Food",
@@ -123,7 +128,7 @@ def surface(material, width, depth):
 
 
 def water(track, name, position, good, width, depth):
-    o = {"name": name, "tag": "goodwater" if good else "obswater", "position": position,
+    o = {"name": name, "tag": "goodwater" if good else "obswater", **position,
          "components": [{"type": "BoxCollider", "isTrigger": True, "size": [width, 1.5, depth],
                          "center": [0, 0.75, 0]}],
          "children": [surface("water_good" if good else "water_bad", width, depth)]}
@@ -141,7 +146,7 @@ def box_mesh(name, position, scale, material, more=()):
 
 def gate(name, position, food, width, last):
     h = width / 2
-    return {"name": name, "tag": "brand", "position": position, "components": [
+    return {"name": name, "tag": "brand", **position, "components": [
         {"type": "BoxCollider", "isTrigger": True, "size": [width, 3, 0.6], "center": [0, 1.5, 0]},
         {"type": "BrandDoor", "foodType": FOOD.index(food), "isend": last}],
         "children": [box_mesh("PostL", [-h, 1.5, 0], [0.3, 3, 0.3], "gate_frame"),
@@ -151,7 +156,7 @@ def gate(name, position, food, width, last):
 
 
 def board(name, position, width, knife):
-    o = {"name": name, "position": position, "components": [
+    o = {"name": name, **position, "components": [
         {"type": "BoxCollider", "isTrigger": True, "size": [width, 1.5, 0.3 if knife else 0.4],
          "center": [0, 0.75, 0]}, {"type": "Obsboard"}],
         "children": [box_mesh("Blade", [0, 0.5, 0], [width, 0.8, 0.08], "knife") if knife else
@@ -162,7 +167,7 @@ def board(name, position, width, knife):
 
 
 def hand(track, name, position, width):
-    return {"name": name, "position": position, "components": [
+    return {"name": name, **position, "components": [
         {"type": "BoxCollider", "isTrigger": True, "size": [width, 1.5, 1], "center": [0, 0.75, 0]},
         {"type": "Obshand", "handpos": f"{track}/Hazards/{name}/Grip", "ani": f"{track}/Hazards/{name}/Palm"}],
         "children": [box_mesh("Palm", [0, 0.8, 0], [width * 0.4, 0.3, 1], "hand", [{"type": "Animator"}]),
@@ -170,7 +175,7 @@ def hand(track, name, position, width):
 
 
 def pit(name, position, width, depth):
-    return {"name": name, "position": position, "components": [
+    return {"name": name, **position, "components": [
         {"type": "BoxCollider", "isTrigger": True, "size": [width, 1.5, depth], "center": [0, 0.75, 0]},
         {"type": "Obspit"}],
         "children": [box_mesh("Hole", [0, 0.03, 0], [width, 0.05, depth], "pit")]}
@@ -198,6 +203,7 @@ LEVELS = {
         (110, [(M, "board", {})]),
         (128, [(R, "lips", {"n": 2})]),
         (146, [(L, "bad", {}), (R, "gate", {"food": "Tomatoes", "last": True})]),
+        (161, [(M, "bad", {}), (L, "bad", {})]),
     ]},
     2: {"length": 185, "bends": [-1.0, 1.0, -0.6], "finish": "end1", "rows": [
         (20, [(R, "lips", {"n": 3})]),
@@ -219,8 +225,8 @@ LEVELS = {
         (110, [(R, "lips", {"n": 3})]),
         (128, [(R, "bad", {}), (L, "knife", {})]),
         (146, [(L, "gate", {"food": "Bacon", "last": True}), (R, "bad", {})]),
-        (164, [(R, "pit", {}), (M, "good", {})]),
-        (182, [(L, "bad", {}), (R, "bad", {})]),
+        (164, [(R, "pit", {}), (L, "good", {})]),
+        (182, [(M, "bad", {}), (R, "bad", {})]),
     ]},
     4: {"length": 225, "bends": [-1.0, 0.8, -0.8, 1.0], "finish": "end0", "boxes": 14, "rows": [
         (20, [(M, "lips", {"n": 4})]),
@@ -301,20 +307,20 @@ def build(number):
         w = opt.get("w", WIDTH.get(kind, 1))
         if kind == "lips":
             for i in range(opt.get("n", 1)):
-                lips.append(lip(track, f"Lip_{lip_no:02d}", road.place(s + 2.5 * i, x)))
+                lips.append(lip(track, f"Lip_{lip_no:02d}", road.along(s + 2.5 * i, x)))
                 lip_no += 1
         elif kind in ("good", "bad"):
             name = unique("GoodWater" if kind == "good" else "BadWater")
-            waters.append(water(track, name, road.place(s, x), kind == "good", w, opt.get("d", 2)))
+            waters.append(water(track, name, road.along(s, x), kind == "good", w, opt.get("d", 2)))
         elif kind == "gate":
-            gates.append(gate(unique("Gate" + opt["food"]), road.place(s, x), opt["food"], w,
+            gates.append(gate(unique("Gate" + opt["food"]), road.along(s, x), opt["food"], w,
                               opt.get("last", False)))
         elif kind in ("board", "knife"):
-            hazards.append(board(unique(kind.capitalize()), road.place(s, x), w, kind == "knife"))
+            hazards.append(board(unique(kind.capitalize()), road.along(s, x), w, kind == "knife"))
         elif kind == "hand":
-            hazards.append(hand(track, unique("Hand"), road.place(s, x), w))
+            hazards.append(hand(track, unique("Hand"), road.along(s, x), w))
         elif kind == "pit":
-            hazards.append(pit(unique("Pit"), road.place(s, x), w, opt.get("d", 2)))
+            hazards.append(pit(unique("Pit"), road.along(s, x), w, opt.get("d", 2)))
         else:
             raise ValueError(f"level {number}: unknown kind {kind!r}")
     data = {"name": track, "components": [], "children": [

@@ -18,7 +18,28 @@ void MixerCore::PlayOneShot(SourceId source, ClipId clip, float volume) {
   Voice voice;
   voice.clip = clips_[static_cast<size_t>(clip)];
   voice.volume = volume;
-  sources_[source].oneShots.push_back(std::move(voice));
+  std::vector<Voice>& shots = sources_[source].oneShots;
+  // The voice furthest into its clip has the least left to say: it makes room.
+  auto oldest = [&shots](bool sameClipOnly, const Clip* of) {
+    auto found = shots.end();
+    size_t count = 0;
+    for (auto it = shots.begin(); it != shots.end(); ++it) {
+      if (sameClipOnly && it->clip.get() != of) continue;
+      ++count;
+      if (found == shots.end() || it->position > found->position) found = it;
+    }
+    return std::make_pair(found, count);
+  };
+  auto [sameOldest, sameCount] = oldest(true, voice.clip.get());
+  if (sameCount >= kMaxSameClip) {
+    *sameOldest = std::move(voice);
+    return;
+  }
+  if (shots.size() >= kMaxOneShots) {
+    *oldest(false, nullptr).first = std::move(voice);
+    return;
+  }
+  shots.push_back(std::move(voice));
 }
 
 void MixerCore::PlayDelayed(SourceId source, ClipId clip, float volume, float delaySeconds,
@@ -92,7 +113,29 @@ void MixerCore::Mix(float* out, size_t frames) {
     }
     shots.resize(kept);
   }
-  // Many voices at once can sum past full scale; clip rather than wrap in the device's format.
+  Limit(out, frames);
+}
+
+void MixerCore::Limit(float* out, size_t frames) {
+  constexpr float kRelease = 0.08f;  // share of the way back to full gain per block
+  float peak = 0;
+  for (size_t i = 0; i < frames * 2; ++i) peak = std::max(peak, std::fabs(out[i]));
+  const float needed = peak > kCeiling ? kCeiling / peak : 1.0f;
+  const float released = limiterGain_ + (1.0f - limiterGain_) * kRelease;
+  const float target = std::min(needed, released);
+  // Down at once (a block too loud is never let through); up as a ramp, which stays under the
+  // ceiling because every step is at most `target`.
+  const float start = target < limiterGain_ ? target : limiterGain_;
+  if (start < 1.0f || target < 1.0f) {
+    const float step = frames > 0 ? (target - start) / static_cast<float>(frames) : 0.0f;
+    for (size_t f = 0; f < frames; ++f) {
+      const float gain = start + step * static_cast<float>(f + 1);
+      out[f * 2] *= gain;
+      out[f * 2 + 1] *= gain;
+    }
+  }
+  limiterGain_ = target;
+  // Rounding must never leave full scale in the device's format.
   for (size_t i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 

@@ -24,8 +24,14 @@ class MixerCore {
   explicit MixerCore(int sampleRate = 48000) : sampleRate_(sampleRate) {}
 
   ClipId AddClip(std::shared_ptr<const Clip> clip);
-  // Voices on top of whatever the source is already playing.
+  // Voices on top of whatever the source is already playing. A source holds at most
+  // kMaxOneShots of them and kMaxSameClip of one clip: past that the oldest is cut, so a shower
+  // of coins stays a handful of voices instead of a wall of sound.
   void PlayOneShot(SourceId source, ClipId clip, float volume);
+  static constexpr size_t kMaxOneShots = 12;
+  static constexpr size_t kMaxSameClip = 4;
+  // The loudest sample Mix() lets through; louder sums are turned down smoothly, not clipped.
+  static constexpr float kCeiling = 0.95f;
   // The source's main voice: replaces its clip and schedule, starts after the delay; a looping
   // voice starts over at its end until the source is stopped or given another clip.
   void PlayDelayed(SourceId source, ClipId clip, float volume, float delaySeconds,
@@ -35,7 +41,8 @@ class MixerCore {
   void Stop(SourceId source);  // everything on the source ends
   void SetSourceVolume(SourceId source, float volume);
 
-  // Adds `frames` stereo frames of every playing voice into `out` (which it first clears).
+  // Adds `frames` stereo frames of every playing voice into `out` (which it first clears), then
+  // limits the sum to kCeiling.
   void Mix(float* out, size_t frames);
   size_t ActiveVoices() const;
   int SampleRate() const { return sampleRate_; }
@@ -57,10 +64,13 @@ class MixerCore {
   };
   // Mixes one voice; false once it has ended.
   static bool MixVoice(Voice& voice, float gain, float* out, size_t frames);
+  // Turns a block down at once when it would pass the ceiling and back up over a few blocks.
+  void Limit(float* out, size_t frames);
 
   int sampleRate_;
   std::vector<std::shared_ptr<const Clip>> clips_;
   std::unordered_map<SourceId, Source> sources_;
+  float limiterGain_ = 1;
 };
 
 }  // namespace lp::audio

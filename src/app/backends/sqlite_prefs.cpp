@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -123,7 +124,11 @@ sqlite3* SqlitePrefs::OpenWritable(const std::string& path, int& lockFd, std::st
   } else {
     why = ErrorText(db);
   }
-  if (rc == SQLITE_OK) return db;
+  if (rc == SQLITE_OK) {
+    // A save point that meets another program's lock fails at once and is tried again later.
+    sqlite3_busy_timeout(db, 0);
+    return db;
+  }
   if ((rc & 0xff) == SQLITE_READONLY && why.empty()) why = "the file is read-only";
   fatal = !MeansUnwritable(rc);
   sqlite3_close(db);
@@ -131,26 +136,64 @@ sqlite3* SqlitePrefs::OpenWritable(const std::string& path, int& lockFd, std::st
   return nullptr;
 }
 
-sqlite3* SqlitePrefs::OpenReadOnly(const std::string& path, std::string& why) {
+namespace {
+
+// Opens `uri` for reading and checks that it holds the table; null with the reason otherwise.
+sqlite3* OpenAndProbe(const std::string& uri, int flags, std::string& why) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(uri.c_str(), &db, flags | SQLITE_OPEN_URI, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, SqlitePrefs::kBusyTimeoutMs);
+    rc = sqlite3_exec(db, "SELECT count(*) FROM prefs", nullptr, nullptr, nullptr);
+  }
+  if (rc == SQLITE_OK) return db;
+  why = ErrorText(db);
+  sqlite3_close(db);
+  return nullptr;
+}
+
+// Copies the store and its write-ahead log into a new private folder; the folder, or empty with
+// the reason in `why`.
+std::string CopyStoreAside(const std::string& path, std::string& why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::string folder = (fs::temp_directory_path(ec) / "lipchain-prefs-XXXXXX").string();
+  if (ec || ::mkdtemp(folder.data()) == nullptr) {
+    why = "cannot make a private copy to read (" + std::string(std::strerror(errno)) + ")";
+    return {};
+  }
+  const fs::path copy = fs::path(folder) / "prefs.db";
+  fs::copy_file(path, copy, ec);
+  if (!ec && fs::exists(path + "-wal", ec))
+    fs::copy_file(path + "-wal", copy.string() + "-wal", ec);
+  if (ec) {
+    why = "cannot make a private copy to read (" + ec.message() + ")";
+    fs::remove_all(folder, ec);
+    return {};
+  }
+  return folder;
+}
+
+}  // namespace
+
+sqlite3* SqlitePrefs::OpenReadOnly(const std::string& path, std::string& why,
+                                   std::string& privateCopy) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) {
     why = "no stored progress to read";
     return nullptr;
   }
-  // A WAL store is read through its shared-memory file; where that cannot be made (a read-only
-  // folder) the file is read as it stands, which is safe because nothing can write it either.
-  for (const char* mode : {"?mode=ro", "?immutable=1"}) {
-    sqlite3* db = nullptr;
-    const std::string uri = UriPath(path) + mode;
-    int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    if (rc == SQLITE_OK) {
-      sqlite3_busy_timeout(db, kBusyTimeoutMs);
-      rc = sqlite3_exec(db, "SELECT count(*) FROM prefs", nullptr, nullptr, nullptr);
-    }
-    if (rc == SQLITE_OK) return db;
-    why = ErrorText(db);
-    sqlite3_close(db);
-  }
+  // A store in WAL mode is read through its shared-memory file, which holds where the newest
+  // saves are in the log.
+  if (sqlite3* db = OpenAndProbe(UriPath(path) + "?mode=ro", SQLITE_OPEN_READONLY, why)) return db;
+  // Where that file cannot be made (a read-only folder) a private copy of the store and its log
+  // is opened as a normal store, which reads the log in: the file alone would be an old state.
+  privateCopy = CopyStoreAside(path, why);
+  if (privateCopy.empty()) return nullptr;
+  const std::string copy = (std::filesystem::path(privateCopy) / "prefs.db").string();
+  if (sqlite3* db = OpenAndProbe(UriPath(copy), SQLITE_OPEN_READWRITE, why)) return db;
+  std::filesystem::remove_all(privateCopy, ec);
+  privateCopy.clear();
   return nullptr;
 }
 
@@ -164,9 +207,10 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
   bool fatal = false;
   sqlite3* db = OpenWritable(path, lockFd, why, fatal);
   std::string readOnlyReason;
+  std::string privateCopy;
   if (db == nullptr) {
     std::string readWhy;
-    if (!fatal) db = OpenReadOnly(path, readWhy);
+    if (!fatal) db = OpenReadOnly(path, readWhy, privateCopy);
     if (db == nullptr) {
       lp::Debug::LogError("prefs '" + path + "': cannot open: " + why +
                           (readWhy.empty() ? "" : "; cannot read it either: " + readWhy));
@@ -177,7 +221,16 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
   std::unique_ptr<SqlitePrefs> prefs(new SqlitePrefs(db, path));
   prefs->lockFd_ = lockFd;
   prefs->readOnlyReason_ = readOnlyReason;
-  if (!prefs->Prepare() || !prefs->LoadCache()) return nullptr;
+  prefs->privateCopy_ = privateCopy;
+  if (prefs->IsReadOnly()) {
+    // Read once, then let go: a connection kept open on the store could stand in the way of the
+    // copy that writes it, and a private copy is of no more use.
+    if (!prefs->LoadCache()) return nullptr;
+    prefs->asRead_ = prefs->cache_;
+    prefs->CloseStore();
+  } else if (!prefs->Prepare() || !prefs->LoadCache()) {
+    return nullptr;
+  }
   if (prefs->IsReadOnly())
     lp::Debug::LogError("prefs '" + path + "': " + readOnlyReason +
                         "; the stored progress is played, but progress will not be saved");
@@ -187,9 +240,18 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::Open(const std::string& path) {
 SqlitePrefs::SqlitePrefs(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
 
 SqlitePrefs::~SqlitePrefs() {
+  CloseStore();
+  ReleaseLock(lockFd_);
+}
+
+void SqlitePrefs::CloseStore() {
   FinalizeStatements();
   sqlite3_close(db_);
-  ReleaseLock(lockFd_);
+  db_ = nullptr;
+  if (privateCopy_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(privateCopy_, ec);
+  privateCopy_.clear();
 }
 
 void SqlitePrefs::FinalizeStatements() {
@@ -224,6 +286,7 @@ bool SqlitePrefs::Prepare() {
 }
 
 bool SqlitePrefs::TryBecomeWritable() {
+  if (othersSavedSince_) return false;
   int lockFd = -1;
   std::string why;
   bool fatal = false;
@@ -232,11 +295,22 @@ bool SqlitePrefs::TryBecomeWritable() {
     readOnlyReason_ = why.empty() ? readOnlyReason_ : why;
     return false;
   }
-  FinalizeStatements();
-  sqlite3_close(db_);
+  // Holding the lock, nobody else can save now. What this copy changed was worked out from what
+  // it read; if another copy has saved since, writing it would undo that copy's progress.
+  lp::MemoryPrefs now;
+  if (!ReadTable(db, path_, now) || !now.SameValues(asRead_)) {
+    sqlite3_close(db);
+    ReleaseLock(lockFd);
+    othersSavedSince_ = true;
+    readOnlyReason_ = "another copy of the game saved progress after this copy read it";
+    lp::Debug::LogError("prefs '" + path_ + "': " + readOnlyReason_ +
+                        "; this copy's progress is not saved, so as not to overwrite that copy's");
+    return false;
+  }
   db_ = db;
   lockFd_ = lockFd;
   readOnlyReason_.clear();
+  asRead_.DeleteAll();
   if (!Prepare()) {
     readOnlyReason_ = "cannot prepare its statements";
     return false;
@@ -246,12 +320,16 @@ bool SqlitePrefs::TryBecomeWritable() {
 }
 
 bool SqlitePrefs::LoadCache() {
+  if (ReadTable(db_, path_, cache_)) return true;
+  LogFailure("cannot read the table");
+  return false;
+}
+
+bool SqlitePrefs::ReadTable(sqlite3* db, const std::string& path, lp::MemoryPrefs& into) {
   sqlite3_stmt* select = nullptr;
-  if (sqlite3_prepare_v2(db_, "SELECT key, kind, int_value, text_value FROM prefs", -1, &select,
-                         nullptr) != SQLITE_OK) {
-    LogFailure("cannot read the table");
+  if (sqlite3_prepare_v2(db, "SELECT key, kind, int_value, text_value FROM prefs", -1, &select,
+                         nullptr) != SQLITE_OK)
     return false;
-  }
   int rc = SQLITE_ROW;
   while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
     const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
@@ -261,27 +339,22 @@ bool SqlitePrefs::LoadCache() {
       const sqlite3_int64 value = sqlite3_column_int64(select, 2);
       if (value < std::numeric_limits<int32_t>::min() ||
           value > std::numeric_limits<int32_t>::max()) {
-        lp::Debug::LogError("prefs '" + path_ + "': key '" + key +
+        lp::Debug::LogError("prefs '" + path + "': key '" + key +
                             "': integer out of 32-bit range; the key is ignored");
         continue;
       }
-      cache_.SetInt(key, static_cast<int32_t>(value));
+      into.SetInt(key, static_cast<int32_t>(value));
     } else if (kind == kKindText) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 3));
       const int size = sqlite3_column_bytes(select, 3);
-      cache_.SetString(key,
-                       std::string_view(text != nullptr ? text : "", static_cast<size_t>(size)));
+      into.SetString(key, std::string_view(text != nullptr ? text : "", static_cast<size_t>(size)));
     } else {
-      lp::Debug::LogError("prefs '" + path_ + "': key '" + key + "': unknown kind " +
+      lp::Debug::LogError("prefs '" + path + "': key '" + key + "': unknown kind " +
                           std::to_string(kind) + "; the key is ignored");
     }
   }
   sqlite3_finalize(select);
-  if (rc != SQLITE_DONE) {
-    LogFailure("cannot read the table");
-    return false;
-  }
-  return true;
+  return rc == SQLITE_DONE;
 }
 
 std::optional<int32_t> SqlitePrefs::GetInt(std::string_view key) const {
@@ -341,7 +414,9 @@ bool SqlitePrefs::WriteChanges(std::string& why) {
 bool SqlitePrefs::Save() {
   std::string why;
   if (WriteChanges(why)) return true;
-  lp::Debug::LogError("prefs '" + path_ + "': " + why + "; changes kept for the next save");
+  lp::Debug::LogError("prefs '" + path_ + "': " + why +
+                      (othersSavedSince_ ? "; this copy's progress is not saved"
+                                         : "; changes kept for the next save"));
   return false;
 }
 

@@ -2,8 +2,12 @@
 // touch the cache and mark the key dirty; Save() writes every dirty key in one durable transaction.
 // One copy of the game writes a store at a time: it holds "<path>.lock" while the store is open.
 // A store that cannot be written (another copy holds the lock, the folder is read-only, the disk
-// is full) is opened read-only, so the stored progress is still played; each Save() then tries
-// to become writable again and fails until it can.
+// is full) is opened read-only, so the stored progress is still played, newest saves included;
+// each Save() then tries to become writable again. It only does so while the store still holds
+// exactly what this copy read: once another copy has saved since, this copy stays read-only for
+// the rest of its life, so it never writes progress over the other copy's.
+// A Save() that finds the store busy with another program does not wait for it: it fails at
+// once, is logged, and the changes stay pending for the next save point.
 //   auto prefs = SqlitePrefs::Open(DefaultDataDir() + "/prefs.db");
 //   if (prefs) lp::Prefs::SetBackend(prefs.get());
 #pragma once
@@ -56,7 +60,8 @@ class SqlitePrefs final : public lp::PrefsBackend {
   const std::string& ReadOnlyReason() const { return readOnlyReason_; }
   bool IsReadOnly() const { return !readOnlyReason_.empty(); }
 
-  // How long one Save() waits for another program's lock on the file.
+  // How long opening the store waits for another program's lock on the file (a Save() does not
+  // wait: the game's frame would stall).
   static constexpr int kBusyTimeoutMs = 250;
   // How long the last save waits, in all, as the game ends.
   static constexpr int kExitPatienceMs = 3000;
@@ -66,8 +71,15 @@ class SqlitePrefs final : public lp::PrefsBackend {
   // Opens the file for writing, holding the lock; null with the reason in `why` otherwise.
   static sqlite3* OpenWritable(const std::string& path, int& lockFd, std::string& why,
                                bool& fatal);
-  static sqlite3* OpenReadOnly(const std::string& path, std::string& why);
-  // A read-only store tries to take the lock and the file for writing; true once it has.
+  // Opens the store for reading only; where the store's write-ahead log cannot be read in place
+  // (a read-only folder) a private copy of the file and its log is opened instead, under a new
+  // folder named in `privateCopy`.
+  static sqlite3* OpenReadOnly(const std::string& path, std::string& why, std::string& privateCopy);
+  static bool ReadTable(sqlite3* db, const std::string& path, lp::MemoryPrefs& into);
+  // Closes the connection and removes the private copy, if any.
+  void CloseStore();
+  // A read-only store tries to take the lock and the file for writing; true once it has. False
+  // for good once the store no longer holds what this copy read.
   bool TryBecomeWritable();
   void FinalizeStatements();
   bool Prepare();
@@ -78,9 +90,12 @@ class SqlitePrefs final : public lp::PrefsBackend {
   bool Exec(sqlite3_stmt* statement);
   void LogFailure(const std::string& what) const;
 
-  sqlite3* db_ = nullptr;
+  sqlite3* db_ = nullptr;  // null while read-only: the store was read at open
   std::string path_;
   lp::MemoryPrefs cache_;  // every key as it stands, saved or not
+  lp::MemoryPrefs asRead_;         // while read-only: the store as this copy read it
+  bool othersSavedSince_ = false;  // the store changed under a read-only copy: it stays so
+  std::string privateCopy_;        // the folder of the private copy read from, or empty
   std::set<std::string, std::less<>> dirty_;
   bool clearAll_ = false;
   sqlite3_stmt* begin_ = nullptr;

@@ -7,15 +7,18 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 #include <thread>
 
 #include "app/ads/ad_input.h"
 #include "app/ads/ad_overlay.h"
 #include "app/ads/test_ad_service.h"
 #include "app/bot.h"
+#include "app/desktop/frame_trace.h"
 #include "app/desktop/mixer_audio.h"
 #include "app/desktop/rumble_haptics.h"
 #include "app/drag_script.h"
+#include "app/level_pilot.h"
 #include "app/panel_preview.h"
 #include "app/render/gl.h"
 #include "app/render/headless_context.h"
@@ -33,6 +36,7 @@
 #include "platform/audio.h"
 #include "platform/haptics.h"
 #include "platform/log.h"
+#include "ui/PlayUI.h"
 #include "vocab/Scenes.h"
 
 namespace lipchain {
@@ -65,8 +69,7 @@ class EngineInput final : public lp::window::InputSink {
 class StartupTrace {
  public:
   StartupTrace() : enabled_(std::getenv("LIPCHAIN_STARTUP_TRACE") != nullptr) {}
-  ~StartupTrace() { Mark("shut down"); }
-  void Mark(const char* step) {
+  void Mark(const std::string& step) {
     if (!enabled_) return;
     const auto now = std::chrono::steady_clock::now();
     std::cerr << "startup: " << step << " "
@@ -78,6 +81,51 @@ class StartupTrace {
   bool enabled_;
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
+
+// The start screen as a player first sees it: the second frame after the play scene's
+// controller has started (the run not started). Call once after each engine frame.
+bool ShowsStartScreen(int& framesSinceSetUp) {
+  const GameManager* game = GameManager::instance.Get();
+  if (!game || !game->userInput) return false;
+  return ++framesSinceSetUp == 2;
+}
+
+// With --levels the window plays on by itself: start is pressed as soon as a level is set up
+// and the result panel's button once it has come to rest (the bot's choice, or --take's), until
+// that many levels have ended.
+class WindowPilot {
+ public:
+  WindowPilot(const Options& options, bool bot) : options_(options), bot_(bot) {}
+  void BeforeFrame(lp::Engine& engine) { taps_.Feed(engine.Now(), engine.Input()); }
+  // After the engine's frame; false once the levels asked for have ended.
+  bool AfterFrame() {
+    GameManager* manager = GameManager::instance.Get();
+    if (!manager || !manager->userInput) return true;
+    if (manager != level_.Get()) {  // a new scene: the last level is over, a new one set up
+      if (started_ && ++ended_ >= *options_.levels) return false;
+      started_ = true;
+      level_ = manager;
+      presser_.NewLevel();
+      manager->GameStart();
+    } else if (const PlayUI* ui = manager->playUI.Get()) {
+      presser_.Step(*ui, ChoiceFor(options_.take, bot_, *ui), taps_);
+    }
+    return true;
+  }
+
+ private:
+  const Options& options_;
+  bool bot_;
+  TapScript taps_;
+  PanelPresser presser_;
+  lp::Weak<GameManager> level_;
+  bool started_ = false;
+  int ended_ = 0;
+};
+
+// Frames the window may run without drawing while the level is set up; a level that never
+// shows its start screen is drawn all the same after these.
+constexpr int64_t kMaxUndrawnFrames = 10;
 
 // Without vsync the loop would spin as fast as the driver allows, heating a laptop for frames
 // nobody sees; a timer holds it near 60 a second instead.
@@ -150,9 +198,15 @@ int RunWindow(const Options& options) {
   EngineInput input(engine, ads);
   std::optional<Bot> bot;  // steers for watching; the start button is still the player's
   if (const auto style = Bot::StyleNamed(options.autoplay)) bot.emplace(*style);
+  std::optional<WindowPilot> pilot;  // ...unless --levels asks the window to play on by itself
+  if (options.levels) pilot.emplace(options, bot.has_value());
+  FrameTrace frameTrace;
   lp::render::FrameDraw frame;
   auto last = std::chrono::steady_clock::now();
   int64_t presented = 0;  // 64 bits, so --frames INT_MAX cannot overflow it
+  int64_t frames = 0;
+  int framesSinceSetUp = 0;
+  bool startScreenShown = false;
   while (window.PollEvents(input) && !(options.framesGiven && presented >= options.frames)) {
     if (window.IsMinimized() || window.InBackground()) {
       // Paused: no frames, no time passing. The frame clamp covers the first frame back.
@@ -166,19 +220,46 @@ int RunWindow(const Options& options) {
     if (presented > 0) haptics.Poll();  // the first frame does not wait for controller support
     if (ads) ads->Tick(dt);
     if (bot) bot->Steer(engine);
+    if (pilot) pilot->BeforeFrame(engine);
+    frameTrace.Begin();
     // A full-screen ad stops the game's clock, as the ad's own screen does on a phone.
     engine.Frame(ads && ads->CoversGame() ? 0.0f : dt);
+    ++frames;
+    if (pilot && !pilot->AfterFrame()) break;
+    frameTrace.LogicDone();
+    const bool startScreen = !startScreenShown && ShowsStartScreen(framesSinceSetUp);
+    startScreenShown = startScreenShown || startScreen;
+    // The launch frame stays up until the start screen is set up: the frames before it show the
+    // level half built (no road yet), and drawing them would only delay the whole one.
+    if (!startScreenShown && frames < kMaxUndrawnFrames) {
+      trace.Mark("frame " + std::to_string(frames) + " (setting up, not drawn): logic");
+      continue;
+    }
     if (presented == 0) trace.Mark("first frame: logic");
     BuildFrameDraw(engine, frame);
     if (ads) AppendAdOverlay(*ads, frame, window.Width(), window.Height());
     renderer.Draw(frame, window.Width(), window.Height());
+    frameTrace.DrawDone(renderer.LastStats());
     if (presented == 0) trace.Mark("first frame: draw");
     window.Swap();
+    if (frameTrace.Enabled()) {
+      const GameManager* game = GameManager::instance.Get();
+      frameTrace.Presented(game ? game->curLevel : 0, game ? PhaseName(game->gp) : "no level");
+    }
     if (++presented == 1) trace.Mark("first frame: present");
+    if (startScreen) {
+      const lp::render::RenderStats stats = renderer.LastStats();
+      trace.Mark("start screen at frame " + std::to_string(frames) + " (" +
+                 std::to_string(stats.meshDraws + stats.spriteBatches) + " draws, " +
+                 std::to_string(stats.programBuilds) + " programs, " +
+                 std::to_string(stats.textureLoads) + " textures): present");
+      if (options.untilStartScreen) break;
+    }
     if (!window.HasVsync()) WaitForNextFrame(now);
   }
   trace.Mark("last frame");
-  return 0;
+  frameTrace.Print(std::cerr);
+  session.ExitNow(0);
 }
 
 int RunScreenshot(const Options& options) {
@@ -220,7 +301,7 @@ int RunScreenshot(const Options& options) {
     // has started).
     GameManager* game = GameManager::instance.Get();
     if (!game || !game->userInput) continue;
-    if (plan.untilStartScreen && ++shownFor > 1) {
+    if (plan.untilStartScreen && ShowsStartScreen(shownFor)) {
       ++frames;
       break;
     }

@@ -1,7 +1,19 @@
 // Bridge from audio sources to the mixer.
 #include "app/desktop/mixer_audio.h"
 
+#include "platform/log.h"
+
 namespace lipchain {
+
+MixerAudio::~MixerAudio() {
+  int total = 0;
+  std::string byClip;
+  for (const auto& [clip, count] : starts_) {
+    total += count;
+    byClip += " " + clip + " " + std::to_string(count);
+  }
+  if (total > 0) lp::Debug::Log("audio: " + std::to_string(total) + " sounds started:" + byClip);
+}
 
 lp::audio::AudioMixer& MixerAudio::Mixer() {
   if (!opened_) {
@@ -25,11 +37,13 @@ lp::audio::SourceId MixerAudio::Source(lp::AudioSourceId id) {
 }
 
 void MixerAudio::PlayOneShot(lp::AudioSourceId source, std::string_view clip, float volume) {
+  ++starts_[std::string(clip)];
   Mixer().PlayOneShot(Source(source), Clip(clip), volume);
 }
 
 void MixerAudio::PlayDelayed(lp::AudioSourceId source, std::string_view clip, float volume,
                              float delay, bool loop) {
+  ++starts_[std::string(clip)];
   Mixer().PlayDelayed(Source(source), Clip(clip), volume, delay, loop);
 }
 

@@ -13,6 +13,10 @@ namespace lipchain {
 class MixerAudio final : public lp::AudioBackend {
  public:
   MixerAudio() = default;
+  // Logs how many sounds were started, by clip: one line, for checking that a run is heard.
+  ~MixerAudio() override;
+  MixerAudio(const MixerAudio&) = delete;
+  MixerAudio& operator=(const MixerAudio&) = delete;
 
   void PlayOneShot(lp::AudioSourceId source, std::string_view clip, float volume) override;
   void PlayDelayed(lp::AudioSourceId source, std::string_view clip, float volume, float delay,
@@ -30,6 +34,7 @@ class MixerAudio final : public lp::AudioBackend {
   lp::audio::AudioMixer mixer_;
   bool opened_ = false;
   std::map<std::string, lp::audio::ClipId, std::less<>> clips_;
+  std::map<std::string, int, std::less<>> starts_;  // sounds started, by clip
 };
 
 }  // namespace lipchain

@@ -5,7 +5,7 @@
 #include "app/backends/log_haptics.h"
 #include "platform/haptics.h"
 
-struct _SDL_GameController;
+struct _SDL_GameController;  // NOLINT(bugprone-reserved-identifier): SDL's own name
 
 namespace lipchain {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace lp::render {
@@ -39,6 +40,9 @@ class FontAtlas {
   int Width() const { return width_; }
   int Height() const { return height_; }
   const std::vector<uint8_t>& Coverage() const { return coverage_; }  // one byte per pixel
+  // Hands the bitmap over for uploading; the layout needs none of it, and Coverage() is empty
+  // after.
+  std::vector<uint8_t> TakeCoverage() { return std::move(coverage_); }
   // A texel inside a fully covered block: quads sampled there draw in their vertex colour alone.
   float SolidU() const { return solidU_; }
   float SolidV() const { return solidV_; }

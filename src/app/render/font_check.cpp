@@ -175,7 +175,7 @@ class Checker {
     } else if (format_ == 6) {
       const uint32_t first = d.U16(map + 6), count = d.U16(map + 8);
       const auto cp = static_cast<uint32_t>(codepoint);
-      if (cp >= first && cp < first + count) glyph = d.U16(uint64_t{map} + 10 + (cp - first) * 2);
+      if (cp >= first && cp < first + count) glyph = d.U16(uint64_t{map} + 10 + uint64_t{cp - first} * 2);
     } else if (format_ == 4) {
       if (codepoint > 0xffff) return 0;
       const uint32_t segments = d.U16(map + 6) >> 1;

@@ -3,20 +3,22 @@
 #include "app/render/renderer.h"
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <optional>
-#include <unordered_set>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "app/render/font_atlas.h"
+#include "app/render/decals.h"
+#include "app/render/font_bake.h"
 #include "app/render/gl.h"
 #include "app/render/gl_program.h"
 #include "app/render/mesh_cache.h"
+#include "app/render/mesh_look.h"
 #include "app/render/shaders.h"
 #include "app/render/sprite_batch.h"
 #include "app/render/texture_cache.h"
@@ -28,56 +30,28 @@
 namespace lp::render {
 namespace {
 
-// Where "_LipColorchange" leads when the material names no "_LipColor2": a sickly green.
-constexpr lp::Color kInfectedColor{0.45f, 0.8f, 0.25f, 1};
 constexpr uint64_t kEvictEveryFrames = 60;
 
 enum Attribute : GLuint { kPosition = 0, kSecond = 1, kThird = 2 };
+constexpr int kSpriteDrawState = 8;  // the sky, the blob shadows and the sprites share one
+constexpr size_t kDrawStateKeys = 9;  // the lit ones: kind * 4 + blended * 2 + untextured
 
 struct LitUniforms {
   GLint mvp, normalMatrix, baseColor, shadowColor, useShadowColor, lightDirection, lightColor,
-      ambient, addIntensity, diffuse, addTex, edgeColor, edgeWidth, rim, blob, viewForward;
+      ambient, addIntensity, diffuse, addTex, edgeColor, edgeWidth, kerbs, rim, blob, viewForward;
 };
 
 struct LitProgram {
   GLuint id = 0;
   LitUniforms u{};
-  bool tried = false;        // built, or failed to build (logged once)
   uint64_t frameSet = 0;     // the frame whose light and camera its uniforms hold
 };
 
-// The three builds of the lit shader: textured, plain colour, plain colour with kerbs (the road).
-enum LitKind { kLitTextured = 0, kLitPlain = 1, kLitKerbs = 2 };
-
-// What the lit programs share within a frame.
-struct FrameLight {
-  glm::vec3 direction{0, -1, 0};
-  glm::vec3 color{1};
-  glm::vec3 ambient{0};
-  glm::vec3 viewForward{0, 0, 1};
-};
+// The two builds of the lit shader: textured, and plain colour (kerbs included, by a uniform).
+enum LitKind { kLitTextured = 0, kLitPlain = 1 };
 
 struct SpriteUniforms {
   GLint matrix, texture;
-};
-
-struct Look {
-  lp::Color base = lp::Color::White();
-  lp::Color shadow = lp::Color::Black();
-  bool useShadow = false;
-  float addIntensity = 0;
-  GLuint diffuse = 0;
-  GLuint add = 0;
-  bool textured = false;  // false: the plain-colour program draws it
-  lp::Color edge = lp::Color::White();
-  float edgeWidth = 0;
-  float rim = 0;
-  float blob = 0;
-};
-
-struct Font {
-  FontAtlas atlas;
-  GLuint texture = 0;
 };
 
 bool HasExtension(const char* name) {
@@ -85,43 +59,17 @@ bool HasExtension(const char* name) {
   return all != nullptr && std::strstr(all, name) != nullptr;
 }
 
-glm::vec3 Rgb(const lp::Color& c) { return {c.r, c.g, c.b}; }
-
-// White with the coverage as alpha, each mip level averaged from the coverage alone (the
-// colour channels stay white). Stored as RGBA like every other sprite, although two channels
-// would do: a software rasteriser builds a pixel pipeline for each texture format it meets, and
-// on a first launch each one costs tens of milliseconds before the first frame.
-std::vector<std::vector<uint8_t>> CoverageLevels(const FontAtlas& atlas) {
-  std::vector<std::vector<uint8_t>> levels =
-      TextureCache::MipChain(1, atlas.Width(), atlas.Height(), atlas.Coverage());
-  for (std::vector<uint8_t>& level : levels) {
-    std::vector<uint8_t> rgba(level.size() * 4, 255);
-    for (size_t i = 0; i < level.size(); ++i) rgba[i * 4 + 3] = level[i];
-    level = std::move(rgba);
-  }
-  return levels;
-}
-
-GLuint UploadCoverage(const FontAtlas& atlas, const std::vector<std::vector<uint8_t>>& levels) {
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  glBindTexture(GL_TEXTURE_2D, texture);
-  TextureCache::UploadChain(GL_RGBA, atlas.Width(), atlas.Height(), levels);
-  TextureCache::UseSpriteSampling();
-  return texture;
-}
-
 // A soft round dot for particles.
 Image ParticleDot() {
   constexpr int kSize = 64;
-  Image image{kSize, kSize, std::vector<uint8_t>(kSize * kSize * 4, 255)};
+  Image image{kSize, kSize, std::vector<uint8_t>(size_t{kSize} * kSize * 4, 255)};
   for (int y = 0; y < kSize; ++y) {
     for (int x = 0; x < kSize; ++x) {
       const float dx = (static_cast<float>(x) + 0.5f) / kSize * 2 - 1;
       const float dy = (static_cast<float>(y) + 0.5f) / kSize * 2 - 1;
       const float r = std::sqrt(dx * dx + dy * dy);
       const float alpha = std::clamp((1 - r) * 4, 0.0f, 1.0f);
-      image.rgba[static_cast<size_t>((y * kSize + x) * 4 + 3)] =
+      image.rgba[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4 + 3] =
           static_cast<uint8_t>(std::lround(alpha * 255));
     }
   }
@@ -162,20 +110,21 @@ void BindSpriteVertices() {
 
 struct Renderer::State {
   bool ready = false;
-  LitProgram lit[3];  // by LitKind; built the first time a mesh needs one
+  LitProgram lit[2];  // by LitKind
   const LitProgram* currentLit = nullptr;
   FrameLight frameLight;
   GLuint spriteProgram = 0;
   SpriteUniforms sprite{};
   TextureCache textures;
   MeshCache meshes;
-  Font font;  // regular and bold faces in one atlas, baked the first time text needs it
+  UiFont font;  // regular and bold faces in one atlas, baked the first time text needs it
   bool fontTried = false;
   std::optional<FontBake> bakedFonts;  // handed over by the caller, not yet uploaded
-  const Font& UseFont() {
+  const UiFont& UseFont() {
     if (!fontTried) {
       fontTried = true;
-      LoadFont();
+      font.Load(bakedFonts ? std::move(*bakedFonts) : FontBake::Read());
+      bakedFonts.reset();
     }
     return font;
   }
@@ -184,14 +133,12 @@ struct Renderer::State {
   SpriteBatcher batcher;
   std::vector<GlyphQuad> glyphs;
   std::vector<std::pair<float, const MeshDraw*>> blended;
-  std::vector<const MeshDraw*> decals;  // blob shadows, drawn as sprites (see DrawDecals)
-  std::vector<SpriteVertex> decalVertices;
-  std::vector<SpriteVertex> decalCorners;  // one decal's vertices
-  std::vector<uint16_t> decalIndices;
-  GLuint decalIndexBuffer = 0;
-  std::unordered_set<uint64_t> faultyDecals;  // mesh revisions already reported
+  std::vector<const MeshDraw*> decalDraws;  // blob shadows this frame
+  DecalBatch decals;
   uint64_t frame = 0;
   uint64_t meshIdleFrames = 300;
+  int programBuilds = 0;  // since Init
+  std::bitset<kDrawStateKeys> drawStatesSeen;  // since Init, see CountDrawState
   RenderStats stats;
 
   glm::mat4 view{1};
@@ -201,73 +148,39 @@ struct Renderer::State {
   glm::vec3 cameraForward{0, 0, 1};
   int viewportWidth = 0, viewportHeight = 0;
 
-  void LoadFont();
   bool BuildLit(LitKind kind);
   const LitProgram* UseLit(LitKind kind);
-  Look Resolve(const lp::Material* material);
   void SetCamera(const CameraDesc& camera, int width, int height);
   void DrawSky(const CameraDesc& camera, int width, int height);
   void DrawMeshes(const FrameDraw& frame, bool sky);
-  void DrawMesh(const MeshDraw& draw);
+  void DrawMesh(const MeshDraw& draw, bool blendedPass);
+  void CountDrawState(int key);
   void DrawDecals();
   void GatherSprites(const FrameDraw& frame);
   void GatherParticles(const std::vector<ParticleDraw>& systems);
-  void GatherWorldTexts(const Font& atlasFont, const std::vector<WorldTextDraw>& texts);
-  void GatherUiImage(const UiImage& image, const Font* atlasFont);
-  void GatherUiText(const UiText& text, const Font& atlasFont);
+  void GatherWorldTexts(const UiFont& atlasFont, const std::vector<WorldTextDraw>& texts);
+  void GatherUiImage(const UiImage& image, const UiFont* atlasFont);
+  void GatherUiText(const UiText& text, const UiFont& atlasFont);
   void DrawSprites(int width, int height);
   void UseSpriteProgram(const SpriteVertex* vertices, size_t count);
   void Release();
 };
 
-FontBake FontBake::Read() {
-  FontBake fonts;
-  for (const char* path : kFaces) fonts.bytes.push_back(Resources::LoadBytes(path).value_or(""));
-  return fonts;
-}
-
-void FontBake::Bake() {
-  built = atlas.Build(std::vector<std::string_view>(bytes.begin(), bytes.end()));
-  if (built) levels = CoverageLevels(atlas);
-  baked = true;
-}
-
-void Renderer::State::LoadFont() {
-  FontBake fonts = bakedFonts ? std::move(*bakedFonts) : FontBake::Read();
-  bakedFonts.reset();
-  if (!fonts.baked) fonts.Bake();
-  for (int face = 0; face < 2; ++face) {
-    // An empty file has already been reported by LoadBytes.
-    if (!fonts.atlas.HasFace(face) && !fonts.bytes[static_cast<size_t>(face)].empty()) {
-      Debug::LogError(std::string("renderer: font '") + FontBake::kFaces[face] +
-                      "' cannot be read (" + fonts.atlas.FaceFault(face) + ")" +
-                      (fonts.built ? "; its text uses the regular face" : ""));
-    }
-  }
-  if (!fonts.built) {
-    Debug::LogError("renderer: no font could be read; text is not drawn");
-    return;
-  }
-  font.atlas = std::move(fonts.atlas);
-  font.texture = UploadCoverage(font.atlas, fonts.levels);
-}
-
-// Only the plain-colour build is made at start: the first frames seldom need the others, and
-// each build is a compile and a link the first frame would wait for.
 bool Renderer::State::BuildLit(LitKind kind) {
   LitProgram& program = lit[kind];
-  program.tried = true;
-  static constexpr const char* kNames[3] = {"lit", "lit untextured", "lit kerbs"};
-  const char* defines[3] = {"", shaders::kUntexturedDefine, shaders::kKerbDefine};
-  const std::string fragment = std::string(defines[kind]) + shaders::kLitFragment;
+  static constexpr const char* kNames[2] = {"lit", "lit untextured"};
+  const std::string fragment =
+      kind == kLitPlain ? shaders::LitPlainFragment() : std::string(shaders::kLitFragment);
   program.id = BuildProgram(kNames[kind], shaders::kLitVertex, fragment.c_str(),
                             {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
+  ++programBuilds;
   if (program.id == 0) return false;
   const auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
   program.u = {at("uMvp"),           at("uNormalMatrix"),  at("uBaseColor"), at("uShadowColor"),
                at("uUseShadowColor"), at("uLightDirection"), at("uLightColor"), at("uAmbient"),
                at("uAddIntensity"),  at("uDiffuse"),       at("uAddTex"),    at("uEdgeColor"),
-               at("uEdgeWidth"),     at("uRim"),           at("uBlob"),      at("uViewForward")};
+               at("uEdgeWidth"),     at("uKerbs"),         at("uRim"),       at("uBlob"),
+               at("uViewForward")};
   glUseProgram(program.id);
   glUniform1i(program.u.diffuse, 0);
   glUniform1i(program.u.addTex, 1);
@@ -275,12 +188,9 @@ bool Renderer::State::BuildLit(LitKind kind) {
   return true;
 }
 
-// Binds a lit program, building it on first use, with this frame's light and camera; null when
-// it cannot be built (its meshes are not drawn).
+// Binds a lit program with this frame's light and camera.
 const LitProgram* Renderer::State::UseLit(LitKind kind) {
   LitProgram& program = lit[kind];
-  if (!program.tried) BuildLit(kind);
-  if (program.id == 0) return nullptr;
   if (currentLit != &program) {
     glUseProgram(program.id);
     currentLit = &program;
@@ -295,39 +205,6 @@ const LitProgram* Renderer::State::UseLit(LitKind kind) {
     glUniform3f(u.viewForward, l.viewForward.x, l.viewForward.y, l.viewForward.z);
   }
   return &program;
-}
-
-Look Renderer::State::Resolve(const lp::Material* material) {
-  Look look;
-  look.diffuse = textures.White();
-  look.add = textures.White();
-  if (material == nullptr) return look;
-  look.base = material->GetColor("_BaseColor", lp::Color::White());
-  const float change = std::clamp(material->GetFloat("_LipColorchange", 0), 0.0f, 1.0f);
-  if (change > 0) {
-    const lp::Color target = material->GetColor("_LipColor2", kInfectedColor);
-    const float alpha = look.base.a;
-    look.base = Lerp(look.base, target, change);
-    look.base.a = alpha;
-  }
-  const auto& colors = material->Colors();
-  if (auto it = colors.find("_ShaowColor"); it != colors.end()) {
-    look.shadow = it->second;
-    look.useShadow = true;
-  }
-  const auto& names = material->Textures();
-  if (auto it = names.find("_DiffuseTex"); it != names.end())
-    look.diffuse = textures.Get(it->second);
-  look.addIntensity = material->GetFloat("_AddTex_Intensity", 0);
-  if (auto it = names.find("_AddTex"); it != names.end() && look.addIntensity > 0) {
-    look.add = textures.Get(it->second);
-  }
-  look.textured = look.diffuse != textures.White() || look.add != textures.White();
-  look.edgeWidth = material->GetFloat("_EdgeWidth", 0);
-  if (look.edgeWidth > 0) look.edge = material->GetColor("_EdgeColor", lp::Color::White());
-  look.rim = material->GetFloat("_Rim", 0);
-  look.blob = material->GetFloat("_Blob", 0);
-  return look;
 }
 
 void Renderer::State::SetCamera(const CameraDesc& camera, int width, int height) {
@@ -381,14 +258,22 @@ void Renderer::State::DrawSky(const CameraDesc& camera, int width, int height) {
   stats.spriteTriangles += 2;
 }
 
-void Renderer::State::DrawMesh(const MeshDraw& draw) {
+// A draw state (program, blending, the kind of texture sampled) met for the first time: a
+// software rasteriser builds a pixel pipeline for it within that draw call, which is what a
+// slow frame in play most often waited for.
+void Renderer::State::CountDrawState(int key) {
+  if (drawStatesSeen.test(static_cast<size_t>(key))) return;
+  drawStatesSeen.set(static_cast<size_t>(key));
+  ++stats.newDrawStates;
+}
+
+void Renderer::State::DrawMesh(const MeshDraw& draw, bool blendedPass) {
   const GpuMesh* gpu = meshes.Use(*draw.mesh, frame);
   if (gpu == nullptr) return;
-  const Look look = Resolve(draw.material);
-  const LitProgram* program =
-      UseLit(look.textured ? kLitTextured : (look.edgeWidth > 0 ? kLitKerbs : kLitPlain));
-  if (program == nullptr) return;
-  const LitUniforms& u = program->u;
+  const Look look = ResolveLook(draw.material, textures);
+  const LitKind kind = look.textured ? kLitTextured : kLitPlain;
+  const LitUniforms& u = UseLit(kind)->u;
+  CountDrawState(kind * 4 + (blendedPass ? 2 : 0) + (look.diffuse == textures.White() ? 1 : 0));
   const glm::mat4 mvp = viewProjection * draw.model;
   const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(draw.model));
   glUniformMatrix4fv(u.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
@@ -398,6 +283,7 @@ void Renderer::State::DrawMesh(const MeshDraw& draw) {
   glUniform1f(u.useShadowColor, look.useShadow ? 1.0f : 0.0f);
   glUniform4f(u.edgeColor, look.edge.r, look.edge.g, look.edge.b, look.edge.a);
   glUniform1f(u.edgeWidth, look.edgeWidth);
+  glUniform1f(u.kerbs, look.edgeWidth > 0 ? 1.0f : 0.0f);  // no such uniform when textured
   glUniform1f(u.rim, look.rim);
   glUniform1f(u.blob, look.blob);
   if (look.textured) {
@@ -420,62 +306,19 @@ void Renderer::State::DrawMesh(const MeshDraw& draw) {
   stats.triangles += gpu->indexCount / 3;
 }
 
-// Blob shadows lie on the ground under everything else that is see-through, so they are drawn
-// right after the opaque world, before the blended meshes, and with the sprites' program and
-// state: the first frame, which shows shadows and no other see-through mesh, then needs no
-// pixel pipeline for blended lit meshes. Each vertex is lit and faded as the lit shader would
-// (rim and fade are per vertex there too; the light is too, which on a flat disc is the same).
+// The blob shadows, after the opaque world and before the blended meshes (see decals.h).
 void Renderer::State::DrawDecals() {
-  if (decals.empty()) return;
-  decalVertices.clear();
-  decalIndices.clear();
-  const FrameLight& l = frameLight;
-  for (const MeshDraw* draw : decals) {
-    const lp::MeshData& mesh = *draw->mesh;
-    if (const char* fault = MeshFault(mesh)) {
-      if (faultyDecals.insert(mesh.revision).second)
-        Debug::LogError(std::string("renderer: blob shadow not drawn: ") + fault);
-      continue;
-    }
-    const Look look = Resolve(draw->material);
-    const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(draw->model));
-    const glm::vec3 albedo = Rgb(look.base);
-    const glm::vec3 dark = look.useShadow ? Rgb(look.shadow) : albedo * l.ambient;
-    const glm::vec3 lighted = albedo * l.color;
-    decalCorners.clear();
-    for (size_t i = 0; i < mesh.positions.size(); ++i) {
-      const glm::vec3 n = i < mesh.normals.size() ? mesh.normals[i] : glm::vec3(0, 1, 0);
-      const glm::vec2 uv = i < mesh.uvs.size() ? mesh.uvs[i] : glm::vec2(0);
-      const glm::vec3 normal = glm::normalize(normalMatrix * n);
-      const float lambert = std::max(glm::dot(normal, -l.direction), 0.0f);
-      const float facing = 1 - std::max(glm::dot(normal, -l.viewForward), 0.0f);
-      const float radius = glm::length(uv - glm::vec2(0.5f)) * 2;
-      const float t = std::clamp((radius - 0.2f) / 0.8f, 0.0f, 1.0f);
-      const float fade = 1 - look.blob * (t * t * (3 - 2 * t));
-      const glm::vec3 color = glm::mix(dark, lighted, lambert) + look.rim * facing * facing * facing;
-      const glm::vec3 p = glm::vec3(draw->model * glm::vec4(mesh.positions[i], 1));
-      decalCorners.push_back(
-          MakeVertex(p, {0.5f, 0.5f}, {color.x, color.y, color.z, look.base.a * fade}));
-    }
-    const size_t first = decalVertices.size();
-    if (first + decalCorners.size() > 65536) break;  // 16-bit indices; no frame has that many
-    decalVertices.insert(decalVertices.end(), decalCorners.begin(), decalCorners.end());
-    for (const uint32_t index : mesh.indices)
-      decalIndices.push_back(static_cast<uint16_t>(first + index));
-  }
-  if (decalIndices.empty()) return;
-  UseSpriteProgram(decalVertices.data(), decalVertices.size());
+  if (decalDraws.empty()) return;
+  decals.Gather(decalDraws, frameLight, textures);
+  if (decals.Empty()) return;
+  const std::vector<SpriteVertex>& vertices = decals.Vertices();
+  UseSpriteProgram(vertices.data(), vertices.size());
   glUniformMatrix4fv(sprite.matrix, 1, GL_FALSE, glm::value_ptr(viewProjection));
   glBindTexture(GL_TEXTURE_2D, textures.SpriteWhite());
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, decalIndexBuffer);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(decalIndices.size() * sizeof(uint16_t)),
-               decalIndices.data(), GL_STREAM_DRAW);
-  glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(decalIndices.size()), GL_UNSIGNED_SHORT,
-                 nullptr);
+  decals.Draw();
   glDepthMask(GL_TRUE);
   ++stats.spriteBatches;
-  stats.spriteTriangles += static_cast<int>(decalIndices.size() / 3);
+  stats.spriteTriangles += static_cast<int>(decals.Triangles());
 }
 
 void Renderer::State::DrawMeshes(const FrameDraw& frameDraw, bool sky) {
@@ -499,18 +342,18 @@ void Renderer::State::DrawMeshes(const FrameDraw& frameDraw, bool sky) {
   glEnableVertexAttribArray(kThird);
 
   blended.clear();
-  decals.clear();
+  decalDraws.clear();
   for (const MeshDraw& draw : frameDraw.meshes) {
     if (draw.mesh == nullptr) continue;
     const float alpha =
         draw.material != nullptr ? draw.material->GetColor("_BaseColor", lp::Color::White()).a : 1;
     if (alpha < 1 && draw.material->GetFloat("_Blob", 0) > 0) {
-      decals.push_back(&draw);
+      decalDraws.push_back(&draw);
     } else if (alpha < 1) {
       const float depth = (view * draw.model[3]).z;
       blended.emplace_back(depth, &draw);
     } else {
-      DrawMesh(draw);
+      DrawMesh(draw, false);
     }
   }
   if (sky) DrawSky(frameDraw.camera, viewportWidth, viewportHeight);
@@ -522,7 +365,7 @@ void Renderer::State::DrawMeshes(const FrameDraw& frameDraw, bool sky) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  for (const auto& entry : blended) DrawMesh(*entry.second);
+  for (const auto& entry : blended) DrawMesh(*entry.second, true);
   glDepthMask(GL_TRUE);
 }
 
@@ -534,7 +377,7 @@ void Renderer::State::GatherSprites(const FrameDraw& frameDraw) {
       !frameDraw.worldTexts.empty() ||
       std::any_of(frameDraw.ui.begin(), frameDraw.ui.end(),
                   [](const UiItem& item) { return std::holds_alternative<UiText>(item); });
-  const Font* atlasFont = needsFont && UseFont().atlas.Valid() ? &font : nullptr;
+  const UiFont* atlasFont = needsFont && UseFont().atlas.Valid() ? &font : nullptr;
   if (atlasFont != nullptr) GatherWorldTexts(*atlasFont, frameDraw.worldTexts);
   for (const UiItem& item : frameDraw.ui) {
     if (const auto* image = std::get_if<UiImage>(&item)) {
@@ -562,7 +405,7 @@ void Renderer::State::GatherParticles(const std::vector<ParticleDraw>& systems) 
   }
 }
 
-void Renderer::State::GatherWorldTexts(const Font& atlasFont,
+void Renderer::State::GatherWorldTexts(const UiFont& atlasFont,
                                        const std::vector<WorldTextDraw>& texts) {
   batcher.Use(atlasFont.texture, SpriteSpace::World);
   for (const WorldTextDraw& text : texts) {
@@ -581,7 +424,7 @@ void Renderer::State::GatherWorldTexts(const Font& atlasFont,
   }
 }
 
-void Renderer::State::GatherUiImage(const UiImage& image, const Font* atlasFont) {
+void Renderer::State::GatherUiImage(const UiImage& image, const UiFont* atlasFont) {
   if (image.sprite.empty() && atlasFont != nullptr) {
     const float u = atlasFont->atlas.SolidU(), v = atlasFont->atlas.SolidV();
     batcher.Use(atlasFont->texture, SpriteSpace::Screen);
@@ -592,7 +435,7 @@ void Renderer::State::GatherUiImage(const UiImage& image, const Font* atlasFont)
   }
 }
 
-void Renderer::State::GatherUiText(const UiText& text, const Font& atlasFont) {
+void Renderer::State::GatherUiText(const UiText& text, const UiFont& atlasFont) {
   if (text.text.empty()) return;
   const TextAlign align =
       text.align == UiText::Align::Left
@@ -613,6 +456,7 @@ void Renderer::State::GatherUiText(const UiText& text, const Font& atlasFont) {
 // texture unit 0, in the sprites' state. The sky, the blob shadows and the sprites all start
 // here, so no lit program is ever taken for still bound after one of them.
 void Renderer::State::UseSpriteProgram(const SpriteVertex* vertices, size_t count) {
+  CountDrawState(kSpriteDrawState);
   glBindBuffer(GL_ARRAY_BUFFER, spriteBuffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(SpriteVertex)), vertices,
                GL_STREAM_DRAW);
@@ -659,17 +503,16 @@ void Renderer::State::Release() {
   textures.Release();
   meshes.Release();
   fontTried = false;
-  if (font.texture != 0) glDeleteTextures(1, &font.texture);
-  font = Font{};
+  font.Release();
   if (particleTexture != 0) glDeleteTextures(1, &particleTexture);
   if (spriteBuffer != 0) glDeleteBuffers(1, &spriteBuffer);
-  if (decalIndexBuffer != 0) glDeleteBuffers(1, &decalIndexBuffer);
-  decalIndexBuffer = 0;
+  decals.Release();
   for (LitProgram& program : lit) {
     if (program.id != 0) glDeleteProgram(program.id);
     program = LitProgram{};
   }
   currentLit = nullptr;
+  drawStatesSeen.reset();
   if (spriteProgram != 0) glDeleteProgram(spriteProgram);
   particleTexture = spriteBuffer = spriteProgram = 0;
   ready = false;
@@ -685,9 +528,13 @@ Renderer::~Renderer() {
 bool Renderer::Init() {
   State& s = *state_;
   if (s.ready) s.Release();
+  s.programBuilds = 1;
   s.spriteProgram = BuildProgram("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment,
                                  {{kPosition, "aPosition"}, {kSecond, "aUv"}, {kThird, "aColor"}});
-  if (!s.BuildLit(kLitPlain) || s.spriteProgram == 0) {
+  // Every build now: a compile and a link are quick next to the pixel pipeline a software
+  // rasteriser builds at a program's first draw, and a frame in play then never waits for one.
+  const bool lit = s.BuildLit(kLitPlain) && s.BuildLit(kLitTextured);
+  if (!lit || s.spriteProgram == 0) {
     s.Release();
     return false;
   }
@@ -697,7 +544,7 @@ bool Renderer::Init() {
   s.meshes.Init(HasExtension("GL_OES_element_index_uint"));
   s.particleTexture = TextureCache::UploadSprite(ParticleDot());
   glGenBuffers(1, &s.spriteBuffer);
-  glGenBuffers(1, &s.decalIndexBuffer);
+  s.decals.Init();
   s.ready = true;
   return true;
 }
@@ -725,6 +572,7 @@ void Renderer::Draw(const FrameDraw& frame, int widthPx, int heightPx) {
 
   s.stats.meshUploads = s.meshes.UploadCount();
   s.stats.textureLoads = s.textures.LoadCount();
+  s.stats.programBuilds = s.programBuilds;
   s.stats.cachedMeshes = s.meshes.Size();
   s.stats.cpuMilliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -767,8 +615,7 @@ void Renderer::ForgetMesh(const lp::MeshData* mesh) {
 
 void Renderer::UseBakedFonts(FontBake fonts) {
   State& s = *state_;
-  if (s.font.texture != 0) glDeleteTextures(1, &s.font.texture);
-  s.font = Font{};
+  s.font.Release();
   s.fontTried = false;
   s.bakedFonts = std::move(fonts);
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/render/draw_list.h"
-#include "app/render/font_atlas.h"
+#include "app/render/font_bake.h"
 #include "app/render/image_io.h"
 #include "app/render/sprite_batch.h"
 
@@ -24,23 +24,10 @@ struct RenderStats {
   int spriteTriangles = 0;
   int meshUploads = 0;   // since Init
   int textureLoads = 0;  // since Init
+  int programBuilds = 0;  // since Init: GL programs compiled and linked
+  int newDrawStates = 0;  // this frame: draw states first met (see Renderer::State)
   size_t cachedMeshes = 0;
   double cpuMilliseconds = 0;  // time spent inside Draw, without waiting for the GPU
-};
-
-// The UI font faces (regular, bold) baked into one atlas. Baking is CPU work without GL or
-// logging, so a caller may run it on another thread while the window opens and hand the result
-// to the renderer; otherwise the renderer bakes them the first time text needs them.
-struct FontBake {
-  static constexpr const char* kFaces[2] = {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"};
-  std::vector<std::string> bytes;  // per face; empty when the file could not be read
-  FontAtlas atlas;
-  std::vector<std::vector<uint8_t>> levels;  // the atlas as RGBA mip levels, ready to upload
-  bool built = false;
-  bool baked = false;
-
-  static FontBake Read();  // reads the faces through Resources (logs a missing file); any thread
-  void Bake();             // safe on any thread: bakes the atlas and builds its levels
 };
 
 class Renderer {
@@ -50,8 +37,9 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Needs a current GL context. Compiles the shaders and loads the fonts; false when the shaders
-  // fail (a missing font only logs, and its text is not drawn).
+  // Needs a current GL context. Compiles and links every program the game draws with, so no
+  // frame waits for one; false when one fails (a missing font only logs, and its text is not
+  // drawn).
   bool Init();
   void Draw(const FrameDraw& frame, int widthPx, int heightPx);
   // Lays out the frame's particles, world text and UI as Draw does, without drawing, and returns

@@ -2,6 +2,8 @@
 // without complaint, the phone browser would not.
 #pragma once
 
+#include <string>
+
 namespace lp::render::shaders {
 
 // Lit meshes: lambert against one directional light, blended toward the ambient (or the
@@ -34,11 +36,13 @@ void main() {
 )";
 
 // Three touches the game's look asks of materials, each off unless its property is set:
-// kerbs along a road's edges and on its walls (uEdgeWidth, a share of the width from each edge;
-// built with kKerbDefine as well, since those few instructions on every pixel of every mesh
-// cost a software rasteriser a quarter of the frame),
-// a rim of light on characters' outlines (uRim), and a soft blob shadow fading out from the
-// middle of a disc (uBlob). Rim and fade are worked out per vertex.
+// kerbs along a road's edges and on its walls (uKerbs 1, uEdgeWidth a share of the width from
+// each edge; plain colours only, so the textured build has none), a rim of light on characters'
+// outlines (uRim), and a soft blob shadow fading out from the middle of a disc (uBlob). Rim and
+// fade are worked out per vertex. The kerbs are a uniform rather than a third build: on a
+// software rasteriser each build is a compile, a link and a pixel pipeline of its own before a
+// road can be drawn (tens of milliseconds on a first launch), while the kerbs' few instructions
+// cost every plain pixel little next to the lighting.
 inline constexpr const char* kLitFragment = R"(
 precision mediump float;
 uniform vec4 uBaseColor;
@@ -52,6 +56,7 @@ uniform sampler2D uDiffuse;
 uniform sampler2D uAddTex;
 uniform vec4 uEdgeColor;
 uniform float uEdgeWidth;
+uniform float uKerbs;
 varying vec3 vNormal;
 varying vec2 vUv;
 varying float vRim;
@@ -65,9 +70,9 @@ void main() {
   albedo.rgb = mix(albedo.rgb, added.rgb, clamp(added.a * uAddIntensity, 0.0, 1.0));
 #endif
   vec3 normal = normalize(vNormal);
-#ifdef KERB
-  // Kerbs along the road's edges and down its walls.
-  float kerb = max(step(min(vUv.x, 1.0 - vUv.x), uEdgeWidth), step(normal.y, 0.5));
+#ifdef UNTEXTURED
+  // Kerbs along the road's edges and down its walls; mixing by 0 leaves other colours exact.
+  float kerb = max(step(min(vUv.x, 1.0 - vUv.x), uEdgeWidth), step(normal.y, 0.5)) * uKerbs;
   albedo.rgb = mix(albedo.rgb, uEdgeColor.rgb, kerb);
 #endif
   albedo.a *= vFade;
@@ -79,7 +84,9 @@ void main() {
 )";
 
 inline constexpr const char* kUntexturedDefine = "#define UNTEXTURED\n";
-inline constexpr const char* kKerbDefine = "#define UNTEXTURED\n#define KERB\n";
+
+// The lit build for plain colours, kerbs included, as the renderer compiles it.
+inline std::string LitPlainFragment() { return std::string(kUntexturedDefine) + kLitFragment; }
 
 // Flat textured, vertex-coloured triangles: UI, text and particles.
 inline constexpr const char* kSpriteVertex = R"(

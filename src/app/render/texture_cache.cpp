@@ -26,10 +26,10 @@ Image Checker(int cell) {
   Image image = Solid(size, 255);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      uint8_t* p = &image.rgba[static_cast<size_t>((y * size + x) * 4)];
+      uint8_t* p = &image.rgba[(static_cast<size_t>(y) * size + static_cast<size_t>(x)) * 4];
       const bool dark = ((x / cell) + (y / cell)) % 2 == 1;
       p[0] = dark ? 40 : 255;
-      p[1] = dark ? 0 : 0;
+      p[1] = 0;
       p[2] = dark ? 40 : 255;
     }
   }

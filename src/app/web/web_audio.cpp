@@ -6,6 +6,8 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/log.h"
@@ -32,7 +34,10 @@ EM_JS(int, lp_audio_open, (int framesPerPull), {
       const mixed = HEAPF32.subarray(ptr >> 2, (ptr >> 2) + frames * 2);
       for (let i = 0; i < frames; ++i) { left[i] = mixed[2 * i]; right[i] = mixed[2 * i + 1]; }
     };
-    node.connect(ctx.destination);
+    // The game's sound goes through its own gain, which an ad turns down to silence.
+    const gain = ctx.createGain();
+    node.connect(gain);
+    gain.connect(ctx.destination);
     // Browsers keep sound off until a gesture; the first touch, click or key turns it on.
     const unlock = () => {
       if (Module.lpAudioHidden) return;
@@ -44,7 +49,35 @@ EM_JS(int, lp_audio_open, (int framesPerPull), {
     };
     ['touchstart', 'touchend', 'pointerdown', 'pointerup', 'mousedown', 'keydown'].forEach(
       (name) => document.addEventListener(name, unlock, true));
-    Module.lpAudio = { ctx: ctx, node: node };
+    Module.lpAudio = { ctx: ctx, node: node, gain: gain, muted: false };
+    Module.lpAudioMute = (muted) => {
+      Module.lpAudio.muted = muted;
+      gain.gain.value = muted ? 0 : 1;
+    };
+    // Decodes the bytes; the result arrives through _lp_web_audio_decoded, resampled by the
+    // browser to the context's rate and spread to two channels.
+    Module.lpAudioDecode = (request, bytes) => {
+      const done = (buffer) => {
+        const frames = buffer.length;
+        const left = buffer.getChannelData(0);
+        const right = buffer.numberOfChannels > 1 ? buffer.getChannelData(1) : left;
+        const ptr = _malloc(frames * 8);
+        if (!ptr) { _lp_web_audio_failed(request); return; }
+        const out = HEAPF32.subarray(ptr >> 2, (ptr >> 2) + frames * 2);
+        for (let i = 0; i < frames; ++i) { out[2 * i] = left[i]; out[2 * i + 1] = right[i]; }
+        _lp_web_audio_decoded(request, ptr, frames);
+        _free(ptr);
+      };
+      return new Promise((resolve) => {
+        try {
+          ctx.decodeAudioData(bytes, (buffer) => { done(buffer); resolve(); },
+            () => { _lp_web_audio_failed(request); resolve(); });
+        } catch (e) {
+          _lp_web_audio_failed(request);
+          resolve();
+        }
+      });
+    };
     return ctx.sampleRate | 0;
   } catch (e) {
     return 0;
@@ -64,28 +97,39 @@ EM_JS(void, lp_audio_set_hidden, (bool hidden), {
   if (hidden) audio.ctx.suspend(); else audio.ctx.resume();
 });
 
-// Decodes a copy of the bytes; the result arrives through _lp_web_audio_decoded, resampled by the
-// browser to the context's rate and spread to two channels.
+// Decodes a copy of bytes read from the packed assets.
 EM_JS(void, lp_audio_decode, (int request, const char* bytes, int length), {
-  const audio = Module.lpAudio;
-  if (!audio) return;
-  const copy = HEAPU8.slice(bytes, bytes + length).buffer;
-  const done = (buffer) => {
-    const frames = buffer.length;
-    const left = buffer.getChannelData(0);
-    const right = buffer.numberOfChannels > 1 ? buffer.getChannelData(1) : left;
-    const ptr = _malloc(frames * 8);
-    if (!ptr) { _lp_web_audio_failed(request); return; }
-    const out = HEAPF32.subarray(ptr >> 2, (ptr >> 2) + frames * 2);
-    for (let i = 0; i < frames; ++i) { out[2 * i] = left[i]; out[2 * i + 1] = right[i]; }
-    _lp_web_audio_decoded(request, ptr, frames);
-    _free(ptr);
-  };
-  try {
-    audio.ctx.decodeAudioData(copy, done, () => _lp_web_audio_failed(request));
-  } catch (e) {
-    _lp_web_audio_failed(request);
-  }
+  if (!Module.lpAudio) return;
+  Module.lpAudioDecode(request, HEAPU8.slice(bytes, bytes + length).buffer);
+});
+
+// The build's sound files (name -> address), fetched after the first frame rather than packed
+// with what it needs: their names, comma-separated, or an empty text when the build packs them.
+EM_JS(char*, lp_audio_sound_names, (), {
+  const sounds = (Module.lpBuild && Module.lpBuild.sounds) || {};
+  const text = Object.keys(sounds).join(',');
+  const size = lengthBytesUTF8(text) + 1;
+  const ptr = _malloc(size);
+  if (ptr) stringToUTF8(text, ptr, size);
+  return ptr;
+});
+
+// Fetches a sound file of the build and decodes it; every fetch is kept in Module.lpSoundLoads
+// so the page knows when the sounds are in.
+EM_JS(void, lp_audio_fetch_decode, (int request, const char* namePtr), {
+  const name = UTF8ToString(namePtr);
+  const url = Module.lpBuild.sounds[name];
+  const load = fetch(url)
+    .then((response) => {
+      if (!response.ok) throw new Error(url + ': ' + response.status);
+      return response.arrayBuffer();
+    })
+    .then((bytes) => Module.lpAudio ? Module.lpAudioDecode(request, bytes) : null)
+    .catch((e) => {
+      console.warn('audio: ' + e);
+      _lp_web_audio_failed(request);
+    });
+  (Module.lpSoundLoads = Module.lpSoundLoads || []).push(load);
 });
 // clang-format on
 
@@ -123,6 +167,19 @@ WebAudio::~WebAudio() {
 
 void WebAudio::Preload() {
   if (!open_) return;
+  if (char* names = lp_audio_sound_names()) {
+    std::string list(names);
+    std::free(names);
+    for (size_t at = 0; at < list.size();) {
+      const size_t comma = std::min(list.find(',', at), list.size());
+      if (comma > at) {
+        const std::string name = list.substr(at, comma - at);
+        fetched_.insert(name);
+        Clip(name);
+      }
+      at = comma + 1;
+    }
+  }
   std::error_code ec;
   const std::filesystem::path folder = std::filesystem::path(lp::Resources::AssetRoot()) / "sounds";
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
@@ -152,6 +209,13 @@ int WebAudio::DecodedClips() const {
 int WebAudio::FailedClips() const { return static_cast<int>(clips_.size()) - DecodedClips(); }
 
 void WebAudio::Decode(const std::string& name) {
+  if (fetched_.count(name)) {
+    const int request = nextRequest_++;
+    decoding_.emplace(request, Pending{name, "sounds/" + name});
+    requested_.emplace(name, request);
+    lp_audio_fetch_decode(request, name.c_str());
+    return;
+  }
   // The web build ships its sounds as FLAC; a WAV (a build without the encoder) does as well.
   std::string file = "sounds/" + name + ".flac";
   std::error_code ec;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,10 @@ class WebAudio final : public lp::AudioBackend {
   void Stop(lp::AudioSourceId source) override;
   void SetVolume(lp::AudioSourceId source, float volume) override;
 
-  // Starts decoding every clip under "sounds/", so the first tap already has its sound.
+  // Starts fetching and decoding every sound file the page lists (and every clip packed under
+  // "sounds/"), so the taps after the first frame have their sound.
   void Preload();
-  // The tab was hidden or shown: a hidden tab makes no sound.
+  // The game was paused (its tab hidden or out of focus) or resumed: a paused game is silent.
   void SetHidden(bool hidden);
 
   int DecodedClips() const;
@@ -57,6 +59,7 @@ class WebAudio final : public lp::AudioBackend {
   };
   std::map<int, Pending> decoding_;  // by request number
   std::map<std::string, int, std::less<>> requested_;
+  std::set<std::string, std::less<>> fetched_;  // clips the page fetches as files of their own
   int nextRequest_ = 1;
   uint64_t mixedFrames_ = 0;
 };

@@ -43,7 +43,8 @@ void Route(void* self, em_touch_callback_func touch, em_mouse_callback_func mous
 
 }  // namespace
 
-WebInput::WebInput(lp::Engine& engine) : engine_(engine) {
+WebInput::WebInput(lp::Engine& engine, lipchain::TestAdService* ads)
+    : engine_(engine), router_(engine, ads) {
   Layout();
   Route(this, OnTouch, OnMouse, OnResize);
 }
@@ -59,10 +60,13 @@ void WebInput::Layout() {
   ratio_ = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
   widthPx_ = std::max(1, static_cast<int>(std::lround(cssWidth_ * ratio_)));
   heightPx_ = std::max(1, static_cast<int>(std::lround(cssHeight_ * ratio_)));
+  dragWidthPx_ =
+      std::max(widthPx_, static_cast<int>(std::lround(std::min(windowW, windowH) * ratio_)));
   emscripten_set_canvas_element_size(kCanvas, widthPx_, heightPx_);
   left_ = lp_canvas_left();
   top_ = lp_canvas_top();
   engine_.SetScreenSize(widthPx_, heightPx_);
+  engine_.SetDragWidth(dragWidthPx_);
 }
 
 glm::vec2 WebInput::ToPixels(double clientX, double clientY) const {
@@ -95,7 +99,7 @@ int WebInput::Slot(long identifier, bool allocate) {
 
 EM_BOOL WebInput::OnTouch(int type, const EmscriptenTouchEvent* event, void* self) {
   auto& input = *static_cast<WebInput*>(self);
-  lp::InputState& state = input.engine_.Input();
+  lipchain::AdInputRouter& router = input.router_;
   for (int i = 0; i < event->numTouches; ++i) {
     const EmscriptenTouchPoint& touch = event->touches[i];
     if (!touch.isChanged) continue;
@@ -103,20 +107,20 @@ EM_BOOL WebInput::OnTouch(int type, const EmscriptenTouchEvent* event, void* sel
     const long id = touch.identifier;
     switch (type) {
       case EMSCRIPTEN_EVENT_TOUCHSTART:
-        if (const int slot = input.Slot(id, true); slot >= 0) state.FingerDown(slot, p);
+        if (const int slot = input.Slot(id, true); slot >= 0) router.Down(slot, p);
         break;
       case EMSCRIPTEN_EVENT_TOUCHMOVE:
-        if (const int slot = input.Slot(id, false); slot >= 0) state.FingerMove(slot, p);
+        if (const int slot = input.Slot(id, false); slot >= 0) router.Move(slot, p);
         break;
       case EMSCRIPTEN_EVENT_TOUCHEND:
         if (const int slot = input.Slot(id, false); slot >= 0) {
-          state.FingerUp(slot, p);
+          router.Up(slot, p);
           input.fingerUsed_[static_cast<size_t>(slot)] = false;
         }
         break;
       default:  // cancelled: the browser took the touch for itself
         if (const int slot = input.Slot(id, false); slot >= 0) {
-          state.FingerCancel(slot);
+          router.Cancel(slot);
           input.fingerUsed_[static_cast<size_t>(slot)] = false;
         }
         break;
@@ -125,25 +129,25 @@ EM_BOOL WebInput::OnTouch(int type, const EmscriptenTouchEvent* event, void* sel
   return EM_TRUE;
 }
 
+// The mouse is finger -1 to the router, as in the desktop window.
 EM_BOOL WebInput::OnMouse(int type, const EmscriptenMouseEvent* event, void* self) {
   auto& input = *static_cast<WebInput*>(self);
   if (event->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
-  lp::InputState& state = input.engine_.Input();
+  constexpr int kMouse = -1;
   const glm::vec2 p = input.ToPixels(event->clientX, event->clientY);
   switch (type) {
     case EMSCRIPTEN_EVENT_MOUSEDOWN:
       input.mouseHeld_ = true;
-      state.MouseMove(p);
-      state.MouseButton(0, true);
+      input.router_.Move(kMouse, p);
+      input.router_.Down(kMouse, p);
       return EM_TRUE;
     case EMSCRIPTEN_EVENT_MOUSEMOVE:
-      state.MouseMove(p);
+      input.router_.Move(kMouse, p);
       return input.mouseHeld_ ? EM_TRUE : EM_FALSE;
     case EMSCRIPTEN_EVENT_MOUSEUP:
       if (!input.mouseHeld_) return EM_FALSE;
       input.mouseHeld_ = false;
-      state.MouseMove(p);
-      state.MouseButton(0, false);
+      input.router_.Up(kMouse, p);
       return EM_TRUE;
     default:
       return EM_FALSE;

@@ -7,11 +7,12 @@
 
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/ads/ad_overlay.h"
 #include "app/bot.h"
 #include "app/render/gl.h"
 #include "app/render/renderer.h"
@@ -19,6 +20,7 @@
 #ifdef LIPCHAIN_WEB_APPLICATION
 #include "app/web/web_application.h"
 #endif
+#include "app/web/web_ads.h"
 #include "app/web/web_analytics.h"
 #include "app/web/web_audio.h"
 #include "app/web/web_haptics.h"
@@ -26,7 +28,7 @@
 #include "app/web/web_prefs.h"
 #include "core/G.h"
 #include "game/GameManager.h"
-#include "vocab/Scenes.h"
+#include "platform/ads.h"
 #include "platform/engine.h"
 #include "platform/haptics.h"
 #include "platform/log.h"
@@ -40,6 +42,7 @@
 #include "shop/ShopUI.h"
 #include "shop/Wardrobe.h"
 #include "ui/PlayUI.h"
+#include "vocab/Scenes.h"
 
 namespace {
 
@@ -54,6 +57,9 @@ EM_JS(void, lp_page_first_frame, (), {
 EM_JS(void, lp_page_stats, (double logicMs, double drawMs, double intervalMs, int frames), {
   if (Module.lpStats) Module.lpStats(logicMs, drawMs, intervalMs, frames);
 });
+// A portal's ad shows on the page, over the canvas: the game's clock stands still meanwhile.
+EM_JS(bool, lp_page_ad_showing, (), { return !!(Module.lpAds && Module.lpAds.showing()); });
+EM_JS(void, lp_page_playing, (bool playing), { if (Module.lpAds) Module.lpAds.setPlaying(playing); });
 // clang-format on
 
 constexpr const char* kNoWebGl =
@@ -62,22 +68,29 @@ constexpr const char* kNoAssets =
     "The game's files could not be loaded. Check the connection and reload the page.";
 
 // What the page asked for in its query: ?level=N (stored as the level to play, as the desktop's
-// --level does), ?seed=N and ?stats.
+// --level does), ?seed=N, ?ads=fill|nofill|fail-show|slow|off and ?region=eu, ?debug (the debug
+// panel's button, as the desktop's --debug) and ?stats.
 struct PageOptions {
   int level = 0;
+  bool debug = false;
   bool seedGiven = false;
   unsigned seed = 0;
+  std::string ads = "fill";
+  bool regionEu = false;
 };
 
 PageOptions ParseArguments(int argc, char** argv) {
   PageOptions options;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string name = argv[i];
+    if (name == "--ads") options.ads = argv[i + 1];
+    if (name == "--region") options.regionEu = std::string(argv[i + 1]) == "eu";
     char* end = nullptr;
     const long value = std::strtol(argv[i + 1], &end, 10);
     if (*end != '\0') continue;
     if (name == "--level" && value >= 1 && value <= 1000000)
       options.level = static_cast<int>(value);
+    if (name == "--debug") options.debug = value != 0;
     if (name == "--seed") {
       options.seedGiven = true;
       options.seed = static_cast<unsigned>(value);
@@ -91,15 +104,25 @@ class WebGame {
  public:
   bool Start(const PageOptions& options);
   void Frame();
-  void SetHidden(bool hidden);
-  void Autoplay() { bot_.emplace(lipchain::Bot::Style::Good); }
+  // The page was hidden or shown, or lost or took the focus: paused while either holds, the game
+  // draws no frames, makes no sound and lets no time pass (its own, the ads') until both are over.
+  void SetHidden(bool hidden) { Pause(hidden, blurred_); }
+  void SetBlurred(bool blurred) { Pause(hidden_, blurred); }
+  void Autoplay(lipchain::Bot::Style style) { bot_.emplace(style); }
   std::string StateJson() const;
   nlohmann::json ButtonsJson() const;
 
  private:
+  void Pause(bool hidden, bool blurred);
+  bool AdCovers() const { return ads_.CoversGame() || (adService_ && lp_page_ad_showing()); }
+  void TellPlaying();
+  // The parts of an ad or consent screen a finger can tap, at their centres in page coordinates.
+  nlohmann::json OverlayButtons(const lipchain::AdScreen& screen) const;
   WebPrefs prefs_;
   WebHaptics haptics_;
   WebAudio audio_;
+  WebAds ads_;
+  bool adService_ = false;  // the page's adapter has a provider
 #ifdef LIPCHAIN_WEB_APPLICATION
   WebApplication application_;
 #endif
@@ -111,6 +134,8 @@ class WebGame {
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
   double last_ = 0;
   bool hidden_ = false;
+  bool blurred_ = false;
+  bool playing_ = false;  // what the page's adapter was last told
   uint64_t drawn_ = 0;
   // Sums over every frame after the first (which pays for uploads and shader compiles).
   double logicMs_ = 0;
@@ -133,6 +158,7 @@ bool WebGame::Start(const PageOptions& options) {
 #ifdef LIPCHAIN_WEB_APPLICATION
   lp::Application::SetBackend(&application_);
 #endif
+  G::DebugTools = options.debug;
   lp::Random::InitState(options.seedGiven ? options.seed
                                           : static_cast<uint32_t>(emscripten_get_now() * 1000));
 
@@ -157,38 +183,45 @@ bool WebGame::Start(const PageOptions& options) {
 
   lp::EngineConfig config;
   engine_ = std::make_unique<lp::Engine>(config);
-  input_ = std::make_unique<WebInput>(*engine_);
+  adService_ = ads_.Start(options.ads, options.regionEu);
+  if (adService_) lp::Ads::SetService(&ads_.Service());
+  input_ = std::make_unique<WebInput>(*engine_, ads_.Builtin());
   engine_->SetScreenSize(input_->WidthPx(), input_->HeightPx());
   if (!renderer_.Init()) {
     lp_page_fail(kNoWebGl);
     return false;
   }
   if (options.level > 0) lp::Prefs::SetInt(G::LEVEL, options.level);
-  // The launch scene starts the services (with no ad service on the web: ads are off) and then
-  // loads the play scene, as on the desktop.
+  // The launch scene starts the services and then loads the play scene, as on the desktop.
   if (!engine_->LoadSceneNow(Scenes::LAUNCH_SCENE)) {
     lp_page_fail(kNoAssets);
     return false;
   }
-  audio_.Preload();
   last_ = emscripten_get_now();
   return true;
 }
 
 void WebGame::Frame() {
-  if (hidden_) return;
+  if (hidden_ || blurred_) return;
   const double start = emscripten_get_now();
   const float dt = static_cast<float>((start - last_) / 1000.0);
   last_ = start;
+  ads_.Tick(dt);
   if (bot_) bot_->Steer(*engine_);
-  engine_->Frame(dt);
+  // A full-screen ad stops the game's clock, as the ad's own screen does on a phone.
+  engine_->Frame(AdCovers() ? 0.0f : dt);
+  TellPlaying();
   const double logicEnd = emscripten_get_now();
   lipchain::BuildFrameDraw(*engine_, frame_);
+  if (lipchain::TestAdService* builtin = ads_.Builtin())
+    lipchain::AppendAdOverlay(*builtin, frame_, input_->WidthPx(), input_->HeightPx());
   renderer_.Draw(frame_, input_->WidthPx(), input_->HeightPx());
   const double drawEnd = emscripten_get_now();
   if (++drawn_ == 1) {
     firstFrameAt_ = drawEnd;
     lp_page_first_frame();
+    // The sounds are not needed for the first frame: they stream in after it.
+    audio_.Preload();
     return;
   }
   logicMs_ += logicEnd - start;
@@ -201,18 +234,50 @@ void WebGame::Frame() {
   }
 }
 
-void WebGame::SetHidden(bool hidden) {
-  if (hidden == hidden_) return;
+void WebGame::Pause(bool hidden, bool blurred) {
+  const bool wasPaused = hidden_ || blurred_;
   hidden_ = hidden;
-  audio_.SetHidden(hidden);
-  if (hidden) {
+  blurred_ = blurred;
+  const bool paused = hidden_ || blurred_;
+  if (paused == wasPaused) return;
+  audio_.SetHidden(paused);
+  if (paused) {
     emscripten_pause_main_loop();
     lp::Prefs::Save();
   } else {
-    // No time passes while hidden: the run picks up where it was.
+    // No time passes while paused: the run picks up where it was.
     last_ = emscripten_get_now();
     emscripten_resume_main_loop();
   }
+  TellPlaying();
+}
+
+// The adapter tells a portal when the player is in a run (its "gameplay start/stop").
+void WebGame::TellPlaying() {
+  const GameManager* manager = GameManager::instance.Get();
+  const bool playing = manager != nullptr && manager->HasStarted() &&
+                       manager->gp == GamePhase::Play && !hidden_ && !blurred_;
+  if (playing == playing_) return;
+  playing_ = playing;
+  lp_page_playing(playing);
+}
+
+nlohmann::json WebGame::OverlayButtons(const lipchain::AdScreen& screen) const {
+  const lipchain::OverlayLayout layout =
+      lipchain::LayoutFor(screen, input_->WidthPx(), input_->HeightPx());
+  nlohmann::json buttons = nlohmann::json::object();
+  const std::pair<const char*, const lipchain::OverlayRect*> parts[] = {
+      {"close", &layout.close},
+      {"skip", &layout.skip},
+      {"primary", &layout.primary},
+      {"secondary", &layout.secondary}};
+  for (const auto& [name, rect] : parts) {
+    if (rect->width <= 0 || rect->height <= 0) continue;
+    const glm::vec2 page =
+        input_->PageFromPixels({rect->x + rect->width * 0.5f, rect->y + rect->height * 0.5f});
+    buttons[name] = {page.x, page.y};
+  }
+  return buttons;
 }
 
 // Every button on screen by name, at its centre in page coordinates: where a finger taps it.
@@ -252,6 +317,20 @@ std::string WebGame::StateJson() const {
                     {"failed", audio_.FailedClips()},
                     {"mixedFrames", audio_.MixedFrames()}};
   state["height"] = input_ ? input_->HeightPx() : 0;
+  state["dragWidth"] = input_ ? input_->DragWidthPx() : 0;
+  state["paused"] = hidden_ || blurred_;
+  state["adService"] = adService_;
+  state["adCovers"] = AdCovers();
+  if (const lipchain::TestAdService* builtin = ads_.Builtin()) {
+    if (const std::optional<lipchain::AdScreen> screen = builtin->CurrentScreen()) {
+      static constexpr const char* kKinds[] = {"rewarded", "interstitial", "consent",
+                                               "authorization"};
+      const auto kind = static_cast<size_t>(screen->kind);
+      state["adScreen"] = {{"kind", kind < std::size(kKinds) ? kKinds[kind] : "?"},
+                           {"secondsLeft", screen->SecondsLeft()},
+                           {"buttons", OverlayButtons(*screen)}};
+    }
+  }
   state["skins"] = {{"owned", lp::Prefs::GetString(Wardrobe::kOwnedKey)},
                     {"equipped", lp::Prefs::GetString(Wardrobe::kEquippedKey)}};
   // The shop has no flow controller; its buttons are what a test taps there.
@@ -261,17 +340,20 @@ std::string WebGame::StateJson() const {
   // which a test polling between frames would read as a start screen showing level 0.
   if (manager == nullptr || !manager->HasStarted()) return state.dump();
   static constexpr const char* kPhases[] = {"Prepare", "Start", "Play", "GameOver", "DoNothing"};
-  const auto phase = static_cast<size_t>(manager->gp);
+  const auto phase = static_cast<size_t>(GamePhase{manager->gp});
   state["phase"] = phase < std::size(kPhases) ? kPhases[phase] : "?";
   state["level"] = manager->curLevel;
   if (const Player* player = manager->player.Get()) {
     state["runnerOffset"] = player->darwOffset;
     const glm::vec3 p = player->GetTransform().Position();
     state["runner"] = {p.x, p.y, p.z};
+    if (const lp::SceneObject* model = player->modelParent.Get())
+      state["runnerX"] = model->GetTransform().LocalPosition().x;
   }
   if (const PlayUI* ui = manager->playUI.Get()) {
     const lp::Button* start = ui->startButton.Get();
     state["startShown"] = start != nullptr && start->Owner().ActiveInHierarchy();
+    state["reward"] = ui->m_iReward;
   }
   state["buttons"] = ButtonsJson();
   return state.dump();
@@ -279,6 +361,11 @@ std::string WebGame::StateJson() const {
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
   if (gGame) gGame->SetHidden(event->hidden != 0);
+  return EM_FALSE;
+}
+
+EM_BOOL OnFocus(int type, const EmscriptenFocusEvent*, void*) {
+  if (gGame) gGame->SetBlurred(type == EMSCRIPTEN_EVENT_BLUR);
   return EM_FALSE;
 }
 
@@ -305,9 +392,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE void lipchain_back() {
   if (ShopUI* shop = ShopUI::instance.Get()) shop->Back();
 }
 
-// For the page's tests: the good bot steers from now on, as the desktop's --autoplay good.
-extern "C" EMSCRIPTEN_KEEPALIVE void lipchain_autoplay() {
-  if (gGame) gGame->Autoplay();
+// For the page's tests: a bot steers from now on, as the desktop's --autoplay good (0) or
+// careless (1).
+extern "C" EMSCRIPTEN_KEEPALIVE void lipchain_autoplay(int careless) {
+  if (gGame)
+    gGame->Autoplay(careless ? lipchain::Bot::Style::Careless : lipchain::Bot::Style::Good);
 }
 
 int main(int argc, char** argv) {
@@ -317,6 +406,8 @@ int main(int argc, char** argv) {
   lipchain::StartWebAnalytics();
   if (!gGame->Start(options)) return 1;
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnFocus);
+  emscripten_set_focus_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnFocus);
   emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, OnContextLost);
   emscripten_set_main_loop(RunFrame, 0, 0);
   return 0;

@@ -38,6 +38,7 @@ AdService& Service() {
   return service ? *service : g_noService;
 }
 void SetService(AdService* service) { g_service.store(service, std::memory_order_release); }
+bool Available() { return g_service.load(std::memory_order_acquire) != nullptr; }
 }  // namespace Ads
 
 std::string MaskedId(const std::string& value) {

@@ -24,6 +24,14 @@ bool ComponentType::HasMethod(std::string_view method) const {
   return false;
 }
 
+std::optional<std::string> FieldBoundBreach(std::string_view type, std::string_view field,
+                                            const json& value) {
+  const ComponentType* info = ComponentRegistry::Instance().Find(type);
+  const FieldReader* reader = info ? info->FindField(field) : nullptr;
+  if (!reader || !reader->bound) return std::nullopt;
+  return BoundBreach(value, *reader->bound);
+}
+
 ComponentRegistry& ComponentRegistry::Instance() {
   static ComponentRegistry registry;
   return registry;

@@ -135,6 +135,10 @@ bool IsPointerOverUIElement(int pointerId) {
 namespace Screen {
 int Width() { return Engine::Get().Config().screenWidth; }
 int Height() { return Engine::Get().Config().screenHeight; }
+int DragWidth() {
+  const EngineConfig& config = Engine::Get().Config();
+  return config.dragWidth > 0 ? config.dragWidth : config.screenWidth;
+}
 }  // namespace Screen
 
 namespace Time {

@@ -2,10 +2,12 @@
 // Names come from level data and scene files, so anything that could escape the folder is refused.
 #include "platform/resources.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "platform/asset_limits.h"
 #include "platform/log.h"
 
 namespace lp::Resources {
@@ -70,31 +72,76 @@ bool ResolvesInsideRoot(const std::string& path) {
   return true;
 }
 
-constexpr const char* kOutsideByLink = "a link leads outside the asset folder";
+constexpr const char* kOutsideByLink = "refused: a link leads outside the asset folder";
 
-std::optional<std::string> ReadFile(const std::string& path) {
+// What became of reading one file: its bytes, or why not ("no such file" only when there is
+// nothing at the path at all; a file that is there but cannot be used is "refused").
+struct ReadResult {
+  std::optional<std::string> bytes;
+  std::string why;
+  bool missing = false;
+};
+
+std::string KindOf(std::filesystem::file_type type) {
+  using std::filesystem::file_type;
+  switch (type) {
+    case file_type::directory:
+      return "a folder";
+    case file_type::fifo:
+      return "a FIFO";
+    case file_type::socket:
+      return "a socket";
+    case file_type::block:
+    case file_type::character:
+      return "a device";
+    default:
+      return "not a plain file";
+  }
+}
+
+std::string SizeText(std::uintmax_t bytes) {
+  constexpr std::uintmax_t kMiB = std::uintmax_t{1} << 20;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+// Reads the whole file, refusing one that is not a regular file (opening a FIFO would wait for a
+// writer) or larger than `limit` (checked before reading, and again while reading, for a file
+// that grows meanwhile).
+ReadResult ReadFile(const std::string& path, std::uintmax_t limit) {
+  namespace fs = std::filesystem;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
+  const fs::file_status status = fs::status(path, ec);
+  if (!fs::exists(status)) {
+    // A link to nothing is as good as no file.
+    return {std::nullopt, "no such file", true};
+  }
+  if (!fs::is_regular_file(status)) return {std::nullopt, "refused: " + KindOf(status.type())};
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec) return {std::nullopt, "refused: cannot be read (" + ec.message() + ")"};
+  const auto tooLarge = [&](std::uintmax_t bytes) {
+    return ReadResult{std::nullopt, "refused: " + SizeText(bytes) + ", more than the " +
+                                        SizeText(limit) + " an asset file may have"};
+  };
+  if (size > limit) return tooLarge(size);
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in)
+    return {std::nullopt, "refused: cannot be read (" + std::string(std::strerror(errno)) + ")"};
   // One read at the size the file has: a stream copy grows its buffer step by step and copies
   // it once more at the end, ten times slower for a font, and start-up reads a few of those.
-  std::string bytes;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!ec && size > 0) {
-    bytes.resize(static_cast<size_t>(size));
-    in.read(bytes.data(), static_cast<std::streamsize>(size));
-    bytes.resize(static_cast<size_t>(in.gcount()));
+  std::string bytes(static_cast<size_t>(size) + 1, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (in.bad()) return {std::nullopt, "refused: cannot be read"};
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  // A file that grew since its size was taken is read on to its end, within the limit.
+  while (in.good() && bytes.size() <= limit) {
+    char chunk[65536];
+    in.read(chunk, sizeof chunk);
+    bytes.append(chunk, static_cast<size_t>(in.gcount()));
   }
-  if (in.bad()) return std::nullopt;
-  // A file that grew since its size was taken is read to its end.
-  if (in.good() && in.peek() != std::char_traits<char>::eof()) {
-    std::ostringstream rest;
-    rest << in.rdbuf();
-    bytes += rest.str();
-  }
-  if (in.bad()) return std::nullopt;
-  return bytes;
+  if (in.bad()) return {std::nullopt, "refused: cannot be read"};
+  if (bytes.size() > limit) return tooLarge(bytes.size());
+  return {std::move(bytes), ""};
 }
 
 }  // namespace
@@ -129,7 +176,11 @@ std::optional<std::string> LoadText(std::string_view name) {
       LogRefusal(name, kOutsideByLink);
       return std::nullopt;
     }
-    if (auto text = ReadFile(path)) return text;
+    ReadResult read = ReadFile(path, AssetLimits::kMaxTextBytes);
+    if (read.bytes) return std::move(read.bytes);
+    if (read.missing) continue;
+    LogRefusal(std::string(name) + extension, read.why);
+    return std::nullopt;
   }
   LogRefusal(name, "no such file");
   return std::nullopt;
@@ -145,13 +196,14 @@ std::optional<std::string> LoadBytes(std::string_view relativePath) {
     LogRefusal(relativePath, kOutsideByLink);
     return std::nullopt;
   }
-  if (auto bytes = ReadFile(path)) {
+  ReadResult read = ReadFile(path, AssetLimits::kMaxBinaryBytes);
+  if (read.bytes) {
     // No font, sprite or sound is ever empty; a 0-byte file is a broken copy.
-    if (!bytes->empty()) return bytes;
-    LogRefusal(relativePath, "the file is empty");
+    if (!read.bytes->empty()) return std::move(read.bytes);
+    LogRefusal(relativePath, "refused: the file is empty");
     return std::nullopt;
   }
-  LogRefusal(relativePath, "no such file");
+  LogRefusal(relativePath, read.why);
   return std::nullopt;
 }
 

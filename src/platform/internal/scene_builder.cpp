@@ -2,6 +2,7 @@
 // wrong kind is one error line and a default, never an exception.
 #include "platform/internal/scene_builder.h"
 
+#include "platform/asset_limits.h"
 #include "platform/engine.h"
 #include "platform/internal/template_cache.h"
 #include "platform/scene_loader.h"
@@ -134,7 +135,21 @@ void SceneBuilder::ReadId(const json& node, SceneObject& object) {
   if (!id) return;
   LoadContext::Step step(ctx_, "id");
   std::string text;
-  if (ReadValue(*id, text, ctx_)) ids_[text] = &object;
+  if (!ReadValue(*id, text, ctx_)) return;
+  // An id names one object: references to it keep to the first that took it.
+  if (const auto first = idPaths_.find(text); first != idPaths_.end()) {
+    ctx_.Error("duplicate id '" + text + "', first given at " + first->second +
+               "; references to it take that object");
+    return;
+  }
+  ids_[text] = &object;
+  idPaths_[text] = ctx_.JsonPath();
+}
+
+std::optional<std::string> ObjectFieldBoundBreach(std::string_view key, const json& value) {
+  if (key != "position" && key != "scale" && key != "along") return std::nullopt;
+  const double extent = AssetLimits::kMaxExtent;
+  return BoundBreach(value, FieldBound{-extent, extent, 0});
 }
 
 void SceneBuilder::ApplyObjectFields(const json& node, SceneObject& object) {
@@ -146,6 +161,10 @@ void SceneBuilder::ApplyObjectFields(const json& node, SceneObject& object) {
     const json* j = Member(node, key);
     if (!j) return false;
     LoadContext::Step step(ctx_, key);
+    if (const std::optional<std::string> breach = ObjectFieldBoundBreach(key, *j)) {
+      ctx_.Error(*breach);
+      return false;
+    }
     return ReadValue(*j, out, ctx_);
   };
   std::string text;
@@ -165,7 +184,10 @@ void SceneBuilder::ApplyObjectFields(const json& node, SceneObject& object) {
   }
   if (const json* j = Member(node, "along")) {
     LoadContext::Step step(ctx_, "along");
-    ReadPlacement(*j, object);
+    if (const std::optional<std::string> breach = ObjectFieldBoundBreach("along", *j))
+      ctx_.Error(*breach);
+    else
+      ReadPlacement(*j, object);
   }
 }
 
@@ -179,10 +201,10 @@ void SceneBuilder::ReadPlacement(const json& j, SceneObject& object) {
   p.objectPath = ctx_.ObjectPath();
   p.jsonPath = ctx_.JsonPath();
   const bool ok = ForEachMember(j, ctx_, [&](const std::string& key, const json& value) {
-    if (key == "distance") return ReadValue(value, p.distance, ctx_);
-    if (key == "offset") return ReadValue(value, p.offset, ctx_);
-    if (key == "height") return ReadValue(value, p.height, ctx_);
-    if (key == "turn") return ReadValue(value, p.turn, ctx_);
+    if (key == "distance") return ReadValue(value, p.along.distance, ctx_);
+    if (key == "offset") return ReadValue(value, p.along.offset, ctx_);
+    if (key == "height") return ReadValue(value, p.along.height, ctx_);
+    if (key == "turn") return ReadValue(value, p.along.turn, ctx_);
     if (key == "path") return ReadValue(value, p.pathRef, ctx_);
     ctx_.Error("'along': unknown field '" + key + "'");
     return true;
@@ -211,14 +233,11 @@ void SceneBuilder::ApplyPlacements(const std::vector<SceneObject*>& roots) {
                  "; the object keeps its own position");
       continue;
     }
-    const VertexPath& vp = path->Path();
-    const auto rule = EndOfPathInstruction::Stop;
     Transform& t = object->GetTransform();
     const glm::quat own = t.LocalRotation();
-    t.SetPosition(vp.GetPointAtDistance(p.distance, rule) +
-                  vp.GetNormalAtDistance(p.distance, rule) * p.offset +
-                  vp.GetUpAtDistance(p.distance, rule) * p.height);
-    if (p.turn) t.SetRotation(vp.GetRotationAtDistance(p.distance, rule) * own);
+    const AlongPose pose = PlaceAlong(path->Path(), p.along);
+    t.SetPosition(pose.position);
+    if (p.along.turn) t.SetRotation(pose.rotation * own);
   }
   placements_.clear();
 }

@@ -11,6 +11,7 @@
 
 #include "platform/internal/load_context.h"
 #include "platform/object.h"
+#include "platform/spline_math.h"
 
 namespace lp {
 
@@ -42,8 +43,7 @@ class SceneBuilder {
   struct Placement {
     Weak<SceneObject> object;
     std::string objectPath, jsonPath, pathRef;
-    float distance = 0, offset = 0, height = 0;
-    bool turn = true;
+    AlongPlacement along;
   };
 
   SceneObject* NewObject(std::string name, Transform* parent);
@@ -62,6 +62,7 @@ class SceneBuilder {
   LoadContext& ctx_;
   std::vector<std::string> templates_;
   std::map<std::string, SceneObject*, std::less<>> ids_;
+  std::map<std::string, std::string, std::less<>> idPaths_;  // where each id was first given
   std::vector<SceneObject*> built_;
   std::vector<Placement> placements_;
 };

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <iomanip>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 
 #include "platform/internal/load_context.h"
 #include "platform/internal/scene_materials.h"
@@ -60,6 +62,42 @@ bool ReadJsonText(std::string_view text, std::string& error,
   if (read(doc, ctx) && ctx.ErrorCount() == 0) return true;
   error = ctx.FirstError().empty() ? "malformed" : ctx.FirstError();
   return false;
+}
+
+namespace {
+
+std::string ShortNumber(double v) {
+  std::ostringstream s;
+  s << std::setprecision(6) << v;
+  return s.str();
+}
+
+// The first number in `j`, or in the lists and objects nested in it, outside [min, max].
+std::optional<double> FirstOutside(const json& j, double min, double max) {
+  if (j.is_number()) {
+    const double v = j.get<double>();
+    // Past a float's range the field's own reader refuses it, and says so more plainly.
+    if (std::fabs(v) > std::numeric_limits<float>::max()) return std::nullopt;
+    if (!(v >= min && v <= max)) return v;
+    return std::nullopt;
+  }
+  if (j.is_array() || j.is_object())
+    for (const json& e : j)
+      if (const std::optional<double> v = FirstOutside(e, min, max)) return v;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> BoundBreach(const json& j, const FieldBound& bound) {
+  constexpr const char* kKept = "; the field keeps its default";
+  if (bound.maxCount > 0 && j.is_array() && j.size() > bound.maxCount)
+    return std::to_string(j.size()) + " elements, more than the " + std::to_string(bound.maxCount) +
+           " allowed" + kKept;
+  if (const std::optional<double> v = FirstOutside(j, bound.min, bound.max))
+    return ShortNumber(*v) + " is out of bounds (" + ShortNumber(bound.min) + " to " +
+           ShortNumber(bound.max) + ")" + kKept;
+  return std::nullopt;
 }
 
 bool HasMember(const json& j, std::string_view key) {

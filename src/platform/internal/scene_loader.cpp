@@ -27,16 +27,18 @@ std::map<std::string, std::shared_ptr<const json>, std::less<>>& TemplateCache()
   return cache;
 }
 
-// Why the asset cannot be read, or null when "<name>.json" (or ".txt") is there. Checked before
-// reading so that a missing scene or template gives the caller's one line, not two.
+// Why the asset cannot be read, or null when something is there under "<name>.json" (or
+// ".txt"). Checked before reading so that a missing scene or template gives the caller's one
+// line, not two; something there that is not a usable file is refused by the reader, which says
+// why.
 const char* AssetProblem(std::string_view name) {
   if (!Resources::IsSafeName(name)) return "the name leaves the asset folder";
   std::string base = Resources::AssetRoot();
   if (!base.empty() && base.back() != '/') base += '/';
   base.append(name);
   std::error_code ec;
-  if (std::filesystem::is_regular_file(base + ".json", ec) ||
-      std::filesystem::is_regular_file(base + ".txt", ec))
+  if (std::filesystem::exists(std::filesystem::status(base + ".json", ec)) ||
+      std::filesystem::exists(std::filesystem::status(base + ".txt", ec)))
     return nullptr;
   return "no such file";
 }
@@ -49,7 +51,7 @@ std::shared_ptr<json> ReadJsonAsset(std::string_view name, std::string& why) {
   }
   std::optional<std::string> text = Resources::LoadText(name);
   if (!text) {
-    why = "unreadable";
+    why = "refused";
     return nullptr;
   }
   auto doc = std::make_shared<json>();
@@ -97,9 +99,13 @@ SceneObject* Instantiate(std::string_view templateName, Transform* parent) {
     Debug::LogError("template '" + std::string(templateName) + "': " + why + "; nothing is made");
     return nullptr;
   }
-  LoadContext ctx{std::string(templateName)};
-  SceneBuilder builder(Engine::Get(), ctx, {std::string(templateName)});
-  SceneObject* root = builder.BuildNode(*doc, parent, "");
+  return InstantiateDocument(*doc, templateName, parent);
+}
+
+SceneObject* InstantiateDocument(const json& doc, std::string_view name, Transform* parent) {
+  LoadContext ctx{std::string(name)};
+  SceneBuilder builder(Engine::Get(), ctx, {std::string(name)});
+  SceneObject* root = builder.BuildNode(doc, parent, "");
   if (root) builder.Complete({root});
   builder.Finish();  // also what a failed root left half-built beneath it
   return root;
@@ -144,6 +150,10 @@ bool BuildSceneFrom(const json& scene, std::string_view sceneName) {
   const auto objects = scene.find("objects");
   Build(objects != scene.end() ? *objects : json(), nullptr, ctx);
   return true;
+}
+
+std::shared_ptr<const json> ReadTemplate(std::string_view name, std::string& why) {
+  return LoadTemplateJson(name, why);
 }
 
 void ClearTemplateCache() {

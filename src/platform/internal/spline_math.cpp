@@ -369,4 +369,14 @@ glm::vec3 VertexPath::GetClosestPointOnPath(const glm::vec3& worldPoint) const {
   return GetPointAtDistance(GetClosestDistanceAlongPath(worldPoint), EndOfPathInstruction::Stop);
 }
 
+AlongPose PlaceAlong(const VertexPath& path, const AlongPlacement& along) {
+  const auto rule = EndOfPathInstruction::Stop;
+  AlongPose pose;
+  pose.position = path.GetPointAtDistance(along.distance, rule) +
+                  path.GetNormalAtDistance(along.distance, rule) * along.offset +
+                  path.GetUpAtDistance(along.distance, rule) * along.height;
+  if (along.turn) pose.rotation = path.GetRotationAtDistance(along.distance, rule);
+  return pose;
+}
+
 }  // namespace lp
