@@ -24,7 +24,7 @@ trap 'rm -rf "$data"' EXIT
 
 # shot FILE LEVEL FRAMES [options...]: one 390x844 frame (a 9:19.5 phone) of a fresh game
 # (FRAMES 0: the start screen), with its own saved data so that every shot starts from the
-# same state.
+# same state. The test ad service is on (its consent answered), so the panels offer their ads.
 shot() {
   local file=$1 level=$2 frames=$3
   shift 3
@@ -32,7 +32,7 @@ shot() {
   local at=()
   [ "$frames" -gt 0 ] && at=(--frames "$frames")
   SDL_AUDIODRIVER=dummy "$bin" --screenshot "$file" --width 390 --height 844 --level "$level" \
-    --seed 1 --ads off --data-dir "$dir" "${at[@]}" "$@" >/dev/null
+    --seed 1 --ads fill --consent accept --data-dir "$dir" "${at[@]}" "$@" >/dev/null
   echo "$file"
 }
 

@@ -68,8 +68,20 @@ void Lip::OnTriggerEnter(lp::Collider& other) {
   if (other.Owner().CompareTag(G::Tag::LIP) && Owner().CompareTag(G::Tag::LIPELSE)) Join();
 }
 
+namespace {
+// A water's or gate's value has been read once the chain is in it; left up, it would stand over
+// the heart counter and the members' own labels.
+void HideValueSign(lp::SceneObject& trackObject) {
+  for (lp::Transform* child : trackObject.GetTransform().Children())
+    if (child->Owner().Name() == "Value") child->Owner().SetActive(false);
+}
+}  // namespace
+
 void Lip::MemberReaction(lp::Collider& other) {
   lp::SceneObject& o = other.Owner();
+  if (o.CompareTag(G::Tag::GOOGWATER) || o.CompareTag(G::Tag::OBSWATER) ||
+      o.CompareTag(G::Tag::BRAND))
+    HideValueSign(o);
   if (o.CompareTag(G::Tag::GOOGWATER)) {
     True_Change(other);
     True_Red();
@@ -175,7 +187,8 @@ void Lip::HeartNumMath(int32_t num) {
 
 void Lip::showFloatheart(lp::SceneObject* pos, const std::string& num) {
   if (!pos) return;
-  ShowFloatLabel(pos, pos->GetTransform().Position() + glm::vec3(0, 1, 0), num);
+  // Beside the member rather than over it: the heart counter floats over the chain's middle.
+  ShowFloatLabel(pos, pos->GetTransform().Position() + glm::vec3(1.3f, 1, 0), num);
 }
 
 void Lip::ShowBug(bool shown) {

@@ -130,6 +130,18 @@ void GameManager::Update() {
     runner->PlayerMove();
   }
   if (SmallPlayer* companion = smallplayer.Get()) companion->XMove();
+  LoseAnEmptyChain();
+}
+
+// A chain cut down to no member has no one left to enter the finish: without this the runner
+// would run on for ever. The level is lost there and then, as at a failing finish.
+void GameManager::LoseAnEmptyChain() {
+  ModelList* chain = model.Get();
+  if (!chain || !chain->liplist.empty()) return;
+  if (PlayUI* ui = playUI.Get()) ui->HideProgress();
+  SetPhase(GamePhase::GameOver);
+  if (RockerPanel* rocker = Rocker()) rocker->HideRocker();
+  GameOver();
 }
 
 RockerPanel* GameManager::Rocker() const {

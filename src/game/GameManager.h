@@ -87,6 +87,7 @@ class GameManager : public lp::Component, public PlayState, public GameFlow {
   void ControlEnd(glm::vec2 pos);
   void PlayTap();
   RockerPanel* Rocker() const;
+  void LoseAnEmptyChain();
   lp::Routine DelayAction_(float time, std::function<void()> action);
   lp::Routine FLyCoins_(int32_t amount, int32_t count, glm::vec3 startPos);
 };

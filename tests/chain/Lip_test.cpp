@@ -104,6 +104,20 @@ TEST_F(LipTest, LikeLabelsOfOneWaterMergeIntoOne) {
   EXPECT_EQ(FloatLabels().size(), 4u);
 }
 
+// A water's or gate's value sign goes once the chain is in it: it would stand over the counter.
+TEST_F(LipTest, AValueSignGoesWhenTheFirstMemberEntersItsObject) {
+  std::vector<Lip*> m = MakeChain(2);
+  for (const char* tag : {G::Tag::GOOGWATER, G::Tag::OBSWATER, G::Tag::BRAND}) {
+    SCOPED_TRACE(tag);
+    lp::Collider& object = TrackObject(tag);
+    lp::SceneObject* value = engine().CreateObject("Value", &object.GetTransform());
+    lp::SceneObject* other = engine().CreateObject("Rim", &object.GetTransform());
+    m[0]->OnTriggerEnter(object);
+    EXPECT_FALSE(value->ActiveSelf());
+    EXPECT_TRUE(other->ActiveSelf());
+  }
+}
+
 TEST_F(LipTest, BrandGateCuresPaysTheCoverBonusToHealthyMembersAndStacksFood) {
   std::vector<Lip*> m = MakeChain(2);
   lp::Collider& gate = TrackObject(G::Tag::BRAND);

@@ -324,3 +324,22 @@ TEST_F(GameManagerTest, AFingerTakingOverSteersOnFromWhereTheRunnerIs) {
 }
 
 }  // namespace
+
+// Pits and hands can take every member; with nobody left to enter the finish the run must still
+// end, as a loss.
+TEST_F(GameManagerTest, AChainTakenDownToNoMemberLosesTheRun) {
+  GameManager* managerLoaded = LoadPlayScene();
+  ASSERT_NE(managerLoaded, nullptr);
+  GameManager& manager = *managerLoaded;
+  ASSERT_TRUE(manager.model && manager.playUI && manager.model->Count() > 1);
+  manager.GameStart();
+  Step(5);
+  while (manager.model->Count() > 0) manager.model->PitupLip(manager.model->At(0), true);
+  Step(2);
+  EXPECT_EQ(manager.gp, GamePhase::GameOver) << "an empty chain ran on with no end";
+  EXPECT_EQ(manager.playUI->failCalls, 1);
+  Step(200);  // past the fail panel's delay
+  ASSERT_TRUE(manager.playUI->failUI);
+  EXPECT_TRUE(manager.playUI->failUI->ActiveSelf());
+  EXPECT_EQ(manager.playUI->failCalls, 1) << "lost once, not once a frame";
+}

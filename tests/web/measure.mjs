@@ -3,7 +3,9 @@
 // cache, and the bytes on the wire as the server counted them; prints the median of several runs.
 // The browser test uses the same visit.
 //
-// usage: node measure.mjs SITE_DIR [RUNS]
+// With --target MS it fails (exit 1) when the phone line's median first frame is not under MS.
+//
+// usage: node measure.mjs SITE_DIR [RUNS] [--target MS]
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -77,12 +79,16 @@ export async function firstVisit(browser, address, line, log, contextOptions = {
 export const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
-  const [siteDir, runsText] = process.argv.slice(2);
-  if (!siteDir) {
-    console.error('usage: node measure.mjs SITE_DIR [RUNS]');
+  const args = process.argv.slice(2);
+  const at = args.indexOf('--target');
+  const target = at >= 0 ? Number(args.splice(at, 2)[1]) : null;
+  const [siteDir, runsText] = args;
+  if (!siteDir || (target !== null && !(target > 0))) {
+    console.error('usage: node measure.mjs SITE_DIR [RUNS] [--target MS]');
     process.exit(2);
   }
   const runs = Number(runsText || 5);
+  let phoneMedian = null;
   const log = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'lipchain-measure-')), 'served.jsonl');
   const port = Number(process.env.LIPCHAIN_MEASURE_PORT || 8291);
   const server = await startServer(siteDir, port, log);
@@ -95,6 +101,7 @@ if (import.meta.url === pathToFileURL(process.argv[1]).href) {
         results.push(visit);
         await visit.context.close();
       }
+      if (line) phoneMedian = median(results.map((r) => r.firstFrameMs));
       console.log(`${name}: first frame ${results.map((r) => r.firstFrameMs.toFixed(0)).join(', ')} ms ` +
         `(median ${median(results.map((r) => r.firstFrameMs)).toFixed(0)}); bytes on the wire by the first frame ` +
         `${median(results.map((r) => bodyBytes(r.atFirstFrame)))}, for the whole visit ${median(results.map((r) => bodyBytes(r.all)))}`);
@@ -102,5 +109,9 @@ if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   } finally {
     await browser.close();
     server.kill();
+  }
+  if (target !== null && !(phoneMedian < target)) {
+    console.error(`the phone line's median first frame, ${phoneMedian.toFixed(0)} ms, is not under the target of ${target} ms`);
+    process.exit(1);
   }
 }

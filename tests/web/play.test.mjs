@@ -587,11 +587,14 @@ async function checkLayout(browser) {
   await context.close();
 }
 
-// A first visit on the phone line with a cold cache, several times: the first frame within
-// 2.5 s of navigation (the median), every file that compresses sent compressed, and what the
-// first frame waits for well under what the whole visit brings. The last visit's context is
-// kept for the offline and update checks.
-const firstFrameLimitMs = 2500;
+// A first visit on the phone line with a cold cache, several times: every file that compresses
+// sent compressed, what the first frame waits for within its byte budget and well under what the
+// whole visit brings, and the first frame's time printed. The 2.5 s target itself is a speed
+// target, checked by `node tests/web/measure.mjs SITE 5 --target 2500` on a quiet machine; here a
+// bound that a page sent uncompressed (11 s) or gzipped only (4.4 s) fails and a busy machine
+// does not. The last visit's context is kept for the offline and update checks.
+const firstFrameBoundMs = 4000;
+const firstFrameBytes = 400 * 1024;
 async function checkFirstVisits(browser) {
   const runs = [];
   for (let i = 0; i < 3; ++i) {
@@ -616,7 +619,8 @@ async function checkFirstVisits(browser) {
   assert.ok(!last.atFirstFrame.some((e) => e.path.startsWith('sounds/')), 'the sounds stream in after the first frame');
   assert.ok(last.all.some((e) => e.path.startsWith('sounds/')), 'and do come');
   assert.ok(wire < 800 * 1024, `a first visit brings well under the 1.8 MB it once did (${wire} bytes)`);
-  assert.ok(median(firstFrames) < firstFrameLimitMs, `first frame within ${firstFrameLimitMs} ms on the phone line (${firstFrames})`);
+  assert.ok(atFirstFrame < firstFrameBytes, `the first frame waits for at most ${firstFrameBytes} bytes (${atFirstFrame})`);
+  assert.ok(median(firstFrames) < firstFrameBoundMs, `first frame within ${firstFrameBoundMs} ms on the phone line (${firstFrames})`);
   return { context: last.context, page: last.page, firstFrames, wire, atFirstFrame };
 }
 

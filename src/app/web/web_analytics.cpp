@@ -34,10 +34,12 @@ EM_JS(char*, lp_analytics_player, (), {
 // (a request the browser sends without a CORS preflight); acknowledged ones, and ones refused
 // for good (400), are removed by id. When storage is off or full the queue lives for this visit.
 // A hidden page may never come back: what is queued goes out then, kept until acknowledged (a
-// keepalive request is limited to 64 KB). No line comments inside: the macro makes one line.
+// keepalive request is limited to 64 KB). The cap keeps the page's saves under the 500 KB that
+// portals allow: an event is about 400 bytes as the browser counts it, so 500 events are about
+// 200 KB. No line comments inside: the macro makes one line.
 EM_JS(void, lp_analytics_init, (const char* playerPtr), {
   const key = "lipchain.analytics.queue";
-  const cap = 2000;
+  const cap = 500;
   const params = new URLSearchParams(location.search);
   const collector = params.get("collector") || (window.lipchainConfig || {}).collector || "";
   const player = UTF8ToString(playerPtr);
