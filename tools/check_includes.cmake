@@ -13,7 +13,7 @@ endif()
 
 # Lowest first. The collector is a service of its own: it includes nothing of the game, and the
 # game's uploader includes only its wire format.
-set(order collector platform vocab data core services runner chain finale ui game app)
+set(order collector platform vocab data core services runner chain finale ui shop game app)
 
 get_filename_component(SRC "${SRC}" ABSOLUTE)
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.h ${SRC}/*.cpp)

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(fuzz_scene fuzz_track fuzz_save_record fuzz_font fuzz_collector_batch)
+((${#targets[@]})) || targets=(fuzz_scene fuzz_track fuzz_save_record fuzz_shop fuzz_font fuzz_collector_batch)
 
 cmake --preset fuzz >/dev/null
 cmake --build build/fuzz -j"${FUZZ_BUILD_JOBS:-8}" --target "${targets[@]}"
@@ -20,6 +20,7 @@ seed() {
                    assets/materials/*.json ;;
     fuzz_track) ls assets/level/*.json ;;
     fuzz_save_record) ls assets/game_data.json ;;
+    fuzz_shop) ls assets/shop/skins.json ;;
     fuzz_font) ls assets/fonts/*.ttf ;;
     fuzz_collector_batch) ;;
   esac

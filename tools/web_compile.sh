@@ -11,7 +11,7 @@ ln -s /usr/include/glm "$sys/glm"
 ln -s /usr/include/nlohmann "$sys/nlohmann"
 ln -s /usr/include/stb "$sys/stb"
 export NODE_PATH=/usr/share/nodejs
-mapfile -t sources < <(ls src/platform/internal/*.cpp src/{core,data,runner,chain,finale,ui,services,game}/*.cpp 2>/dev/null)
+mapfile -t sources < <(ls src/platform/internal/*.cpp src/{core,data,runner,chain,finale,ui,services,shop,game}/*.cpp 2>/dev/null)
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -I{} \
   em++ -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Wno-unused-command-line-argument \
   -Wno-deprecated-experimental-coroutine \

@@ -10,6 +10,7 @@
 #include "app/level_map.h"
 #include "app/options.h"
 #include "app/session.h"
+#include "app/shop_command.h"
 #include "platform/resources.h"
 #ifdef LIPCHAIN_HAS_WINDOW
 #include "app/desktop/desktop.h"
@@ -55,6 +56,11 @@ int main(int argc, char** argv) {
     const int status = RunReport(AnalyticsPath(dataDir), std::cout);
     PrintQueueState(QueuePath(dataDir), std::cout);
     return status;
+  }
+  if (!options->shop.empty()) {
+    const int status = RunShopCommands(*options, std::cout);
+    // Alone, the commands are the whole run; a refused one stops the run they were to set up.
+    if (status != 0 || (!options->headless && options->screenshot.empty())) return status;
   }
   if (options->headless) return RunHeadless(*options, std::cout);
 #ifdef LIPCHAIN_HAS_WINDOW

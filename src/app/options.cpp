@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "app/panel_preview.h"
+#include "app/shop_command.h"
 
 namespace lipchain {
 
@@ -69,7 +70,12 @@ const char* HelpText() {
          "  --screenshot FILE     render headless and write the last frame as a PNG\n"
          "  --panel NAME          screenshot: open a panel after the first frame: win, unlock,\n"
          "                        fail (shown 2 s later), settings, debug, toast, or flight\n"
-         "                        (the win panel's reward taken at once: coins in the air)\n"
+         "                        (the win panel's reward taken at once: coins in the air);\n"
+         "                        shop goes through the start screen's shop button instead\n"
+         "  --shop COMMAND        act on the shop in the data folder, print the result, then\n"
+         "                        quit, or go on with --headless or --screenshot: list (one\n"
+         "                        line per skin: price, owned, equipped; then the money),\n"
+         "                        buy:ID, equip:ID. May be given more than once\n"
          "  --width W --height H  window or screenshot size in pixels (default 540x960)\n"
          "  --data-dir DIR        where saved progress lives (default $XDG_DATA_HOME/lipchain)\n"
          "  --assets DIR          where the game's assets are (default: found next to the "
@@ -205,6 +211,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         error = "--panel: not a panel: " + o.panel;
         return std::nullopt;
       }
+    } else if (a == "--shop") {
+      std::string command;
+      if (!value(command)) return std::nullopt;
+      if (!IsShopCommand(command)) {
+        error = "--shop: expected list, buy:ID or equip:ID, not " + command;
+        return std::nullopt;
+      }
+      o.shop.push_back(command);
     } else if (a == "--drag") {
       if (!value(o.drag)) return std::nullopt;
     } else if (a == "--autoplay") {

@@ -40,6 +40,7 @@ struct Options {
   std::string taps;  // headless: timed taps, "t:x,y;t:x,y;..." (see --help)
   std::optional<int> levels;  // headless or window: stop once this many levels have ended
   std::string panel;          // screenshot: a panel opened after the first frame (see --help)
+  std::vector<std::string> shop;  // shop commands run on the data folder first: list, buy:ID, ...
 
   // The analytics path.
   std::string collector;              // where the uploader posts the queued events ("": nowhere)

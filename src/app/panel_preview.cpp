@@ -9,13 +9,17 @@ namespace lipchain {
 
 bool IsPreviewPanel(const std::string& name) {
   return name == "win" || name == "unlock" || name == "fail" || name == "settings" ||
-         name == "flight" || name == "toast" || name == "debug";
+         name == "flight" || name == "toast" || name == "debug" || name == "shop";
 }
 
 bool OpenPreviewPanel(const std::string& name) {
   GameManager* manager = GameManager::instance.Get();
   PlayUI* ui = manager ? manager->playUI.Get() : nullptr;
   if (!ui) return false;
+  if (name == "shop") {
+    manager->GoToShopScene();
+    return true;
+  }
   if (name == "win" || name == "flight" || name == "fail") manager->GameStart();
   if (name == "win") {
     ui->WinUI("150");

@@ -42,6 +42,9 @@ class AnalyticsService {
   virtual void Design(const std::string& eventId) = 0;
   virtual void Ad(AdAction action, AdType type, const std::string& adNetwork,
                   const std::string& placement) = 0;
+  // A skin bought in the shop: its id, what it cost and the money left. An event of the game's
+  // own; a service that only forwards the named events ignores it.
+  virtual void Purchase(const std::string& /*item*/, int /*price*/, int /*moneyAfter*/) {}
   // The game's own level record; a service that only forwards the named events ignores it.
   virtual void LevelResult(LevelOutcome /*outcome*/, int /*level*/) {}
 };
@@ -68,11 +71,19 @@ class MemoryAnalytics final : public AnalyticsService {
   void Design(const std::string& eventId) override;
   void Ad(AdAction action, AdType type, const std::string& adNetwork,
           const std::string& placement) override;
+  void Purchase(const std::string& item, int price, int moneyAfter) override;
   void LevelResult(LevelOutcome outcome, int level) override;
 
   AnalyticsSettings settings;
   int initializeCount = 0;
   std::vector<AnalyticsEvent> events;
+  struct Sale {
+    std::string item;
+    int price;
+    int moneyAfter;
+    friend bool operator==(const Sale&, const Sale&) = default;
+  };
+  std::vector<Sale> purchases;  // the game's own purchase records, kept apart from the events
   struct Level {
     LevelOutcome outcome;
     int level;
@@ -90,6 +101,7 @@ void Initialize();
 void Progression(ProgressionStatus status, const std::string& progression);
 void Design(const std::string& eventId);
 void Ad(AdAction action, AdType type, const std::string& adNetwork, const std::string& placement);
+void Purchase(const std::string& item, int price, int moneyAfter);
 void LevelResult(LevelOutcome outcome, int level);
 
 // internal: the lock and service behind the facade

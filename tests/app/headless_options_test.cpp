@@ -27,7 +27,19 @@ TEST(Options, TakeAcceptsTheFourChoicesOnly) {
   EXPECT_NE(error.find("not a choice: everything"), std::string::npos);
   EXPECT_FALSE(Parse({"--take"}, error));
   EXPECT_FALSE(Parse({"--levels", "0"}, error));
-  EXPECT_FALSE(Parse({"--panel", "shop"}, error));
+  EXPECT_FALSE(Parse({"--panel", "market"}, error));
+}
+
+TEST(Options, ShopCommandsAreListBuyAndEquipInTheOrderGiven) {
+  std::string error;
+  const std::optional<Options> o =
+      Parse({"--shop", "buy:mint", "--shop", "equip:mint", "--shop", "list"}, error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_EQ(o->shop, (std::vector<std::string>{"buy:mint", "equip:mint", "list"}));
+  for (const char* bad : {"buy:", "sell:mint", "equip", ""}) {
+    EXPECT_FALSE(Parse({"--shop", bad}, error)) << bad;
+    EXPECT_NE(error.find("--shop: expected list"), std::string::npos) << bad;
+  }
 }
 
 TEST(Options, APanelScreenshotOpensItWhereARunWouldStart) {

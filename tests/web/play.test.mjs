@@ -6,7 +6,8 @@
 // times after the test ad (the game's sound muted while it shows), a careless run failed and
 // skipped after an ad, the game paused while its page is hidden or out of focus, landscape
 // steering as far as portrait's, the saved level and money read back after a reload, the checks
-// a portal runs on upload, and the failed loads (no assets file, no WebGL) each ending in a
+// a portal runs on upload, a skin bought in the shop and still worn after a reload (the back
+// gesture staying on the page), and the failed loads (no assets file, no WebGL) each ending in a
 // message instead of a blank canvas.
 //
 // usage: node play.test.mjs SITE_DIR OUT_DIR   (screenshots and stats.json go to OUT_DIR)
@@ -391,6 +392,43 @@ async function checkPausedWhileHidden(page) {
     assert.equal(shown.phase, 'Play', 'the run goes on');
     assert.equal(await page.evaluate(() => Module.lpAudio.ctx.state), 'running', 'and its sound');
   }
+}
+
+async function tapButton(page, name, timeoutMs = 5000) {
+  const s = await waitFor(page, `the button ${name}`, (st) => st.buttons && st.buttons[name], timeoutMs);
+  await page.touchscreen.tap(s.buttons[name][0], s.buttons[name][1]);
+}
+
+// The shop: in through the start screen's button, a skin bought and worn, the browser's back
+// gesture taken as the shop's back button (the page stays), and the skin still worn after a
+// reload. The player starts with 500 coins in the browser's storage.
+async function checkShop(browser) {
+  const context = await newPhone(browser);
+  await context.addInitScript(() => {
+    if (localStorage.getItem('lipchain/data_center') === null)
+      localStorage.setItem('lipchain/data_center', 's:{"keys":["Money"],"values":[500]}');
+  });
+  const page = await openGame(context, '');
+  await waitFor(page, 'the start screen', (s) => s.phase === 'Prepare' && s.startShown, 30000);
+  await tapButton(page, 'ShopButton');
+  await waitFor(page, 'the shop', (s) => s.scene === 'ShopScene' && s.buttons && s.buttons.Card_mint, 10000);
+  await tapButton(page, 'Card_mint');
+  await page.waitForTimeout(300);
+  await tapButton(page, 'Action');
+  const bought = await waitFor(page, 'the skin worn', (s) => s.skins.equipped.includes('"runner":"mint"'), 5000);
+  assert.equal(bought.money, 440, 'the skin cost its price');
+  assert.ok(bought.skins.owned.includes('"mint"'), `the skin is owned (${bought.skins.owned})`);
+  await page.screenshot({ path: path.join(outDir, 'web_shop.png') });
+  const address = page.url();
+  await page.goBack();
+  await waitFor(page, 'the play scene after the back gesture', (s) => s.scene === 'PlayScene' && s.startShown, 10000);
+  assert.equal(page.url(), address, 'the back gesture does not leave the page');
+  await page.reload();
+  await page.waitForFunction(() => window.lipchain && window.lipchain.ready, null, { timeout: 60000 });
+  const again = await waitFor(page, 'the start screen after the reload', (s) => s.phase === 'Prepare', 30000);
+  assert.equal(again.money, 440, 'the money after the purchase survives the reload');
+  assert.ok(again.skins.equipped.includes('"runner":"mint"'), `still worn after the reload (${again.skins.equipped})`);
+  await context.close();
 }
 
 async function checkSaved(context, after) {
@@ -806,6 +844,7 @@ try {
   await timed('a portal\'s ads', () => checkPortalProvider(browser));
   await timed('no ad service', () => checkNoAdService(browser));
   await timed('landscape steering', () => checkLandscapeSteering(browser));
+  await timed('the shop', () => checkShop(browser));
   await timed('bad storage', () => checkBadStorage(browser));
   await timed('loading screen', () => checkLoadingScreen(browser));
   await timed('layout', () => checkLayout(browser));

@@ -90,15 +90,16 @@ EventLog::~EventLog() {
   if (file_) std::fclose(file_);
 }
 
-void EventLog::Append(const std::string& kind, int32_t level, const nlohmann::json& fields) {
+void EventLog::Append(const std::string& kind, int32_t level, const nlohmann::json& fields,
+                      Goes goes) {
   const int64_t now = NowMs();
   const std::string id = RandomHexId(wire::kIdHexDigits);
   // Texts that are not UTF-8 were made valid by Clip, so the dumps below cannot throw.
   nlohmann::json sent = {
       {"event_id", id}, {"session", session_}, {"time_ms", now}, {"level", level}, {"kind", kind}};
   sent.update(fields);
-  if (forward_) forward_(id, sent.dump());
-  if (!file_) return;
+  if (forward_ && goes != Goes::FileOnly) forward_(id, sent.dump());
+  if (!file_ || goes == Goes::ForwardOnly) return;
   nlohmann::json line = {{"time", Timestamp(now)}, {"session", session_}, {"kind", kind},
                          {"event_id", id},         {"player", player_},   {"level", level}};
   line.update(fields);
@@ -124,6 +125,15 @@ void EventLog::Progression(lp::ProgressionStatus status, const std::string& prog
 
 void EventLog::Design(const std::string& eventId) {
   Append("design", 0, {{"eventId", Clip(eventId)}});
+}
+
+void EventLog::Purchase(const std::string& item, int price, int moneyAfter) {
+  Append("purchase", 0,
+         {{"item", Clip(item)}, {"price", price}, {"money_after", moneyAfter}}, Goes::FileOnly);
+  // The collector takes only the named kinds and refuses a whole batch for one it does not
+  // know, so the upload carries the sale as a design event naming the skin and its price.
+  Append("design", 0, {{"eventId", Clip("shop_" + item + "_" + std::to_string(price))}},
+         Goes::ForwardOnly);
 }
 
 void EventLog::Ad(lp::AdAction action, lp::AdType type, const std::string& adNetwork,

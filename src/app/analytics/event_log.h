@@ -38,6 +38,7 @@ class EventLog final : public lp::AnalyticsService {
   void Initialize() override;
   void Progression(lp::ProgressionStatus status, const std::string& progression) override;
   void Design(const std::string& eventId) override;
+  void Purchase(const std::string& item, int price, int moneyAfter) override;
   void Ad(lp::AdAction action, lp::AdType type, const std::string& adNetwork,
           const std::string& placement) override;
   void LevelResult(lp::LevelOutcome outcome, int level) override;
@@ -47,8 +48,11 @@ class EventLog final : public lp::AnalyticsService {
   const std::string& PlayerId() const { return player_; }
 
  private:
+  // Where an event goes: the file and the upload, or only one of them.
+  enum class Goes { Both, FileOnly, ForwardOnly };
   // `fields` holds the event's own fields; `level` is the level it names (0 for none).
-  void Append(const std::string& kind, int32_t level, const nlohmann::json& fields);
+  void Append(const std::string& kind, int32_t level, const nlohmann::json& fields,
+              Goes goes = Goes::Both);
 
   std::FILE* file_ = nullptr;
   std::string path_;

@@ -60,6 +60,11 @@ void Count(Funnel& f, const nlohmann::json& e) {
     }
     if (action == "clicked") ++(rewarded ? row.rewardedClicks : row.interstitialClicks);
     if (action == "reward_received") ++row.rewards;
+  } else if (kind == "purchase") {
+    SkinSales& sales = f.sales[Text(e, "item")];
+    ++sales.sold;
+    const auto price = e.find("price");
+    if (price != e.end() && price->is_number_integer()) sales.coins += price->get<int64_t>();
   }
 }
 
@@ -180,6 +185,12 @@ void PrintFunnel(const Funnel& f, std::ostream& out) {
     out << "\nad shows by placement\n";
     for (const auto& [placement, n] : f.placementShows)
       out << "  " << std::left << std::setw(24) << placement << std::right << n << "\n";
+  }
+  if (!f.sales.empty()) {
+    out << "\nshop sales by skin (sold, coins spent)\n";
+    for (const auto& [item, sales] : f.sales)
+      out << "  " << std::left << std::setw(24) << item << std::right << std::setw(6) << sales.sold
+          << std::setw(10) << sales.coins << "\n";
   }
   if (f.levels.count(0))
     out << "\nlevel 0: ads seen before any level was stored (the first level of a fresh "

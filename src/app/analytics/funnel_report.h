@@ -8,6 +8,7 @@
 
 #include <iosfwd>
 #include <istream>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -26,10 +27,17 @@ struct Retention {
   int players = 0, day1 = 0, day7 = 0;
 };
 
+// What the shop sold of one skin.
+struct SkinSales {
+  int sold = 0;
+  int64_t coins = 0;  // spent on it in all
+};
+
 struct Funnel {
   std::map<int, LevelFunnel> levels;          // by level number
   std::map<std::string, int> placementShows;  // ad shows by placement
   std::map<std::string, int> sessions;        // event count by session id
+  std::map<std::string, SkinSales> sales;     // shop purchases by skin id
   int64_t sessionCount = 0;                   // sessions.size(), or the store's count
   int64_t events = 0;
   int64_t players = 0;

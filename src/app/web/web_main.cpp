@@ -39,6 +39,8 @@
 #include "platform/ui_rect.h"
 #include "platform/ui_widgets.h"
 #include "runner/Player.h"
+#include "shop/ShopUI.h"
+#include "shop/Wardrobe.h"
 #include "ui/PlayUI.h"
 #include "vocab/Scenes.h"
 
@@ -108,6 +110,7 @@ class WebGame {
   void SetBlurred(bool blurred) { Pause(hidden_, blurred); }
   void Autoplay(lipchain::Bot::Style style) { bot_.emplace(style); }
   std::string StateJson() const;
+  nlohmann::json ButtonsJson() const;
 
  private:
   void Pause(bool hidden, bool blurred);
@@ -277,6 +280,28 @@ nlohmann::json WebGame::OverlayButtons(const lipchain::AdScreen& screen) const {
   return buttons;
 }
 
+// Every button on screen by name, at its centre in page coordinates: where a finger taps it.
+nlohmann::json WebGame::ButtonsJson() const {
+  nlohmann::json buttons = nlohmann::json::object();
+  if (!engine_ || !input_) return buttons;
+  for (lp::SceneObject* root : engine_->Roots()) {
+    for (lp::Button* button : root->GetComponentsInChildren<lp::Button>()) {
+      const lp::RectTransform* rect = button->GetComponent<lp::RectTransform>();
+      if (rect == nullptr || !button->interactable) continue;
+      const lp::UiRect r = rect->Rect();
+      const glm::vec3 centre =
+          rect->GetTransform().TransformPoint({r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0});
+      const glm::vec2 page = input_->PageFromPixels({centre.x, centre.y});
+      // Same-named buttons (two switches' knobs) as "Knob", "Knob#2", ... in drawing order.
+      std::string name = button->Owner().Name();
+      for (int n = 2; buttons.contains(name); ++n)
+        name = button->Owner().Name() + "#" + std::to_string(n);
+      buttons[name] = {page.x, page.y};
+    }
+  }
+  return buttons;
+}
+
 // What the page's tests read: the phase, the runner's sideways place, the saved level and money.
 std::string WebGame::StateJson() const {
   nlohmann::json state;
@@ -306,6 +331,10 @@ std::string WebGame::StateJson() const {
                            {"buttons", OverlayButtons(*screen)}};
     }
   }
+  state["skins"] = {{"owned", lp::Prefs::GetString(Wardrobe::kOwnedKey)},
+                    {"equipped", lp::Prefs::GetString(Wardrobe::kEquippedKey)}};
+  // The shop has no flow controller; its buttons are what a test taps there.
+  if (ShopUI::instance) state["buttons"] = ButtonsJson();
   GameManager* manager = GameManager::instance.Get();
   // Until its Start has run the controller still holds its defaults (phase Prepare, level 0),
   // which a test polling between frames would read as a start screen showing level 0.
@@ -326,24 +355,7 @@ std::string WebGame::StateJson() const {
     state["startShown"] = start != nullptr && start->Owner().ActiveInHierarchy();
     state["reward"] = ui->m_iReward;
   }
-  // Every button on screen by name, at its centre in page coordinates: where a finger taps it.
-  nlohmann::json buttons = nlohmann::json::object();
-  for (lp::SceneObject* root : engine_->Roots()) {
-    for (lp::Button* button : root->GetComponentsInChildren<lp::Button>()) {
-      const lp::RectTransform* rect = button->GetComponent<lp::RectTransform>();
-      if (rect == nullptr || !button->interactable) continue;
-      const lp::UiRect r = rect->Rect();
-      const glm::vec3 centre =
-          rect->GetTransform().TransformPoint({r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0});
-      const glm::vec2 page = input_->PageFromPixels({centre.x, centre.y});
-      // Same-named buttons (two switches' knobs) as "Knob", "Knob#2", ... in drawing order.
-      std::string name = button->Owner().Name();
-      for (int n = 2; buttons.contains(name); ++n)
-        name = button->Owner().Name() + "#" + std::to_string(n);
-      buttons[name] = {page.x, page.y};
-    }
-  }
-  state["buttons"] = buttons;
+  state["buttons"] = ButtonsJson();
   return state.dump();
 }
 
@@ -372,6 +384,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lipchain_state() {
   static std::string text;
   text = gGame ? gGame->StateJson() : "{}";
   return text.c_str();
+}
+
+// The browser's back gesture: the page stays, and the game takes it as its own back button
+// (in the shop, back to the play scene).
+extern "C" EMSCRIPTEN_KEEPALIVE void lipchain_back() {
+  if (ShopUI* shop = ShopUI::instance.Get()) shop->Back();
 }
 
 // For the page's tests: a bot steers from now on, as the desktop's --autoplay good (0) or

@@ -80,6 +80,10 @@ void MemoryAnalytics::Ad(AdAction action, AdType type, const std::string& adNetw
   events.push_back(std::move(e));
 }
 
+void MemoryAnalytics::Purchase(const std::string& item, int price, int moneyAfter) {
+  purchases.push_back({item, price, moneyAfter});
+}
+
 namespace Analytics {
 namespace {
 AnalyticsService* g_service = nullptr;
@@ -115,6 +119,11 @@ void Design(const std::string& eventId) {
 void Ad(AdAction action, AdType type, const std::string& adNetwork, const std::string& placement) {
   std::lock_guard<std::mutex> hold(Lock());
   if (g_service) g_service->Ad(action, type, adNetwork, placement);
+}
+
+void Purchase(const std::string& item, int price, int moneyAfter) {
+  std::lock_guard<std::mutex> hold(Lock());
+  if (g_service) g_service->Purchase(item, price, moneyAfter);
 }
 
 void LevelResult(LevelOutcome outcome, int level) {

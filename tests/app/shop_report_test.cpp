@@ -1,0 +1,69 @@
+// Purchases in the analytics event log and what the report makes of them: what sells.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <vector>
+
+#include "app/analytics/event_log.h"
+#include "app/analytics/funnel_report.h"
+#include "collector/validate.h"
+
+namespace lipchain {
+namespace {
+
+TEST(ShopReport, PurchasesAreEventsOfTheirOwnKindCountedBySkin) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("lipchain_shop_report_" + std::to_string(::getpid()) + ".jsonl"))
+                               .string();
+  std::filesystem::remove(path);
+  std::vector<nlohmann::json> uploaded;
+  {
+    EventLog log(path);
+    log.SetForward([&uploaded](const std::string&, const std::string& json) {
+      uploaded.push_back(nlohmann::json::parse(json));
+    });
+    log.Purchase("mint", 60, 40);
+    log.Purchase("berry", 50, 90);
+    log.Purchase("mint", 60, 10);
+  }
+  // The upload carries each sale in a kind the collector takes.
+  ASSERT_EQ(uploaded.size(), 3u);
+  EXPECT_EQ(uploaded[0]["kind"], "design");
+  EXPECT_EQ(uploaded[0]["eventId"], "shop_mint_60");
+  const nlohmann::json batch = {{"player_id", std::string(32, 'a')}, {"events", uploaded}};
+  const collector::BatchCheck check =
+      collector::CheckBatch(batch.dump(), uploaded[0]["time_ms"].get<int64_t>());
+  EXPECT_TRUE(check.ok) << check.reason;
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  const nlohmann::json first = nlohmann::json::parse(text.str().substr(0, text.str().find('\n')));
+  EXPECT_EQ(first["kind"], "purchase");
+  EXPECT_EQ(first["item"], "mint");
+  EXPECT_EQ(first["price"], 60);
+  EXPECT_EQ(first["money_after"], 40);
+  // A tampered line keeps its sale but adds no coins it does not state as a number.
+  text << R"({"session":"x","kind":"purchase","item":"berry","price":"lots"})"
+       << "\n";
+  const Funnel f = ReadFunnel(text);
+  EXPECT_EQ(f.events, 4);
+  ASSERT_EQ(f.sales.size(), 2u);
+  EXPECT_EQ(f.sales.at("mint").sold, 2);
+  EXPECT_EQ(f.sales.at("mint").coins, 120);
+  EXPECT_EQ(f.sales.at("berry").sold, 2);
+  EXPECT_EQ(f.sales.at("berry").coins, 50);
+  EXPECT_TRUE(f.levels.empty()) << "a purchase is no level event";
+  std::ostringstream out;
+  PrintFunnel(f, out);
+  EXPECT_NE(out.str().find("shop sales by skin"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("mint                         2       120"), std::string::npos)
+      << out.str();
+  std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace lipchain
