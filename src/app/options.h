@@ -38,8 +38,8 @@ struct Options {
   int pressRewardedAt = 0;       // headless/screenshot: press a rewarded-ad button at this frame
   std::string take;  // headless: the panel button pressed once it can be: reward, triple, ...
   std::string taps;  // headless: timed taps, "t:x,y;t:x,y;..." (see --help)
-  std::optional<int> levels;  // headless or window: stop once this many levels have ended
-  std::string panel;          // screenshot: a panel opened after the first frame (see --help)
+  std::optional<int> levels;      // headless or window: stop once this many levels have ended
+  std::string panel;              // screenshot: a panel opened after the first frame (see --help)
   std::vector<std::string> shop;  // shop commands run on the data folder first: list, buy:ID, ...
 
   // The analytics path.

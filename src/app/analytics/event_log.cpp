@@ -128,8 +128,8 @@ void EventLog::Design(const std::string& eventId) {
 }
 
 void EventLog::Purchase(const std::string& item, int price, int moneyAfter) {
-  Append("purchase", 0,
-         {{"item", Clip(item)}, {"price", price}, {"money_after", moneyAfter}}, Goes::FileOnly);
+  Append("purchase", 0, {{"item", Clip(item)}, {"price", price}, {"money_after", moneyAfter}},
+         Goes::FileOnly);
   // The collector takes only the named kinds and refuses a whole batch for one it does not
   // know, so the upload carries the sale as a design event naming the skin and its price.
   Append("design", 0, {{"eventId", Clip("shop_" + item + "_" + std::to_string(price))}},

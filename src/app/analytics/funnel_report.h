@@ -6,9 +6,9 @@
 // - ads shown per player-day (a day on which a player sent any event), by ad type.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <istream>
-#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
