@@ -250,8 +250,9 @@ void ShopUI::BuildCards(lp::SceneObject& layer) {
   int index = 0;
   for (const Skin& skin : catalog_.Skins()) {
     if (skin.kind != kind_) continue;
-    const float x = 200.0f + 340.0f * static_cast<float>(index % kColumns);
-    const float y = 690.0f - 265.0f * static_cast<float>(index / kColumns);
+    const int column = index % kColumns, row = index / kColumns;
+    const float x = 200.0f + 340.0f * static_cast<float>(column);
+    const float y = 690.0f - 265.0f * static_cast<float>(row);
     ++index;
     const CardState state = StateOf(skin);
     json card = Rect("Slot_" + skin.id, x, y, 310, 250);
