@@ -51,7 +51,7 @@ shot docs/strip/4-end0-boxes.png 1 2010 --autoplay good
 shot docs/strip/5-end0-climb.png 1 2600 --autoplay good
 shot docs/strip/6-end1.png 2 2400 --autoplay good
 shot docs/strip/7-end2.png 3 2700 --autoplay good
-shot docs/strip/8-fail.png 6 4780 --autoplay careless
+shot docs/strip/8-fail.png 6 4300 --autoplay careless
 shot docs/strip/9-win-panel.png 2 0 --panel win
 shot docs/strip/10-fail-panel.png 2 0 --panel fail
 shot docs/strip/11-coin-flight.png 2 26 --panel flight  # coins landing, the money counting up
