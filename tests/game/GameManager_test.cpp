@@ -20,6 +20,7 @@
 #include "runner/GameSceneManager.h"
 #include "runner/Player.h"
 #include "support/engine_fixture.h"
+#include "support/refusing_prefs.h"
 #include "ui/PlayUI.h"
 #include "vocab/Scenes.h"
 
@@ -217,31 +218,11 @@ TEST_F(GameManagerTest, MoneyIsSavedAtOnce) {
   EXPECT_NE(prefs().GetString(G::DATA_CENTER).value_or("").find("Money"), std::string::npos);
 }
 
-// A store whose disk refuses every write (locked by another program, read-only or full).
-class RefusingPrefs final : public lp::PrefsBackend {
- public:
-  std::optional<int32_t> GetInt(std::string_view key) const override { return m_.GetInt(key); }
-  std::optional<std::string> GetString(std::string_view key) const override {
-    return m_.GetString(key);
-  }
-  bool HasKey(std::string_view key) const override { return m_.HasKey(key); }
-  void SetInt(std::string_view key, int32_t value) override { m_.SetInt(key, value); }
-  void SetString(std::string_view key, std::string_view value) override {
-    m_.SetString(key, value);
-  }
-  void DeleteKey(std::string_view key) override { m_.DeleteKey(key); }
-  void DeleteAll() override { m_.DeleteAll(); }
-  bool Save() override { return false; }
-
- private:
-  lp::MemoryPrefs m_;
-};
-
 TEST_F(GameManagerTest, AFailedSaveIsLoggedAndAnUnsavedPaymentToasted) {
   GameManager* managerLoaded = LoadPlayScene();
   ASSERT_NE(managerLoaded, nullptr);
   GameManager& manager = *managerLoaded;
-  RefusingPrefs refusing;
+  lp::test::RefusingPrefs refusing;
   lp::Prefs::SetBackend(&refusing);
   log().Clear();
   manager.AddMoney(25);

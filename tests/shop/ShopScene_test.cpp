@@ -16,6 +16,7 @@
 #include "shop/ShopUI.h"
 #include "shop/SkinDresser.h"
 #include "support/engine_fixture.h"
+#include "support/refusing_prefs.h"
 #include "ui/PlayUI.h"
 #include "vocab/GameKeys.h"
 #include "vocab/Scenes.h"
@@ -78,32 +79,11 @@ TEST_F(ShopSceneTest, TheActionButtonBuysWhatCanBePaidAndWearsIt) {
   EXPECT_NE(preview->GetTransform().GetChild(0)->LocalEulerAngles().y, before);
 }
 
-// Saves nothing, as a full disk; reads and writes the fixture's store.
-class RefusingPrefs final : public lp::PrefsBackend {
- public:
-  explicit RefusingPrefs(lp::MemoryPrefs& mem) : mem_(mem) {}
-  std::optional<int32_t> GetInt(std::string_view key) const override { return mem_.GetInt(key); }
-  std::optional<std::string> GetString(std::string_view key) const override {
-    return mem_.GetString(key);
-  }
-  bool HasKey(std::string_view key) const override { return mem_.HasKey(key); }
-  void SetInt(std::string_view key, int32_t value) override { mem_.SetInt(key, value); }
-  void SetString(std::string_view key, std::string_view value) override {
-    mem_.SetString(key, value);
-  }
-  void DeleteKey(std::string_view key) override { mem_.DeleteKey(key); }
-  void DeleteAll() override { mem_.DeleteAll(); }
-  bool Save() override { return false; }
-
- private:
-  lp::MemoryPrefs& mem_;
-};
-
 TEST_F(ShopSceneTest, APurchaseTheStoreRefusesShowsAToastAndChangesNothing) {
   StoreMoney(100);
   ShopUI* shop = OpenShop();
   ASSERT_NE(shop, nullptr);
-  RefusingPrefs refusing(prefs());
+  lp::test::RefusingPrefs refusing(prefs());
   lp::Prefs::SetBackend(&refusing);
   shop->Select("mint");
   shop->Act();

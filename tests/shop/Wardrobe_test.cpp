@@ -10,6 +10,7 @@
 #include "platform/analytics.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "support/refusing_prefs.h"
 #include "vocab/GameKeys.h"
 
 namespace {
@@ -19,24 +20,6 @@ constexpr const char* kShop = R"({"skins":[
   {"id":"berry","kind":"lips","price":50},
   {"id":"crown","kind":"runner","price":900}
 ]})";
-
-// A store that keeps every change in memory but refuses to save, as a full disk does.
-class RefusingPrefs final : public lp::PrefsBackend {
- public:
-  std::optional<int32_t> GetInt(std::string_view key) const override { return mem.GetInt(key); }
-  std::optional<std::string> GetString(std::string_view key) const override {
-    return mem.GetString(key);
-  }
-  bool HasKey(std::string_view key) const override { return mem.HasKey(key); }
-  void SetInt(std::string_view key, int32_t value) override { mem.SetInt(key, value); }
-  void SetString(std::string_view key, std::string_view value) override {
-    mem.SetString(key, value);
-  }
-  void DeleteKey(std::string_view key) override { mem.DeleteKey(key); }
-  void DeleteAll() override { mem.DeleteAll(); }
-  bool Save() override { return false; }
-  lp::MemoryPrefs mem;
-};
 
 class WardrobeTest : public ::testing::Test {
  protected:
@@ -181,7 +164,7 @@ TEST_F(WardrobeTest, APurchaseTakesTheCoinsAndGrantsTheSkinInOneSave) {
 TEST_F(WardrobeTest, APurchaseTheStoreCannotSaveChangesNothing) {
   GiveMoney(100);
   prefs_.SetString(Wardrobe::kOwnedKey, R"(["berry"])");
-  RefusingPrefs refusing;
+  lp::test::RefusingPrefs refusing;
   refusing.mem = prefs_;
   lp::Prefs::SetBackend(&refusing);
   Wardrobe wardrobe(catalog_);
