@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -30,16 +29,14 @@ constexpr const char* kAlwaysInView = "on screen 9:16 100.0% 9:19.5 100.0%";
 // `style` is a bot's, or empty for the scripted finger `drag`.
 Played Play(int level, const std::string& style, const std::string& drag = "",
             int frames = 60 * 80) {
-  const std::string dir =
-      (std::filesystem::temp_directory_path() / ("lipchain_bot_" + style + std::to_string(level)))
-          .string();
-  std::filesystem::remove_all(dir);
+  lp::test::ScratchDir dir("bot_" + style + std::to_string(level));
+  EXPECT_TRUE(dir.Made());
   lipchain::Options options;
   options.headless = true;
   options.level = level;
   options.frames = frames;  // by default the longest careless run and its finale, with a margin
   options.assetDir = LIPCHAIN_ASSET_DIR;
-  options.dataDir = dir;
+  options.dataDir = dir.Path();
   options.seed = 1;
   options.seedGiven = true;
   options.ads = "off";
@@ -49,7 +46,6 @@ Played Play(int level, const std::string& style, const std::string& drag = "",
   lp::Debug::SetStderrEnabled(false);
   EXPECT_EQ(lipchain::RunHeadless(options, out), 0);
   lp::Debug::SetStderrEnabled(true);
-  std::filesystem::remove_all(dir);
   Played played;
   std::istringstream lines(out.str());
   for (std::string line; std::getline(lines, line);) {
@@ -62,6 +58,21 @@ Played Play(int level, const std::string& style, const std::string& drag = "",
       played.finishFrame = frame;
   }
   return played;
+}
+
+// The game's headless entry point given these options and its data in `dir`, as the command line
+// runs it; gives back what it printed.
+std::string RunGame(std::vector<std::string> args, const std::string& dir) {
+  args.insert(args.end(), {"--data-dir", dir, "--assets", LIPCHAIN_ASSET_DIR});
+  std::string error;
+  const std::optional<lipchain::Options> options = lipchain::ParseOptions(args, error);
+  EXPECT_TRUE(options) << error;
+  if (!options) return "";
+  std::ostringstream out;
+  lp::Debug::SetStderrEnabled(false);
+  EXPECT_EQ(lipchain::RunHeadless(*options, out), 0);
+  lp::Debug::SetStderrEnabled(true);
+  return out.str();
 }
 
 bool Won(const Played& p) { return p.finale.find(" win ") != std::string::npos; }
@@ -129,24 +140,16 @@ TEST(BotLevels, AFingerHeldHardLeftOrRightNeverTakesTheRunnerOutOfView) {
 // Level after level in one process: each new play scene's objects are looked at afresh (a new
 // controller may sit where the last one was), and the win panel's reward is taken.
 TEST(BotLevels, GoodBotPlaysTheSixLevelsInARowTakingEachReward) {
-  const std::string dir = (std::filesystem::temp_directory_path() / "lipchain_bot_row").string();
-  std::filesystem::remove_all(dir);
-  std::string error;
-  const std::optional<lipchain::Options> options = lipchain::ParseOptions(
-      {"--headless", "--level", "1", "--levels", "6", "--frames", "40000", "--autoplay", "good",
-       "--ads", "off", "--seed", "1", "--data-dir", dir, "--assets", LIPCHAIN_ASSET_DIR},
-      error);
-  ASSERT_TRUE(options) << error;
-  std::ostringstream out;
-  lp::Debug::SetStderrEnabled(false);
-  EXPECT_EQ(lipchain::RunHeadless(*options, out), 0);
-  lp::Debug::SetStderrEnabled(true);
-  std::filesystem::remove_all(dir);
+  lp::test::ScratchDir dir("bot_row");
+  ASSERT_TRUE(dir.Made());
+  const std::string out = RunGame({"--headless", "--level", "1", "--levels", "6", "--frames",
+                                   "40000", "--autoplay", "good", "--ads", "off", "--seed", "1"},
+                                  dir.Path());
   for (int level = 1; level <= 6; ++level) {
     const std::string line = "level " + std::to_string(level) + ": result win, chain ";
-    EXPECT_NE(out.str().find(line), std::string::npos) << line << "\n" << out.str();
+    EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
   }
-  EXPECT_EQ(out.str().find("result fail"), std::string::npos) << out.str();
+  EXPECT_EQ(out.find("result fail"), std::string::npos) << out;
 }
 
 // A level made from its number is a level like any other: --level stores it, the run names its
@@ -156,21 +159,14 @@ TEST(BotLevels, AGeneratedLevelKeepsItsNumberThroughTheRun) {
   lp::test::ScratchDir scratch("bot_57");
   ASSERT_TRUE(scratch.Made());
   const std::string& dir = scratch.Path();
-  std::string error;
-  const std::optional<lipchain::Options> options = lipchain::ParseOptions(
-      {"--headless", "--level", "57", "--levels", "1", "--frames", "9000", "--autoplay", "good",
-       "--take", "triple", "--seed", "1", "--data-dir", dir, "--assets", LIPCHAIN_ASSET_DIR},
-      error);
-  ASSERT_TRUE(options) << error;
-  std::ostringstream out;
-  lp::Debug::SetStderrEnabled(false);
-  EXPECT_EQ(lipchain::RunHeadless(*options, out), 0);
-  lp::Debug::SetStderrEnabled(true);
+  const std::string out = RunGame({"--headless", "--level", "57", "--levels", "1", "--frames",
+                                   "9000", "--autoplay", "good", "--take", "triple", "--seed", "1"},
+                                  dir);
   std::ifstream events(dir + "/analytics.jsonl");
   const std::string analytics((std::istreambuf_iterator<char>(events)), {});
-  EXPECT_NE(out.str().find("level 57: result win"), std::string::npos) << out.str();
+  EXPECT_NE(out.find("level 57: result win"), std::string::npos) << out;
   EXPECT_NE(analytics.find("\"progression\":\"Level57\""), std::string::npos) << analytics;
-  EXPECT_NE(out.str().find("level 58\ntrack generated/level58"), std::string::npos) << out.str();
+  EXPECT_NE(out.find("level 58\ntrack generated/level58"), std::string::npos) << out;
 }
 
 TEST(BotLevels, AutoplayOptionTakesOnlyItsTwoStyles) {
