@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/G.h"
+#include "data/SwitchSetting.h"
 #include "platform/application.h"
 #include "platform/game_time.h"
 #include "platform/log.h"
@@ -23,11 +24,9 @@ constexpr float kSlideRate = 5;  // 1 / kSlideSeconds
 constexpr const char* kLinksResource = "ui/links";
 }  // namespace
 
-bool SettingsUI::StoredFlagOn(const char* key) { return lp::Prefs::GetInt(key, 1) == 1; }
-
 void SettingsUI::Start() {
-  audioOn = StoredFlagOn(G::AUDIO);
-  hapticsOn = StoredFlagOn(G::HAPTICS);
+  audioOn = SwitchSettingOn(G::AUDIO);
+  hapticsOn = SwitchSettingOn(G::HAPTICS);
   if (lp::Button* b = audioSwitch.Get()) b->onClick.push_back([this] { SwitchAudio(); });
   if (lp::Button* b = hapticsSwitch.Get()) b->onClick.push_back([this] { SwitchHaptics(); });
   if (lp::Button* b = privacyPolicy.Get()) b->onClick.push_back([this] { PrivacyPolicyClick(); });

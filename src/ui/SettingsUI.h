@@ -33,9 +33,6 @@ class SettingsUI : public lp::Component {
   void PrivacyPolicyClick();
   void UserTermsClick();
 
-  // The stored switch reads as on only when it holds exactly 1; missing reads as 1.
-  static bool StoredFlagOn(const char* key);
-
  private:
   lp::Routine SwitchButtonMove(lp::Weak<lp::Button> button, bool on);
   void ShowSprite(lp::Button* button, bool on) const;
