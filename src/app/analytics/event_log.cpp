@@ -7,23 +7,12 @@
 
 #include "app/analytics/player_id.h"
 #include "collector/wire.h"
+#include "collector/wire_text.h"
 #include "platform/log.h"
 
 namespace lipchain {
 
 namespace {
-
-// UTC with milliseconds: "2026-12-23T19:50:01.234Z".
-std::string Timestamp(int64_t unixMs) {
-  const std::time_t seconds = static_cast<std::time_t>(unixMs / 1000);
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[96];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                static_cast<int>(unixMs % 1000));
-  return text;
-}
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -100,8 +89,12 @@ void EventLog::Append(const std::string& kind, int32_t level, const nlohmann::js
   sent.update(fields);
   if (forward_ && goes != Goes::FileOnly) forward_(id, sent.dump());
   if (!file_ || goes == Goes::ForwardOnly) return;
-  nlohmann::json line = {{"time", Timestamp(now)}, {"session", session_}, {"kind", kind},
-                         {"event_id", id},         {"player", player_},   {"level", level}};
+  nlohmann::json line = {{"time", wire::UtcText(now, wire::UtcStyle::IsoMillis)},
+                         {"session", session_},
+                         {"kind", kind},
+                         {"event_id", id},
+                         {"player", player_},
+                         {"level", level}};
   line.update(fields);
   const std::string text = line.dump() + "\n";
   const bool ok = std::fputs(text.c_str(), file_) >= 0 && std::fflush(file_) == 0;
