@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "app/analytics/player_id.h"
 #include "collector/wire.h"
@@ -64,6 +65,27 @@ int32_t LevelNamed(const std::string& text) {
   return ec == std::errc() && ptr == end && start < text.size() ? level : 0;
 }
 
+namespace {
+constexpr std::string_view kShopSalePrefix = "shop_";
+}  // namespace
+
+std::string ShopSaleDesignId(const std::string& item, int64_t price) {
+  return std::string(kShopSalePrefix) + item + "_" + std::to_string(price);
+}
+
+bool ReadShopSaleDesignId(const std::string& designId, std::string& item, int64_t& price) {
+  if (designId.rfind(kShopSalePrefix, 0) != 0) return false;
+  const size_t last = designId.rfind('_');
+  if (last <= kShopSalePrefix.size() || last + 1 >= designId.size())
+    return false;  // no skin, no price
+  int64_t value = 0;
+  if (!wire::ParseWhole(std::string_view(designId).substr(last + 1), value) || value < 0)
+    return false;
+  item = designId.substr(kShopSalePrefix.size(), last - kShopSalePrefix.size());
+  price = value;
+  return true;
+}
+
 EventLog::EventLog(const std::string& path, std::string playerId)
     : path_(path),
       session_(RandomHexId(wire::kSessionHexDigits)),
@@ -80,9 +102,9 @@ EventLog::~EventLog() {
 }
 
 void EventLog::Append(const std::string& kind, int32_t level, const nlohmann::json& fields,
-                      Goes goes) {
+                      Goes goes, std::string eventId) {
   const int64_t now = NowMs();
-  const std::string id = RandomHexId(wire::kIdHexDigits);
+  const std::string id = eventId.empty() ? RandomHexId(wire::kIdHexDigits) : std::move(eventId);
   // Texts that are not UTF-8 were made valid by Clip, so the dumps below cannot throw.
   nlohmann::json sent = {
       {"event_id", id}, {"session", session_}, {"time_ms", now}, {"level", level}, {"kind", kind}};
@@ -121,12 +143,13 @@ void EventLog::Design(const std::string& eventId) {
 }
 
 void EventLog::Purchase(const std::string& item, int price, int moneyAfter) {
-  Append("purchase", 0, {{"item", Clip(item)}, {"price", price}, {"money_after", moneyAfter}},
-         Goes::FileOnly);
   // The collector takes only the named kinds and refuses a whole batch for one it does not
-  // know, so the upload carries the sale as a design event naming the skin and its price.
-  Append("design", 0, {{"eventId", Clip("shop_" + item + "_" + std::to_string(price))}},
-         Goes::ForwardOnly);
+  // know, so the upload carries the sale as a design event naming the skin and its price. Both
+  // carry one event id: the sale the log shows is the one the store counts.
+  const std::string id = RandomHexId(wire::kIdHexDigits);
+  Append("purchase", 0, {{"item", Clip(item)}, {"price", price}, {"money_after", moneyAfter}},
+         Goes::FileOnly, id);
+  Append("design", 0, {{"eventId", Clip(ShopSaleDesignId(item, price))}}, Goes::ForwardOnly, id);
 }
 
 void EventLog::Ad(lp::AdAction action, lp::AdType type, const std::string& adNetwork,

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/analytics/event_log.h"
 #include "app/analytics/event_queue.h"
 
 namespace lipchain {
@@ -322,6 +323,19 @@ int RunClickHouseReport(const std::string& url, const std::string& database, std
                              " WHERE kind = 'ad' AND action = 'show' GROUP BY placement"
                              " ORDER BY placement")) {
     if (r.size() >= 2) f.placementShows[r[0]] = static_cast<int>(Int(r[1]));
+  }
+  // Sales reach the store as design events (ShopSaleDesignId); the skin and price are read back
+  // here rather than in SQL, by the same rule that wrote them.
+  for (const auto& r : query("SELECT design_id, uniqExact(event_id) FROM " + events +
+                             " WHERE kind = 'design' AND substring(design_id, 1, 5) = 'shop_'"
+                             " GROUP BY design_id ORDER BY design_id")) {
+    std::string item;
+    int64_t price = 0;
+    if (r.size() < 2 || !ReadShopSaleDesignId(r[0], item, price)) continue;
+    SkinSales& sales = f.sales[item];
+    const int64_t sold = Int(r[1]);
+    sales.sold += static_cast<int>(sold);
+    sales.coins += price * sold;
   }
   if (!failure.empty()) {
     out << failure << "\n";
