@@ -70,20 +70,15 @@ void SettingsUI::InitSettingUI() {
   StartRoutine(SwitchButtonMove(hapticsSwitch, hapticsOn), "SwitchButtonMove");
 }
 
-void SettingsUI::SwitchAudio() {
-  audioOn = !audioOn;
-  lp::Prefs::SetInt(G::AUDIO, audioOn ? 1 : 0);
-  lp::Prefs::Save();
-  ShowSprite(audioSwitch.Get(), audioOn);
-  StartRoutine(SwitchButtonMove(audioSwitch, audioOn), "SwitchButtonMove");
-}
+void SettingsUI::SwitchAudio() { Flip(audioOn, G::AUDIO, audioSwitch); }
+void SettingsUI::SwitchHaptics() { Flip(hapticsOn, G::HAPTICS, hapticsSwitch); }
 
-void SettingsUI::SwitchHaptics() {
-  hapticsOn = !hapticsOn;
-  lp::Prefs::SetInt(G::HAPTICS, hapticsOn ? 1 : 0);
+void SettingsUI::Flip(bool& on, const char* key, const lp::Weak<lp::Button>& button) {
+  on = !on;
+  lp::Prefs::SetInt(key, on ? 1 : 0);
   lp::Prefs::Save();
-  ShowSprite(hapticsSwitch.Get(), hapticsOn);
-  StartRoutine(SwitchButtonMove(hapticsSwitch, hapticsOn), "SwitchButtonMove");
+  ShowSprite(button.Get(), on);
+  StartRoutine(SwitchButtonMove(button, on), "SwitchButtonMove");
 }
 
 lp::Routine SettingsUI::SwitchButtonMove(lp::Weak<lp::Button> button, bool on) {

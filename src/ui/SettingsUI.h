@@ -35,6 +35,8 @@ class SettingsUI : public lp::Component {
 
  private:
   lp::Routine SwitchButtonMove(lp::Weak<lp::Button> button, bool on);
+  // Flips one switch: its flag, the stored value under `key`, its sprite and its slide.
+  void Flip(bool& on, const char* key, const lp::Weak<lp::Button>& button);
   void ShowSprite(lp::Button* button, bool on) const;
   void LoadLinks();
 };
