@@ -91,6 +91,21 @@ std::string Percent(int part, int whole) {
 
 }  // namespace
 
+LevelFunnel& LevelFunnel::operator+=(const LevelFunnel& o) {
+  started += o.started;
+  won += o.won;
+  lost += o.lost;
+  starts += o.starts;
+  completes += o.completes;
+  fails += o.fails;
+  rewardedShows += o.rewardedShows;
+  rewardedClicks += o.rewardedClicks;
+  rewards += o.rewards;
+  interstitialShows += o.interstitialShows;
+  interstitialClicks += o.interstitialClicks;
+  return *this;
+}
+
 std::string AddDays(const std::string& day, int days) {
   std::tm t{};
   int y = 0, m = 0, d = 0;
@@ -149,17 +164,7 @@ void PrintFunnel(const Funnel& f, std::ostream& out) {
   };
   for (const auto& [level, r] : f.levels) {
     row(level < 0 ? "?" : std::to_string(level), r);
-    total.started += r.started;
-    total.won += r.won;
-    total.lost += r.lost;
-    total.starts += r.starts;
-    total.completes += r.completes;
-    total.fails += r.fails;
-    total.rewardedShows += r.rewardedShows;
-    total.rewardedClicks += r.rewardedClicks;
-    total.rewards += r.rewards;
-    total.interstitialShows += r.interstitialShows;
-    total.interstitialClicks += r.interstitialClicks;
+    total += r;
   }
   row("all", total);
   if (total.rewardedShows > 0)

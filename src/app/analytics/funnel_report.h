@@ -22,6 +22,7 @@ struct LevelFunnel {
   int rewardedShows = 0, rewardedClicks = 0, rewards = 0;
   int interstitialShows = 0, interstitialClicks = 0;
   int Quit() const { return started > won + lost ? started - won - lost : 0; }
+  LevelFunnel& operator+=(const LevelFunnel& other);
 };
 
 struct Retention {
