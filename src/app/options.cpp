@@ -123,6 +123,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       }
       return true;
     };
+    // One of a few words: "--ads: expected fill, nofill or off, not fil" for anything else.
+    auto choice = [&](std::string& out, std::initializer_list<const char*> words) {
+      if (!value(out)) return false;
+      if (std::find(words.begin(), words.end(), out) != words.end()) return true;
+      error = a + ": expected ";
+      size_t said = 0;
+      for (const char* word : words) {
+        if (said > 0) error += said + 1 == words.size() ? " or " : ", ";
+        error += word;
+        ++said;
+      }
+      error += ", not " + out;
+      return false;
+    };
     int n = 0;
     if (a == "--help" || a == "-h") {
       o.help = true;
@@ -208,30 +222,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--drag") {
       if (!value(o.drag)) return std::nullopt;
     } else if (a == "--autoplay") {
-      if (!value(o.autoplay)) return std::nullopt;
-      if (o.autoplay != "good" && o.autoplay != "careless") {
-        error = "--autoplay: expected good or careless, not " + o.autoplay;
-        return std::nullopt;
-      }
+      if (!choice(o.autoplay, {"good", "careless"})) return std::nullopt;
     } else if (a == "--ads") {
-      if (!value(o.ads)) return std::nullopt;
-      if (o.ads != "fill" && o.ads != "nofill" && o.ads != "fail-show" && o.ads != "slow" &&
-          o.ads != "off") {
-        error = "--ads: expected fill, nofill, fail-show, slow or off, not " + o.ads;
-        return std::nullopt;
-      }
+      if (!choice(o.ads, {"fill", "nofill", "fail-show", "slow", "off"})) return std::nullopt;
     } else if (a == "--region") {
-      if (!value(o.region)) return std::nullopt;
-      if (o.region != "eu" && o.region != "other") {
-        error = "--region: expected eu or other, not " + o.region;
-        return std::nullopt;
-      }
+      if (!choice(o.region, {"eu", "other"})) return std::nullopt;
     } else if (a == "--consent") {
-      if (!value(o.consent)) return std::nullopt;
-      if (o.consent != "accept" && o.consent != "decline") {
-        error = "--consent: expected accept or decline, not " + o.consent;
-        return std::nullopt;
-      }
+      if (!choice(o.consent, {"accept", "decline"})) return std::nullopt;
     } else if (a == "--press-rewarded") {
       if (!number(o.pressRewardedAt, 1)) return std::nullopt;
     } else if (a == "--report") {

@@ -7,8 +7,7 @@ namespace lp::test {
 
 namespace fs = std::filesystem;
 
-FixtureAssets::FixtureAssets(std::string_view tag, const std::string& levelFolder)
-    : scratch_(tag) {
+FixtureAssets::FixtureAssets(std::string_view tag, const std::string& levelFolder) : scratch_(tag) {
   if (!scratch_.Made()) return;
   std::error_code ec;
   fs::copy(LIPCHAIN_ASSET_DIR, Root(), fs::copy_options::recursive, ec);
