@@ -14,9 +14,11 @@ namespace {
 // More entries than this is not a shop but a broken file; the rest are not read.
 constexpr size_t kMaxSkins = 64;
 constexpr size_t kMaxParts = 16;
+constexpr size_t kMaxIdLength = 32;
+constexpr size_t kMaxNameLength = 24;  // what a card's name line holds
 
 bool IsPlainId(std::string_view id) {
-  if (id.empty() || id.size() > 32) return false;
+  if (id.empty() || id.size() > kMaxIdLength) return false;
   for (char c : id)
     if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
   return true;
@@ -44,50 +46,65 @@ Skin PlainLook(SkinKind kind) {
   return skin;
 }
 
-// One entry of the file; nothing (and the reason) when it cannot be sold safely.
-std::optional<Skin> ReadSkin(const nlohmann::json& entry, std::string& why) {
-  if (!entry.is_object()) {
-    why = "not an object";
-    return std::nullopt;
-  }
-  Skin skin;
+// The readers below each fill one part of a skin from its entry, or say in `why` what keeps the
+// entry from being sold.
+
+bool ReadId(const nlohmann::json& entry, Skin& skin, std::string& why) {
   const auto id = entry.find("id");
   if (id == entry.end() || !id->is_string() || !IsPlainId(id->get<std::string>())) {
-    why = "\"id\" must be 1 to 32 of a-z, 0-9 and _";
-    return std::nullopt;
+    why = "\"id\" must be 1 to " + std::to_string(kMaxIdLength) + " of a-z, 0-9 and _";
+    return false;
   }
   skin.id = id->get<std::string>();
+  return true;
+}
+
+bool ReadKind(const nlohmann::json& entry, Skin& skin, std::string& why) {
   const auto kind = entry.find("kind");
   const std::optional<SkinKind> parsedKind = kind != entry.end() && kind->is_string()
                                                  ? SkinCatalog::KindNamed(kind->get<std::string>())
                                                  : std::nullopt;
   if (!parsedKind) {
     why = "\"kind\" must be \"runner\" or \"lips\"";
-    return std::nullopt;
+    return false;
   }
   skin.kind = *parsedKind;
+  return true;
+}
+
+bool ReadPrice(const nlohmann::json& entry, Skin& skin, std::string& why) {
   const auto price = entry.find("price");
   if (price == entry.end() || !price->is_number_integer()) {
     why = "\"price\" must be a whole number of coins";
-    return std::nullopt;
+    return false;
   }
   // A negative price would pay the player for buying; a huge one would overflow the money.
   const auto coins = price->get<int64_t>();
   if (coins < 0 || coins > SkinCatalog::kMaxPrice) {
     why = "price " + std::to_string(coins) + " is outside 0 to " +
           std::to_string(SkinCatalog::kMaxPrice);
-    return std::nullopt;
+    return false;
   }
   skin.price = static_cast<int32_t>(coins);
+  return true;
+}
+
+// Without a name of its own a skin is shown by its id; a long one is cut to fit its card.
+void ReadName(const nlohmann::json& entry, Skin& skin) {
   const auto name = entry.find("name");
   skin.name = name != entry.end() && name->is_string() ? name->get<std::string>() : skin.id;
-  if (skin.name.size() > 24) skin.name.resize(24);
+  if (skin.name.size() > kMaxNameLength) skin.name.resize(kMaxNameLength);
+}
+
+// The colours per material, then the card's swatch: its own, else the first colour, else the
+// plain one.
+bool ReadColors(const nlohmann::json& entry, Skin& skin, std::string& why) {
   if (const auto colors = entry.find("colors"); colors != entry.end() && colors->is_object()) {
     for (const auto& [material, value] : colors->items()) {
       const std::optional<lp::Color> color = ColorFrom(value);
       if (!color) {
         why = "colour of \"" + material + "\" must be 3 or 4 numbers from 0 to 1";
-        return std::nullopt;
+        return false;
       }
       skin.colors[material] = *color;
     }
@@ -96,25 +113,48 @@ std::optional<Skin> ReadSkin(const nlohmann::json& entry, std::string& why) {
     skin.swatch = ColorFrom(*swatch).value_or(skin.swatch);
   else if (!skin.colors.empty())
     skin.swatch = skin.colors.begin()->second;
+  return true;
+}
+
+void ReadHidden(const nlohmann::json& entry, Skin& skin) {
   if (const auto hide = entry.find("hide"); hide != entry.end() && hide->is_array())
     for (const auto& part : *hide)
       if (part.is_string()) skin.hide.push_back(part.get<std::string>());
-  if (const auto parts = entry.find("parts"); parts != entry.end()) {
-    if (!parts->is_array() || parts->size() > kMaxParts) {
-      why = "\"parts\" must be a list of at most " + std::to_string(kMaxParts);
-      return std::nullopt;
-    }
-    for (const auto& part : *parts) {
-      const auto anchor = part.is_object() ? part.find("anchor") : part.end();
-      const auto object = part.is_object() ? part.find("object") : part.end();
-      if (anchor == part.end() || !anchor->is_string() || object == part.end() ||
-          !object->is_object()) {
-        why = "each part needs an \"anchor\" name and an \"object\"";
-        return std::nullopt;
-      }
-      skin.parts.push_back({anchor->get<std::string>(), *object});
-    }
+}
+
+bool ReadParts(const nlohmann::json& entry, Skin& skin, std::string& why) {
+  const auto parts = entry.find("parts");
+  if (parts == entry.end()) return true;
+  if (!parts->is_array() || parts->size() > kMaxParts) {
+    why = "\"parts\" must be a list of at most " + std::to_string(kMaxParts);
+    return false;
   }
+  for (const auto& part : *parts) {
+    const auto anchor = part.is_object() ? part.find("anchor") : part.end();
+    const auto object = part.is_object() ? part.find("object") : part.end();
+    if (anchor == part.end() || !anchor->is_string() || object == part.end() ||
+        !object->is_object()) {
+      why = "each part needs an \"anchor\" name and an \"object\"";
+      return false;
+    }
+    skin.parts.push_back({anchor->get<std::string>(), *object});
+  }
+  return true;
+}
+
+// One entry of the file; nothing (and the reason) when it cannot be sold safely.
+std::optional<Skin> ReadSkin(const nlohmann::json& entry, std::string& why) {
+  if (!entry.is_object()) {
+    why = "not an object";
+    return std::nullopt;
+  }
+  Skin skin;
+  if (!ReadId(entry, skin, why) || !ReadKind(entry, skin, why) || !ReadPrice(entry, skin, why))
+    return std::nullopt;
+  ReadName(entry, skin);
+  if (!ReadColors(entry, skin, why)) return std::nullopt;
+  ReadHidden(entry, skin);
+  if (!ReadParts(entry, skin, why)) return std::nullopt;
   return skin;
 }
 
