@@ -31,6 +31,8 @@ constexpr const char* kInk = "#2a2340";
 constexpr const char* kGrey = "#8c88a0";
 constexpr const char* kSource = "shop scene";
 constexpr int kColumns = 3;
+constexpr glm::vec2 kFirstCard{200.0f, 690.0f};  // the centre of the top left card
+constexpr glm::vec2 kCardPitch{340.0f, 265.0f};  // from one card's centre to the next
 constexpr glm::vec2 kReference{1080.0f, 1920.0f};
 
 json Rect(const std::string& name, float x, float y, float w, float h) {
@@ -83,6 +85,55 @@ json PriceNode(const std::string& name, float x, float y, int32_t price, const j
   node["children"].push_back(
       TextNode("Amount", size * 0.5f, 0, 220, size * 1.3f, digits, size, color));
   return node;
+}
+
+json MoneyNode(int32_t money) {
+  json node = Rect("Money", 900, 1800, 300, 110);
+  node["children"].push_back(ImageNode("Coin", -80, 0, 84, 84, "UI/coin", "#ffffff"));
+  node["children"].push_back(
+      TextNode("Amount", 50, 0, 200, 100, std::to_string(money), 60, "#ffffff"));
+  return node;
+}
+
+json TabNode(SkinKind kind, bool shown) {
+  const float x = kind == SkinKind::Runner ? 340 : 740;
+  json tab =
+      ButtonNode(ImageNode(std::string("Tab_") + SkinCatalog::NameOf(kind), x, 870, 340, 110,
+                           "UI/button", shown ? json(kPink) : json({0.0, 0.0, 0.0, 0.3}), true));
+  tab["children"].push_back(TextNode("Label", 0, 0, 340, 110,
+                                     kind == SkinKind::Runner ? "RUNNER" : "LIPS", 52, "#ffffff"));
+  return tab;
+}
+
+// The line under a card's name: what is worn or owned says so, the rest show their price.
+json CardStateNode(const Skin& skin, CardState state) {
+  if (state == CardState::Equipped)
+    return TextNode("State", 0, -88, 300, 50, "EQUIPPED", 36, "#ffffff");
+  if (state == CardState::Owned) return TextNode("State", 0, -88, 300, 50, "OWNED", 36, kGreen);
+  return PriceNode("Price", 0, -88, skin.price,
+                   state == CardState::Affordable ? json(kInk) : json(kRed), 40);
+}
+
+// The card of the index-th skin of the tab shown, in rows of kColumns from the top left.
+json CardNode(const Skin& skin, CardState state, bool selected, int index) {
+  const int column = index % kColumns, row = index / kColumns;
+  const float x = kFirstCard.x + kCardPitch.x * static_cast<float>(column);
+  const float y = kFirstCard.y - kCardPitch.y * static_cast<float>(row);
+  json card = Rect("Slot_" + skin.id, x, y, 310, 250);
+  if (selected)
+    card["children"].push_back(ImageNode("Selected", 0, 0, 334, 274, "UI/rounded", "#ffd23f"));
+  const json back = state == CardState::Equipped       ? json(kGreen)
+                    : state == CardState::TooExpensive ? json({0.55, 0.53, 0.63, 0.75})
+                                                       : json("#ffffff");
+  card["children"].push_back(
+      ButtonNode(ImageNode("Card_" + skin.id, 0, 0, 310, 250, "UI/rounded", back, true)));
+  lp::Color swatch = skin.swatch;
+  if (state == CardState::TooExpensive) swatch.a = 0.55f;
+  card["children"].push_back(ImageNode("Swatch", 0, 45, 110, 110, "UI/circle", ColorOf(swatch)));
+  const json ink = state == CardState::Equipped ? json("#ffffff") : json(kInk);
+  card["children"].push_back(TextNode("Name", 0, -35, 300, 60, skin.name, 40, ink));
+  card["children"].push_back(CardStateNode(skin, state));
+  return card;
 }
 
 void Click(lp::SceneObject* root, const std::string& path, std::function<void()> action) {
@@ -232,52 +283,13 @@ void ShopUI::BuildIn(lp::SceneObject& layer, json nodes) {
 
 void ShopUI::BuildCards(lp::SceneObject& layer) {
   json nodes = json::array();
-  json money = Rect("Money", 900, 1800, 300, 110);
-  money["children"].push_back(ImageNode("Coin", -80, 0, 84, 84, "UI/coin", "#ffffff"));
-  money["children"].push_back(
-      TextNode("Amount", 50, 0, 200, 100, std::to_string(G::dc.GetMoney()), 60, "#ffffff"));
-  nodes.push_back(money);
-  for (SkinKind kind : {SkinKind::Runner, SkinKind::Lips}) {
-    const bool shown = kind == kind_;
-    const float x = kind == SkinKind::Runner ? 340 : 740;
-    json tab =
-        ButtonNode(ImageNode(std::string("Tab_") + SkinCatalog::NameOf(kind), x, 870, 340, 110,
-                             "UI/button", shown ? json(kPink) : json({0.0, 0.0, 0.0, 0.3}), true));
-    tab["children"].push_back(TextNode(
-        "Label", 0, 0, 340, 110, kind == SkinKind::Runner ? "RUNNER" : "LIPS", 52, "#ffffff"));
-    nodes.push_back(tab);
-  }
+  nodes.push_back(MoneyNode(G::dc.GetMoney()));
+  for (SkinKind kind : {SkinKind::Runner, SkinKind::Lips})
+    nodes.push_back(TabNode(kind, kind == kind_));
   int index = 0;
-  for (const Skin& skin : catalog_.Skins()) {
-    if (skin.kind != kind_) continue;
-    const int column = index % kColumns, row = index / kColumns;
-    const float x = 200.0f + 340.0f * static_cast<float>(column);
-    const float y = 690.0f - 265.0f * static_cast<float>(row);
-    ++index;
-    const CardState state = StateOf(skin);
-    json card = Rect("Slot_" + skin.id, x, y, 310, 250);
-    if (skin.id == selected_)
-      card["children"].push_back(ImageNode("Selected", 0, 0, 334, 274, "UI/rounded", "#ffd23f"));
-    const json back = state == CardState::Equipped       ? json(kGreen)
-                      : state == CardState::TooExpensive ? json({0.55, 0.53, 0.63, 0.75})
-                                                         : json("#ffffff");
-    card["children"].push_back(
-        ButtonNode(ImageNode("Card_" + skin.id, 0, 0, 310, 250, "UI/rounded", back, true)));
-    lp::Color swatch = skin.swatch;
-    if (state == CardState::TooExpensive) swatch.a = 0.55f;
-    card["children"].push_back(ImageNode("Swatch", 0, 45, 110, 110, "UI/circle", ColorOf(swatch)));
-    const json ink = state == CardState::Equipped ? json("#ffffff") : json(kInk);
-    card["children"].push_back(TextNode("Name", 0, -35, 300, 60, skin.name, 40, ink));
-    if (state == CardState::Equipped)
-      card["children"].push_back(TextNode("State", 0, -88, 300, 50, "EQUIPPED", 36, "#ffffff"));
-    else if (state == CardState::Owned)
-      card["children"].push_back(TextNode("State", 0, -88, 300, 50, "OWNED", 36, kGreen));
-    else
-      card["children"].push_back(PriceNode("Price", 0, -88, skin.price,
-                                           state == CardState::Affordable ? json(kInk) : json(kRed),
-                                           40));
-    nodes.push_back(card);
-  }
+  for (const Skin& skin : catalog_.Skins())
+    if (skin.kind == kind_)
+      nodes.push_back(CardNode(skin, StateOf(skin), skin.id == selected_, index++));
   BuildIn(layer, std::move(nodes));
   Click(&layer, "Tab_runner", [this] { ShowKind(SkinKind::Runner); });
   Click(&layer, "Tab_lips", [this] { ShowKind(SkinKind::Lips); });
