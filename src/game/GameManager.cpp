@@ -334,11 +334,8 @@ class OwedPayment {
 
 }  // namespace
 
-lp::Routine GameManager::FLyCoins_(int32_t amount, int32_t count, glm::vec3 startPos) {
-  OwedPayment owed(amount);
-  float timer = 0;
-  const float duration = G::FLY_COINS_DURATION;
-  const glm::vec3 target = playUI ? playUI->CollectMoneyPosition() : startPos;
+// Clones up to count coins onto the canvas, each set off a little from startPos so they spread.
+std::vector<lp::Weak<FlyCoin>> GameManager::LaunchCoins(int32_t count, glm::vec3 startPos) {
   std::vector<lp::Weak<FlyCoin>> coins;
   lp::SceneObject* canvas = lp::FindObject("Canvas");
   if (!canvas && count > 0) lp::Debug::LogError("coin flight: no scene object named 'Canvas'");
@@ -357,6 +354,15 @@ lp::Routine GameManager::FLyCoins_(int32_t amount, int32_t count, glm::vec3 star
     coin->startPos = {startPos.x + a, startPos.y + b, startPos.z};
     coins.push_back(coin);
   }
+  return coins;
+}
+
+lp::Routine GameManager::FLyCoins_(int32_t amount, int32_t count, glm::vec3 startPos) {
+  OwedPayment owed(amount);
+  float timer = 0;
+  const float duration = G::FLY_COINS_DURATION;
+  const glm::vec3 target = playUI ? playUI->CollectMoneyPosition() : startPos;
+  const std::vector<lp::Weak<FlyCoin>> coins = LaunchCoins(count, startPos);
   // The coins land one after another over the flight's second half, each counted up on the
   // money counter as it lands; the last lands when the flight ends, as before.
   const int32_t moneyBefore = G::dc.GetMoney();

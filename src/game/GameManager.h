@@ -22,6 +22,7 @@
 #include "platform/routine.h"
 #include "platform/scene_loader.h"
 
+class FlyCoin;
 class RockerPanel;
 class SettingsUI;
 
@@ -90,4 +91,5 @@ class GameManager : public lp::Component, public PlayState, public GameFlow {
   void LoseAnEmptyChain();
   lp::Routine DelayAction_(float time, std::function<void()> action);
   lp::Routine FLyCoins_(int32_t amount, int32_t count, glm::vec3 startPos);
+  std::vector<lp::Weak<FlyCoin>> LaunchCoins(int32_t count, glm::vec3 startPos);
 };
