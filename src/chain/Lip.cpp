@@ -79,35 +79,55 @@ void HideValueSign(lp::SceneObject& trackObject) {
 
 void Lip::MemberReaction(lp::Collider& other) {
   lp::SceneObject& o = other.Owner();
-  if (o.CompareTag(G::Tag::GOOGWATER) || o.CompareTag(G::Tag::OBSWATER) ||
-      o.CompareTag(G::Tag::BRAND))
-    HideValueSign(o);
   if (o.CompareTag(G::Tag::GOOGWATER)) {
-    True_Change(other);
-    True_Red();
-    GameHaptics::Vibrate();
-    PlayGameSound(Sound::kGood);
+    HideValueSign(o);
+    DrinkGoodWater(other);
   } else if (o.CompareTag(G::Tag::OBSWATER)) {
-    GameHaptics::DeviceVibrate();
-    PlayGameSound(Sound::kBad);
-    True_Bug();
-  } else if (o.CompareTag(G::Tag::COVER)) {
+    HideValueSign(o);
+    DrinkBadWater();
   } else if (o.CompareTag(G::Tag::BRAND)) {
-    GameHaptics::Vibrate();
-    PlayGameSound(Sound::kGate);
-    auto* door = o.GetComponent<BrandDoor>();
-    static const std::vector<lp::MaterialPtr> kNone;
-    True_Brand(door ? door->brandMaterialBody : kNone, door ? door->brandMaterialCover : kNone);
-    if (lp::ParticleSystem* effect = fx.Get()) effect->Play();
-    isfail = false;
-    ShowBug(false);
-    GenerateFoodType(other);
+    HideValueSign(o);
+    PassGate(other);
   } else if (o.CompareTag(G::Tag::FINISH)) {
-    other.SetEnabled(false);
-    lp::Transform* first = o.GetTransform().GetChild(0);
-    if (!first) lp::Debug::LogError("finish '" + o.Name() + "' has no child to tell its finale");
-    if (GameFlow* flow = GameFlow::Live()) flow->GameEnd(first ? &first->Owner() : nullptr);
+    ReachFinish(other);
   }
+  // A cover is touched without a reaction: its bonus comes through True_Cover or a gate.
+}
+
+void Lip::DrinkGoodWater(lp::Collider& water) {
+  True_Change(water);
+  True_Red();
+  GameHaptics::Vibrate();
+  PlayGameSound(Sound::kGood);
+}
+
+void Lip::DrinkBadWater() {
+  GameHaptics::DeviceVibrate();
+  PlayGameSound(Sound::kBad);
+  True_Bug();
+}
+
+// A gate pays its hearts, clears the bad water's mark and stacks the gate's food on the member.
+void Lip::PassGate(lp::Collider& gate) {
+  GameHaptics::Vibrate();
+  PlayGameSound(Sound::kGate);
+  auto* door = gate.Owner().GetComponent<BrandDoor>();
+  static const std::vector<lp::MaterialPtr> kNone;
+  True_Brand(door ? door->brandMaterialBody : kNone, door ? door->brandMaterialCover : kNone);
+  if (lp::ParticleSystem* effect = fx.Get()) effect->Play();
+  isfail = false;
+  ShowBug(false);
+  GenerateFoodType(gate);
+}
+
+// The first member at the finish hands the run to the finale its first child names; the trigger
+// goes off so the rest of the chain does not end the level again.
+void Lip::ReachFinish(lp::Collider& finish) {
+  finish.SetEnabled(false);
+  lp::SceneObject& o = finish.Owner();
+  lp::Transform* first = o.GetTransform().GetChild(0);
+  if (!first) lp::Debug::LogError("finish '" + o.Name() + "' has no child to tell its finale");
+  if (GameFlow* flow = GameFlow::Live()) flow->GameEnd(first ? &first->Owner() : nullptr);
 }
 
 void Lip::Join() {

@@ -89,6 +89,10 @@ class Lip : public lp::Component {
 
  private:
   void MemberReaction(lp::Collider& other);
+  void DrinkGoodWater(lp::Collider& water);
+  void DrinkBadWater();
+  void PassGate(lp::Collider& gate);
+  void ReachFinish(lp::Collider& finish);
   void Join();
   void ShowBug(bool shown);
 };
