@@ -129,25 +129,30 @@ void ModelList::upLip(Lip* lip, bool isObs) {
   if (!lip) return;
   const int32_t k = GetRembernum(lip);
   if (k < 1) {
-    if (isObs) {
-      NowLipTrans = &lip->Owner();
-      StartRoutine(Change_InformationObs(lip), "Change_InformationObs");
-    }
+    // The lip is not in the chain: it alone goes (and Remove finds nothing to take out).
+    if (isObs) KnockOff(*lip);
     Remove(lip);
   } else {
-    for (int32_t i = Count() - 1; i >= k; --i) {
-      Lip* member = At(i);
-      if (member) {
-        if (auto* collider = member->GetComponent<lp::Collider>()) collider->SetEnabled(false);
-        if (isObs) {
-          NowLipTrans = &member->Owner();
-          StartRoutine(Change_InformationObs(member), "Change_InformationObs");
-        }
-      }
-      liplist.erase(liplist.begin() + i);
-    }
+    CutFrom(k, isObs);
   }
   Sign::RefreshCounter();
+}
+
+// The member at k and every one after it leave the chain, the last first; a hazard's cut knocks
+// each off onto the track. GetRembernum never gives the head's 0, so a cut at the head keeps it.
+void ModelList::CutFrom(int32_t k, bool knockOff) {
+  for (int32_t i = Count() - 1; i >= k; --i) {
+    if (Lip* member = At(i)) {
+      if (auto* collider = member->GetComponent<lp::Collider>()) collider->SetEnabled(false);
+      if (knockOff) KnockOff(*member);
+    }
+    liplist.erase(liplist.begin() + i);
+  }
+}
+
+void ModelList::KnockOff(Lip& member) {
+  NowLipTrans = &member.Owner();
+  StartRoutine(Change_InformationObs(&member), "Change_InformationObs");
 }
 
 lp::Routine ModelList::Change_InformationObs(Lip* other) {

@@ -59,4 +59,6 @@ class ModelList : public lp::Component {
  private:
   void Remove(const Lip* lip);
   void RemoveAndCloseUp(Lip* lip);
+  void CutFrom(int32_t k, bool knockOff);
+  void KnockOff(Lip& member);  // the member hops off the chain onto the track
 };
