@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -119,46 +121,71 @@ EndGirlMeshes BuildEndGirl(const glm::vec3& hand) {
   return g;
 }
 
-void DressEndGirl(lp::SceneObject& figure) {
-  lp::Transform& t = figure.GetTransform();
-  const std::array<const char*, 7> parts{"Body", "Head", "Hair", "EyeL", "EyeR", "Mouth", "ArmR"};
-  std::array<lp::SceneObject*, 7> found{};
-  for (size_t i = 0; i < parts.size(); ++i) {
-    for (lp::Transform* child : t.Children())
-      if (child->Owner().Name() == parts[i]) found[i] = &child->Owner();
+namespace {
+
+// The simple figure's parts the dressed one replaces; some lend it their materials.
+constexpr std::array<const char*, 7> kParts{"Body", "Head",  "Hair", "EyeL",
+                                            "EyeR", "Mouth", "ArmR"};
+enum PartIndex : size_t { kBody, kHead, kHair, kMouth = 5 };
+using Parts = std::array<lp::SceneObject*, kParts.size()>;
+
+// The last child of that name, as the scene's own lookups find it.
+lp::SceneObject* ChildNamed(lp::Transform& t, std::string_view name) {
+  lp::SceneObject* found = nullptr;
+  for (lp::Transform* child : t.Children())
+    if (child->Owner().Name() == name) found = &child->Owner();
+  return found;
+}
+
+// Every part of the simple figure, or nothing (and which one is missing) when one is not there.
+std::optional<Parts> FindParts(lp::SceneObject& figure) {
+  Parts found{};
+  for (size_t i = 0; i < kParts.size(); ++i) {
+    found[i] = ChildNamed(figure.GetTransform(), kParts[i]);
     if (!found[i]) {
-      lp::Debug::LogError("end girl '" + figure.Name() + "' has no part '" + parts[i] +
+      lp::Debug::LogError("end girl '" + figure.Name() + "' has no part '" + kParts[i] +
                           "'; she keeps her simple figure");
-      return;
+      return std::nullopt;
     }
   }
-  auto materialOf = [&found](size_t i) -> lp::MaterialPtr {
-    const auto* renderer = found[i]->GetComponent<lp::MeshRenderer>();
-    return renderer ? renderer->material : nullptr;
-  };
-  glm::vec3 hand(-0.62f, 1.35f, 0.55f);
-  for (lp::Transform* child : t.Children())
-    if (child->Owner().Name() == "HandPos") hand = child->LocalPosition();
-  auto plain = [](const char* name, float r, float g, float b) {
-    auto material = std::make_shared<lp::Material>(name);
-    material->SetColor("_BaseColor", {r, g, b, 1});
-    return material;
-  };
+  return found;
+}
+
+lp::MaterialPtr MaterialOf(const lp::SceneObject& part) {
+  const auto* renderer = part.GetComponent<lp::MeshRenderer>();
+  return renderer ? renderer->material : nullptr;
+}
+
+lp::MaterialPtr Plain(const char* name, float r, float g, float b) {
+  auto material = std::make_shared<lp::Material>(name);
+  material->SetColor("_BaseColor", {r, g, b, 1});
+  return material;
+}
+
+}  // namespace
+
+void DressEndGirl(lp::SceneObject& figure) {
+  const std::optional<Parts> found = FindParts(figure);
+  if (!found) return;
+  lp::Transform& t = figure.GetTransform();
+  const lp::SceneObject* handPos = ChildNamed(t, "HandPos");
+  const glm::vec3 hand =
+      handPos ? handPos->GetTransform().LocalPosition() : glm::vec3(-0.62f, 1.35f, 0.55f);
   EndGirlMeshes meshes = BuildEndGirl(hand);
   // Every mesh is a draw: the shoes share the pupils' dark colour and the cheeks the mouth's.
   lp::AppendMesh(meshes.pupils, meshes.shoes, glm::mat4(1));
   lp::AppendMesh(meshes.mouth, meshes.cheeks, glm::mat4(1));
   const std::pair<lp::MeshData*, lp::MaterialPtr> dressed[] = {
-      {&meshes.dress, materialOf(0)},
-      {&meshes.skin, materialOf(1)},
-      {&meshes.hair, materialOf(2)},
-      {&meshes.eyes, plain("girl_eye", 1, 1, 1)},
-      {&meshes.pupils, plain("girl_pupil", 0.12f, 0.08f, 0.2f)},
-      {&meshes.mouth, materialOf(5)},
+      {&meshes.dress, MaterialOf(*(*found)[kBody])},
+      {&meshes.skin, MaterialOf(*(*found)[kHead])},
+      {&meshes.hair, MaterialOf(*(*found)[kHair])},
+      {&meshes.eyes, Plain("girl_eye", 1, 1, 1)},
+      {&meshes.pupils, Plain("girl_pupil", 0.12f, 0.08f, 0.2f)},
+      {&meshes.mouth, MaterialOf(*(*found)[kMouth])},
   };
-  for (lp::SceneObject* old : found) old->SetActive(false);
+  for (lp::SceneObject* old : *found) old->SetActive(false);
   for (const auto& [mesh, material] : dressed) {
-    const lp::MaterialPtr shown = material ? material : plain("girl_part", 1, 1, 1);
+    const lp::MaterialPtr shown = material ? material : Plain("girl_part", 1, 1, 1);
     lp::SceneObject* o = lp::Engine::Get().CreateObject("Girl_" + shown->Name(), &t);
     auto* filter = o->AddComponent<lp::MeshFilter>();
     filter->mesh = std::make_shared<lp::MeshData>(std::move(*mesh));
