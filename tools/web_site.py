@@ -159,9 +159,6 @@ def build(args):
     names['manifest'] = hashed_name('lipchain', manifest, '.webmanifest')
     files[names['manifest']] = manifest
 
-    # The tab's icon is linked by the page after its first frame, so it does not share the line
-    # with what that frame waits for.
-    names['icon'] = icons[0][1]
     version = content_hash('\n'.join(sorted(files)).encode())
     build_map = {'version': version, **names, 'sounds': sounds,
                  'sizes': {'wasm': len(wasm), 'data': len(data)},
@@ -173,9 +170,8 @@ def build(args):
     if BUILD_MARK not in page or HEAD_MARK not in page:
         sys.exit('web_site: the page template has lost its build or head marks')
     page = page.replace(BUILD_MARK, json.dumps(build_map, separators=(',', ':')))
-    # An empty icon until then, or the browser asks for a favicon.ico the site does not have.
-    head = ['<link rel="icon" href="data:,">',
-            f'<link rel="manifest" href="{names["manifest"]}">',
+    head = [f'<link rel="manifest" href="{names["manifest"]}">',
+            f'<link rel="icon" type="image/png" sizes="192x192" href="{icons[0][1]}">',
             f'<link rel="apple-touch-icon" href="{icons[0][1]}">',
             # Started with the page: the script is run only once the assets are in.
             f'<link rel="preload" href="{names["js"]}" as="script">']
