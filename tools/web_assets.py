@@ -26,8 +26,9 @@ import wave
 import zlib
 
 MAX_SOUND_RATE = 22050
-# Drawn only on the win, unlock and fail panels, at least a run after the first frame.
-LATER = ('UI/sunburst.png', 'UI/star.png', 'UI/Lip*.png')
+# Drawn only on the win, unlock and fail panels, at least a run after the first frame; and the
+# fonts' licence, which ships with them but is never read by the game.
+LATER = ('UI/sunburst.png', 'UI/star.png', 'UI/Lip*.png', 'fonts/*LICENSE*')
 
 
 def characters_in(roots, extensions):
