@@ -59,6 +59,27 @@ void KeepAside(const std::string& key, const std::string& text) {
   lp::Prefs::SaveOrLog("the copy of the unreadable skin entry");
 }
 
+void LogKeyError(const char* key, const std::string& what) {
+  lp::Debug::LogError(std::string("prefs key '") + key + "': " + what);
+}
+
+// The ids of a stored list that the shop does not sell: told in one line naming the first few.
+class UnknownIds {
+ public:
+  void Add(const std::string& id) {
+    if (count_++ < kNamedInLog) named_ += (named_.empty() ? "" : ", ") + id;
+  }
+  void Report(const char* key) const {
+    if (count_ == 0) return;
+    LogKeyError(key, std::to_string(count_) + " entries are no skin of the shop (" + named_ +
+                         (count_ > kNamedInLog ? ", ..." : "") + "); ignored");
+  }
+
+ private:
+  std::string named_;
+  size_t count_ = 0;
+};
+
 }  // namespace
 
 Wardrobe::Wardrobe(const SkinCatalog& catalog) : catalog_(catalog) {
@@ -76,26 +97,21 @@ void Wardrobe::ReadOwned() {
   std::string why;
   if (!lp::ParseJsonText(*text, list, why) || !list.is_array()) {
     KeepAside(kOwnedKey, *text);
-    lp::Debug::LogError(std::string("prefs key '") + kOwnedKey +
-                        "': " + (why.empty() ? "not a list of skin ids" : why) +
-                        "; only the classic looks are owned, the money is untouched and the " +
-                        "entry is copied to '" + kOwnedKey + kUnreadableSuffix + "'");
+    LogKeyError(kOwnedKey, (why.empty() ? "not a list of skin ids" : why) +
+                               "; only the classic looks are owned, the money is untouched and "
+                               "the entry is copied to '" +
+                               kOwnedKey + kUnreadableSuffix + "'");
     return;
   }
-  std::string unknown;
-  size_t unknownCount = 0;
+  UnknownIds unknown;
   for (const nlohmann::json& id : list) {
     const std::string name = id.is_string() ? id.get<std::string>() : lp::DescribeJson(id);
-    if (id.is_string() && catalog_.Find(name)) {
+    if (id.is_string() && catalog_.Find(name))
       owned_.insert(name);
-      continue;
-    }
-    if (unknownCount++ < kNamedInLog) unknown += (unknown.empty() ? "" : ", ") + name;
+    else
+      unknown.Add(name);
   }
-  if (unknownCount > 0)
-    lp::Debug::LogError(std::string("prefs key '") + kOwnedKey + "': " +
-                        std::to_string(unknownCount) + " entries are no skin of the shop (" +
-                        unknown + (unknownCount > kNamedInLog ? ", ..." : "") + "); ignored");
+  unknown.Report(kOwnedKey);
 }
 
 void Wardrobe::ReadEquipped() {
@@ -106,8 +122,7 @@ void Wardrobe::ReadEquipped() {
   nlohmann::json record;
   std::string why;
   if (!lp::ParseJsonText(*text, record, why) || !record.is_object()) {
-    lp::Debug::LogError(std::string("prefs key '") + kEquippedKey +
-                        "': not a record of worn skins; the classic looks are worn");
+    LogKeyError(kEquippedKey, "not a record of worn skins; the classic looks are worn");
     return;
   }
   for (SkinKind kind : {SkinKind::Runner, SkinKind::Lips}) {
@@ -120,9 +135,8 @@ void Wardrobe::ReadEquipped() {
                           : !Owns(id)          ? "is not owned"
                                                : nullptr;
     if (problem) {
-      lp::Debug::LogError(std::string("prefs key '") + kEquippedKey + "': the " +
-                          SkinCatalog::NameOf(kind) + " wears '" + id + "', which " + problem +
-                          "; the classic look is worn");
+      LogKeyError(kEquippedKey, std::string("the ") + SkinCatalog::NameOf(kind) + " wears '" + id +
+                                    "', which " + problem + "; the classic look is worn");
       continue;
     }
     equipped_[Slot(kind)] = id;

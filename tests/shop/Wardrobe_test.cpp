@@ -124,6 +124,22 @@ TEST_F(WardrobeTest, ATamperedStoreFallsBackToThePlainLookAndKeepsTheMoney) {
   }
 }
 
+// A tampered list of thousands of unknown ids is told in one short line naming the first few.
+TEST_F(WardrobeTest, ThousandsOfUnknownOwnedIdsAreToldInOneShortLine) {
+  std::string list = "[\"mint\"";
+  for (int i = 0; i < 5000; ++i) list += ",\"ghost" + std::to_string(i) + "\"";
+  prefs_.SetString(Wardrobe::kOwnedKey, list + "]");
+  lp::LogCapture log;
+  const Wardrobe wardrobe(catalog_);
+  EXPECT_TRUE(wardrobe.Owns("mint"));
+  const std::vector<std::string> errors = log.Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("5000 entries are no skin of the shop (ghost0, ghost1, ghost2, ...)"),
+            std::string::npos)
+      << errors[0];
+  EXPECT_LT(errors[0].size(), 200u);
+}
+
 TEST_F(WardrobeTest, AnUnreadableEntryIsKeptAsideBeforeAPurchaseWritesItAnew) {
   GiveMoney(100);
   prefs_.SetString(Wardrobe::kOwnedKey, "[\"mint\",");
