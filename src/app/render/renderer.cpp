@@ -19,7 +19,6 @@
 #include "app/render/gl_program.h"
 #include "app/render/mesh_cache.h"
 #include "app/render/mesh_look.h"
-#include "app/render/shaders.h"
 #include "app/render/sprite_batch.h"
 #include "app/render/texture_cache.h"
 #include "platform/log.h"
@@ -32,7 +31,6 @@ namespace {
 
 constexpr uint64_t kEvictEveryFrames = 60;
 
-enum Attribute : GLuint { kPosition = 0, kSecond = 1, kThird = 2 };
 constexpr int kSpriteDrawState = 8;   // the sky, the blob shadows and the sprites share one
 constexpr size_t kDrawStateKeys = 9;  // the lit ones: kind * 4 + blended * 2 + untextured
 
@@ -46,9 +44,6 @@ struct LitProgram {
   LitUniforms u{};
   uint64_t frameSet = 0;  // the frame whose light and camera its uniforms hold
 };
-
-// The two builds of the lit shader: textured, and plain colour (kerbs included, by a uniform).
-enum LitKind { kLitTextured = 0, kLitPlain = 1 };
 
 struct SpriteUniforms {
   GLint matrix, texture;
@@ -168,11 +163,7 @@ struct Renderer::State {
 
 bool Renderer::State::BuildLit(LitKind kind) {
   LitProgram& program = lit[kind];
-  static constexpr const char* kNames[2] = {"lit", "lit untextured"};
-  const std::string fragment =
-      kind == kLitPlain ? shaders::LitPlainFragment() : std::string(shaders::kLitFragment);
-  program.id = BuildProgram(kNames[kind], shaders::kLitVertex, fragment.c_str(),
-                            {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
+  program.id = BuildLitProgram(kind);
   ++programBuilds;
   if (program.id == 0) return false;
   const auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
@@ -532,8 +523,7 @@ bool Renderer::Init() {
   State& s = *state_;
   if (s.ready) s.Release();
   s.programBuilds = 1;
-  s.spriteProgram = BuildProgram("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment,
-                                 {{kPosition, "aPosition"}, {kSecond, "aUv"}, {kThird, "aColor"}});
+  s.spriteProgram = BuildSpriteProgram();
   // Every build now: a compile and a link are quick next to the pixel pipeline a software
   // rasteriser builds at a program's first draw, and a frame in play then never waits for one.
   const bool lit = s.BuildLit(kLitPlain) && s.BuildLit(kLitTextured);
