@@ -272,6 +272,8 @@ int RunWindow(const Options& options) {
                  std::to_string(stats.textureLoads) + " textures): present");
       if (options.untilStartScreen) break;
     }
+    // The start screen draws nothing textured; play does, and no frame of it waits for a compile.
+    if (presented == 1) renderer.BuildRemainingPrograms();
     if (!window.HasVsync()) WaitForNextFrame(now);
   }
   trace.Mark("last frame");

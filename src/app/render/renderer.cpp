@@ -133,6 +133,7 @@ struct Renderer::State {
   uint64_t frame = 0;
   uint64_t meshIdleFrames = 300;
   int programBuilds = 0;                       // since Init
+  bool texturedTried = false;                  // the textured lit build, after Init
   std::bitset<kDrawStateKeys> drawStatesSeen;  // since Init, see CountDrawState
   RenderStats stats;
 
@@ -144,6 +145,7 @@ struct Renderer::State {
   int viewportWidth = 0, viewportHeight = 0;
 
   bool BuildLit(LitKind kind);
+  bool BuildTextured();
   const LitProgram* UseLit(LitKind kind);
   void SetCamera(const CameraDesc& camera, int width, int height);
   void DrawSky(const CameraDesc& camera, int width, int height);
@@ -178,6 +180,14 @@ bool Renderer::State::BuildLit(LitKind kind) {
   glUniform1i(program.u.addTex, 1);
   currentLit = &program;
   return true;
+}
+
+bool Renderer::State::BuildTextured() {
+  if (!texturedTried) {
+    texturedTried = true;
+    BuildLit(kLitTextured);
+  }
+  return lit[kLitTextured].id != 0;
 }
 
 // Binds a lit program with this frame's light and camera.
@@ -264,6 +274,7 @@ void Renderer::State::DrawMesh(const MeshDraw& draw, bool blendedPass) {
   if (gpu == nullptr) return;
   const Look look = ResolveLook(draw.material, textures);
   const LitKind kind = look.textured ? kLitTextured : kLitPlain;
+  if (kind == kLitTextured && !BuildTextured()) return;  // reported by the build
   const LitUniforms& u = UseLit(kind)->u;
   CountDrawState(kind * 4 + (blendedPass ? 2 : 0) + (look.diffuse == textures.White() ? 1 : 0));
   const glm::mat4 mvp = viewProjection * draw.model;
@@ -506,6 +517,7 @@ void Renderer::State::Release() {
     program = LitProgram{};
   }
   currentLit = nullptr;
+  texturedTried = false;
   drawStatesSeen.reset();
   if (spriteProgram != 0) glDeleteProgram(spriteProgram);
   particleTexture = spriteBuffer = spriteProgram = 0;
@@ -524,9 +536,8 @@ bool Renderer::Init() {
   if (s.ready) s.Release();
   s.programBuilds = 1;
   s.spriteProgram = BuildSpriteProgram();
-  // Every build now: a compile and a link are quick next to the pixel pipeline a software
-  // rasteriser builds at a program's first draw, and a frame in play then never waits for one.
-  const bool lit = s.BuildLit(kLitPlain) && s.BuildLit(kLitTextured);
+  // The start screen's two; the textured build follows its first frame (BuildRemainingPrograms).
+  const bool lit = s.BuildLit(kLitPlain);
   if (!lit || s.spriteProgram == 0) {
     s.Release();
     return false;
@@ -541,6 +552,8 @@ bool Renderer::Init() {
   s.ready = true;
   return true;
 }
+
+bool Renderer::BuildRemainingPrograms() { return state_->ready && state_->BuildTextured(); }
 
 void Renderer::Draw(const FrameDraw& frame, int widthPx, int heightPx) {
   const auto start = std::chrono::steady_clock::now();
