@@ -141,8 +141,8 @@ void WaitForNextFrame(std::chrono::steady_clock::time_point frameStart) {
 // Holds SDL's video subsystem from before the first thread of the process to its end. Starting
 // the video opens the X input method, which reads its compose table (half a megabyte) one
 // character at a time; the C library takes a lock for each read once a process has a second
-// thread, and that made the start ten times slower (11 ms instead of 1). A failure here is left
-// to the window, whose own start tries again and reports it.
+// thread (perf put 10-13 ms of CPU in those reads, against 1 ms with one thread). A failure here
+// is left to the window, whose own start tries again and reports it.
 struct EarlyVideo {
   const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   EarlyVideo() = default;
