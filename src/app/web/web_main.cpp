@@ -234,6 +234,8 @@ void WebGame::Frame() {
     audio_.Preload();
     return;
   }
+  // The textured program waits a frame, so the first one reaches the screen without it.
+  if (drawn_ == 2) renderer_.BuildRemainingPrograms();
   logicMs_ += logicEnd - start;
   drawMs_ += drawEnd - logicEnd;
   const uint64_t measured = drawn_ - 1;
