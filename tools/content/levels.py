@@ -215,6 +215,7 @@ LEVELS = {
         (128, [(L, "lips", {"n": 2}), (R, "hand", {})]),
         (146, [(R, "good", {}), (L, "board", {})]),
         (164, [(M, "bad", {}), (R, "gate", {"food": "BreadTop", "last": True})]),
+        (176, [(M, "bad", {}), (L, "bad", {})]),
     ]},
     3: {"length": 205, "bends": [1.0, -1.0, 0.8, -0.4], "finish": "end2", "rows": [
         (20, [(L, "lips", {"n": 3})]),
@@ -270,12 +271,37 @@ LEVELS = {
         (202, [(L, "hand", {})]),
         (224, [(R, "knife", {}), (L, "bad", {})]),
         (244, [(L, "pit", {}), (R, "bad", {})]),
-        (264, [(L, "bad", {}), (R, "bad", {})]),
+        (264, [(R, "bad", {})]),
     ]},
 }
 
 
 BAD = {"bad", "board", "knife", "hand", "pit"}
+# The runner steers to 5 from the middle and the lanes end at 4.3: the road's edges would be
+# lanes with nothing on them, and a finger held hard to one side would pass every row. So bad
+# water runs along the edge beside every outer lane holding something bad, and both edges are a
+# kerb of bad water from just past the last cure to the finish: a runner held at an edge shares
+# its lane's troubles and is infected at the finish, while the lane beside the kerb stays clear.
+# The kerb is laid in short pieces, so each piece is seen (and passed) as a thing of its own.
+EDGE, EDGE_WIDTH, EDGE_DEPTH = 5.5, 1.0, 2.0
+KERB_START, KERB_END, KERB_PIECE = 6.0, 4.0, 5.0
+CURES = {"good", "gate"}
+
+
+def edge_waters(rows, length):
+    """(s, side, depth) of each stretch of bad water along an edge."""
+    last_cure = max(s for s, row in rows for _, kind, _ in row if kind in CURES)
+    start = last_cure + KERB_START
+    out = []
+    for s, row in rows:
+        for side in (L, R):
+            if s < start and any(x == side and kind in BAD for x, kind, _ in row):
+                out.append((s, side, EDGE_DEPTH))
+    pieces = max(1, int((length - KERB_END - start) // KERB_PIECE))
+    for i in range(pieces):
+        s = start + KERB_PIECE * (i + 0.5)
+        out += [(s, L, KERB_PIECE - 0.2), (s, R, KERB_PIECE - 0.2)]
+    return out
 
 
 def check_lanes(number, rows):
@@ -323,6 +349,9 @@ def build(number):
             hazards.append(pit(unique("Pit"), road.along(s, x), w, opt.get("d", 2)))
         else:
             raise ValueError(f"level {number}: unknown kind {kind!r}")
+    for s, side, depth in edge_waters(design["rows"], design["length"]):
+        waters.append(water(track, unique("EdgeWater"), road.along(s, side / abs(side) * EDGE),
+                            False, EDGE_WIDTH, depth))
     data = {"name": track, "components": [], "children": [
         {"name": "Road", "components": [
             {"type": "BezierPath", "anchors": road.anchors},
