@@ -215,7 +215,7 @@ LEVELS = {
         (128, [(L, "lips", {"n": 2}), (R, "hand", {})]),
         (146, [(R, "good", {}), (L, "board", {})]),
         (164, [(M, "bad", {}), (R, "gate", {"food": "BreadTop", "last": True})]),
-        (176, [(M, "bad", {}), (L, "bad", {})]),
+        (174, [(M, "bad", {}), (L, "bad", {})]),
     ]},
     3: {"length": 205, "bends": [1.0, -1.0, 0.8, -0.4], "finish": "end2", "rows": [
         (20, [(L, "lips", {"n": 3})]),
@@ -279,29 +279,25 @@ LEVELS = {
 BAD = {"bad", "board", "knife", "hand", "pit"}
 # The runner steers to 5 from the middle and the lanes end at 4.3: the road's edges would be
 # lanes with nothing on them, and a finger held hard to one side would pass every row. So bad
-# water runs along the edge beside every outer lane holding something bad, and both edges are a
-# kerb of bad water from just past the last cure to the finish: a runner held at an edge shares
-# its lane's troubles and is infected at the finish, while the lane beside the kerb stays clear.
-# The kerb is laid in short pieces, so each piece is seen (and passed) as a thing of its own.
-EDGE, EDGE_WIDTH, EDGE_DEPTH = 5.5, 1.0, 2.0
-KERB_START, KERB_END, KERB_PIECE = 6.0, 4.0, 5.0
-CURES = {"good", "gate"}
+# water in an outer lane reaches to the road's edge, and the last row puts a kerb of bad water on
+# each edge its own bad water leaves open: a runner held at an edge is infected at the finish,
+# while the lane beside the kerb stays clear. The kerb stands level with the row's other bad
+# things, so whoever steers into bad things chooses among them at once.
+ROAD_EDGE = ROAD_WIDTH / 2
+KERB, KERB_WIDTH = 5.5, 1.0
 
 
-def edge_waters(rows, length):
-    """(s, side, depth) of each stretch of bad water along an edge."""
-    last_cure = max(s for s, row in rows for _, kind, _ in row if kind in CURES)
-    start = last_cure + KERB_START
-    out = []
-    for s, row in rows:
-        for side in (L, R):
-            if s < start and any(x == side and kind in BAD for x, kind, _ in row):
-                out.append((s, side, EDGE_DEPTH))
-    pieces = max(1, int((length - KERB_END - start) // KERB_PIECE))
-    for i in range(pieces):
-        s = start + KERB_PIECE * (i + 0.5)
-        out += [(s, L, KERB_PIECE - 0.2), (s, R, KERB_PIECE - 0.2)]
-    return out
+def kerbs(rows):
+    """(s, side) of each piece of kerb beside the last row."""
+    s, row = rows[-1]
+    return [(s, side) for side in (L, R)
+            if not any(x == side and kind == "bad" for x, kind, _ in row)]
+
+
+def to_the_edge(x, w):
+    """An outer lane's bad water, widened on its outer side to the road's edge: (x, w)."""
+    inner = abs(x) - w / 2
+    return math.copysign((inner + ROAD_EDGE) / 2, x), ROAD_EDGE - inner
 
 
 def check_lanes(number, rows):
@@ -337,6 +333,8 @@ def build(number):
                 lip_no += 1
         elif kind in ("good", "bad"):
             name = unique("GoodWater" if kind == "good" else "BadWater")
+            if kind == "bad" and x != M:
+                x, w = to_the_edge(x, w)
             waters.append(water(track, name, road.along(s, x), kind == "good", w, opt.get("d", 2)))
         elif kind == "gate":
             gates.append(gate(unique("Gate" + opt["food"]), road.along(s, x), opt["food"], w,
@@ -349,9 +347,9 @@ def build(number):
             hazards.append(pit(unique("Pit"), road.along(s, x), w, opt.get("d", 2)))
         else:
             raise ValueError(f"level {number}: unknown kind {kind!r}")
-    for s, side, depth in edge_waters(design["rows"], design["length"]):
-        waters.append(water(track, unique("EdgeWater"), road.along(s, side / abs(side) * EDGE),
-                            False, EDGE_WIDTH, depth))
+    for s, side in kerbs(design["rows"]):
+        waters.append(water(track, unique("Kerb"), road.along(s, math.copysign(KERB, side)), False,
+                            KERB_WIDTH, 2))
     data = {"name": track, "components": [], "children": [
         {"name": "Road", "components": [
             {"type": "BezierPath", "anchors": road.anchors},
