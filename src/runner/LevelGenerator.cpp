@@ -26,10 +26,11 @@ constexpr int kMaxAttempts = 256;         // levels 7 to 99,999 need at most 61
 constexpr int32_t kWaterWidthCm = 260;    // as the hand-made waters
 constexpr int32_t kGateWidthCm = 280;
 // The runner steers to 5 m from the middle, past the outer lanes: bad water in an outer lane
-// reaches to the road's edge, and the last row puts a kerb of bad water on each edge it leaves
-// open, 5 m out to the edge, so a chain in the lane beside it keeps clear of it.
+// reaches to the road's edge, and the closing rows put a kerb of bad water on each edge they
+// leave open, on the outer 0.8 m of the road: a runner held at the edge runs through it, one
+// steered half a screen out (4.5 m) passes it.
 constexpr int32_t kRoadEdgeCm = 600;
-constexpr int32_t kKerbWidthCm = 100;
+constexpr int32_t kKerbWidthCm = 80;
 constexpr const char* kFoods[] = {"BreadBottom", "BreadTop", "Bacon",    "Egg",
                                   "Meat",        "Onion",    "Tomatoes", "Vegetables"};
 

@@ -282,9 +282,10 @@ BAD = {"bad", "board", "knife", "hand", "pit"}
 # water in an outer lane reaches to the road's edge, and the last row puts a kerb of bad water on
 # each edge its own bad water leaves open: a runner held at an edge is infected at the finish,
 # while the lane beside the kerb stays clear. The kerb stands level with the row's other bad
-# things, so whoever steers into bad things chooses among them at once.
+# things, so whoever steers into bad things chooses among them at once, and on the road's outer
+# 0.8 m: a runner held at the edge runs through it, one steered half a screen out (4.5) passes.
 ROAD_EDGE = ROAD_WIDTH / 2
-KERB, KERB_WIDTH = 5.5, 1.0
+KERB, KERB_WIDTH = 5.6, 0.8
 
 
 def kerbs(rows):
