@@ -498,7 +498,8 @@ const char* KindName(Kind kind) {
 float LaneOffset(int lane) { return 3.0f * static_cast<float>(lane - kMiddleLane); }
 
 float EdgeOffset(int lane) {
-  return (kRoadEdgeCm - kKerbWidthCm / 2) / 100.0f * static_cast<float>(lane - kMiddleLane);
+  const float middleCm = static_cast<float>(2 * kRoadEdgeCm - kKerbWidthCm) / 2.0f;
+  return middleCm / 100.0f * static_cast<float>(lane - kMiddleLane);
 }
 
 std::string Refusal(const Plan& plan) {
