@@ -75,9 +75,12 @@ std::string RunGame(std::vector<std::string> args, const std::string& dir) {
 // Every level asks for steering: the hand-made ones, the first thirty made from their number
 // and some far out are won by the good bot in 30 to 60 s and lost by the careless bot, by a
 // finger that never touches the screen and by one held at either edge, with the runner in view
-// all along. In three parts, each well inside a test's time limit under the thread sanitizer.
-void ExpectFairChoices(const std::vector<int>& levels) {
-  for (int level : levels) {
+// all along. Five plays a level: in parts, each well inside a test's time limit under the
+// thread sanitizer.
+class FairChoices : public testing::TestWithParam<std::vector<int>> {};
+
+TEST_P(FairChoices, EveryLevelIsWonByCareAndLostWithoutIt) {
+  for (int level : GetParam()) {
     const std::vector<std::string> problems = lipchain::CheckPlayed(level, LIPCHAIN_ASSET_DIR);
     for (const std::string& problem : problems)
       ADD_FAILURE() << "level " << level << ": " << problem;
@@ -90,15 +93,10 @@ std::vector<int> Range(int from, int to) {
   return levels;
 }
 
-TEST(BotLevels, EveryHandMadeLevelIsAFairChoice) { ExpectFairChoices(Range(1, 6)); }
-
-TEST(BotLevels, TheFirstGeneratedLevelsAreFairChoices) { ExpectFairChoices(Range(7, 21)); }
-
-TEST(BotLevels, LaterGeneratedLevelsAreFairChoices) {
-  std::vector<int> levels = Range(22, 36);
-  for (int level : {50, 57, 1000, 5000}) levels.push_back(level);
-  ExpectFairChoices(levels);
-}
+INSTANTIATE_TEST_SUITE_P(HandMade, FairChoices, testing::Values(Range(1, 6)));
+INSTANTIATE_TEST_SUITE_P(Generated, FairChoices,
+                         testing::Values(Range(7, 14), Range(15, 21), Range(22, 29), Range(30, 36),
+                                         std::vector<int>{50, 57, 1000, 5000}));
 
 // Level 1 as it was before its edges were covered: bad water only within its lane, no kerb.
 // The road's edges are then lanes with nothing on them, and a finger held at either edge wins.
