@@ -2,20 +2,12 @@
 #include "app/options.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "app/panel_preview.h"
 #include "app/shop_command.h"
+#include "collector/wire_text.h"
 
 namespace lipchain {
-
-namespace {
-bool ParseInt(const std::string& text, int& out) {
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && ptr == end;
-}
-}  // namespace
 
 ScreenshotPlan PlanScreenshot(const Options& options) {
   ScreenshotPlan plan;
@@ -93,8 +85,8 @@ const char* HelpText() {
          "                        (asks AdsManager for \"AdTriple_Reward\" with a reward "
          "callback)\n"
          "  --report              print the analytics report (funnel per level, day-1 and day-7\n"
-         "                        retention, ads per player-day) from analytics.jsonl in the\n"
-         "                        data folder, then quit\n"
+         "                        retention, ads per player-day, shop sales) from\n"
+         "                        analytics.jsonl in the data folder, then quit\n"
          "  --collector URL       send the analytics events to a lipchain-collector in the\n"
          "                        background (queued in the data folder until acknowledged)\n"
          "  --clickhouse URL      with --report: report over every player's events in\n"
@@ -109,14 +101,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   Options o;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
+    auto value = [&](std::string& out) { return wire::TakeOptionValue(a, args, i, out, error); };
     // An empty folder or file name would quietly mean "the default" further on.
     auto name = [&](std::string& out, const char* what) {
       if (!value(out)) return false;
@@ -129,7 +114,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     auto number = [&](int& out, int min, const char* unit = "") {
       std::string text;
       if (!value(text)) return false;
-      if (!ParseInt(text, out)) {
+      if (!wire::ParseWhole(text, out)) {
         error = a + ": not a valid number: " + text;
         return false;
       }
@@ -138,6 +123,20 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return false;
       }
       return true;
+    };
+    // One of a few words: "--ads: expected fill, nofill or off, not fil" for anything else.
+    auto choice = [&](std::string& out, std::initializer_list<const char*> words) {
+      if (!value(out)) return false;
+      if (std::find(words.begin(), words.end(), out) != words.end()) return true;
+      error = a + ": expected ";
+      size_t said = 0;
+      for (const char* word : words) {
+        if (said > 0) error += said + 1 == words.size() ? " or " : ", ";
+        error += word;
+        ++said;
+      }
+      error += ", not " + out;
+      return false;
     };
     int n = 0;
     if (a == "--help" || a == "-h") {
@@ -157,10 +156,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         int from = 0, to = 0;
         bool ok = false;
         if (dash == std::string::npos) {
-          ok = ParseInt(range, from);
+          ok = wire::ParseWhole(range, from);
           to = from;
         } else {
-          ok = ParseInt(range.substr(0, dash), from) && ParseInt(range.substr(dash + 1), to);
+          ok = wire::ParseWhole(range.substr(0, dash), from) &&
+               wire::ParseWhole(range.substr(dash + 1), to);
         }
         if (!ok || from < 1 || to < from) {
           error = "--check-levels: not a range of levels: " + range + " (e.g. 1-500)";
@@ -223,30 +223,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (a == "--drag") {
       if (!value(o.drag)) return std::nullopt;
     } else if (a == "--autoplay") {
-      if (!value(o.autoplay)) return std::nullopt;
-      if (o.autoplay != "good" && o.autoplay != "careless") {
-        error = "--autoplay: expected good or careless, not " + o.autoplay;
-        return std::nullopt;
-      }
+      if (!choice(o.autoplay, {"good", "careless"})) return std::nullopt;
     } else if (a == "--ads") {
-      if (!value(o.ads)) return std::nullopt;
-      if (o.ads != "fill" && o.ads != "nofill" && o.ads != "fail-show" && o.ads != "slow" &&
-          o.ads != "off") {
-        error = "--ads: expected fill, nofill, fail-show, slow or off, not " + o.ads;
-        return std::nullopt;
-      }
+      if (!choice(o.ads, {"fill", "nofill", "fail-show", "slow", "off"})) return std::nullopt;
     } else if (a == "--region") {
-      if (!value(o.region)) return std::nullopt;
-      if (o.region != "eu" && o.region != "other") {
-        error = "--region: expected eu or other, not " + o.region;
-        return std::nullopt;
-      }
+      if (!choice(o.region, {"eu", "other"})) return std::nullopt;
     } else if (a == "--consent") {
-      if (!value(o.consent)) return std::nullopt;
-      if (o.consent != "accept" && o.consent != "decline") {
-        error = "--consent: expected accept or decline, not " + o.consent;
-        return std::nullopt;
-      }
+      if (!choice(o.consent, {"accept", "decline"})) return std::nullopt;
     } else if (a == "--press-rewarded") {
       if (!number(o.pressRewardedAt, 1)) return std::nullopt;
     } else if (a == "--report") {
@@ -269,23 +252,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 
 bool ParseAnalyticsOption(const std::string& name, const std::string& text, Options& o,
                           std::string& error) {
-  auto isUrl = [](const std::string& t) {
-    const size_t host = t.rfind("http://", 0) == 0 ? 7 : t.rfind("https://", 0) == 0 ? 8 : 0;
-    return host > 0 && t.size() > host && t.find_first_of(" \t\r\n") == std::string::npos;
-  };
   if (name == "--database") {
-    bool plain = !text.empty() && text.size() <= 64 && !(text[0] >= '0' && text[0] <= '9');
-    for (char c : text)
-      plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                        (c >= '0' && c <= '9') || c == '_');
-    if (!plain) {
+    if (!wire::IsPlainName(text)) {
       error = "--database: letters, digits and '_' only, not starting with a digit: " + text;
       return false;
     }
     o.database = text;
     return true;
   }
-  if (!isUrl(text)) {
+  if (!wire::IsHttpUrl(text)) {
     error = name + ": not an http:// or https:// address: " + text;
     return false;
   }

@@ -15,6 +15,7 @@
 #include "app/backends/file_log_sink.h"
 #include "app/backends/log_haptics.h"
 #include "app/backends/sqlite_prefs.h"
+#include "app/save_retry.h"
 #include "core/G.h"
 #include "platform/ads.h"
 #include "platform/analytics.h"
@@ -99,6 +100,7 @@ Session::Session(const Options& options) {
   config.screenWidth = options.width;
   config.screenHeight = options.height;
   engine_ = std::make_unique<lp::Engine>(config);
+  if (prefs_) saveRetry_ = std::make_unique<SaveRetry>(*engine_, *prefs_);
   ok_ = true;
 }
 

@@ -21,6 +21,7 @@ namespace lipchain {
 
 class EventLog;
 class EventQueue;
+class SaveRetry;
 class TestAdService;
 class Uploader;
 enum class UploadGate;
@@ -57,6 +58,7 @@ class Session {
   std::unique_ptr<Uploader> uploader_;
   std::unique_ptr<EventLog> analytics_;
   std::unique_ptr<TestAdService> ads_;
+  std::unique_ptr<SaveRetry> saveRetry_;  // outlives the engine, whose frames call it
   std::unique_ptr<lp::Engine> engine_;
 };
 

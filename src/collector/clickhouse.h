@@ -15,7 +15,7 @@ namespace collector {
 
 class ClickHouse {
  public:
-  // `url` is "http://host:port"; `database` must be a plain name (IsPlainName).
+  // `url` is "http://host:port"; `database` must be a plain name (wire::IsPlainName).
   ClickHouse(const std::string& url, std::string database);
   ~ClickHouse();
   ClickHouse(const ClickHouse&) = delete;

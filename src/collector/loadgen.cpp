@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "collector/server.h"
+#include "collector/wire_text.h"
 
 namespace {
 
@@ -30,18 +30,6 @@ struct Plan {
   int seconds = 10;
   int playersPerClient = 50;  // each client speaks for this many installs in turn
 };
-
-std::string Hex(std::mt19937_64& bits, size_t digits) {
-  static const char* hex = "0123456789abcdef";
-  std::string out(digits, '0');
-  uint64_t word = 0;
-  for (size_t i = 0; i < digits; ++i) {
-    if (i % 16 == 0) word = bits();
-    out[i] = hex[word & 15];
-    word >>= 4;
-  }
-  return out;
-}
 
 // A batch like a device's: a level's start and result and the ads around them.
 std::string Batch(std::mt19937_64& bits, const std::string& player, const std::string& session,
@@ -56,7 +44,7 @@ std::string Batch(std::mt19937_64& bits, const std::string& player, const std::s
   std::string body = "{\"player_id\":\"" + player + "\",\"events\":[";
   for (int i = 0; i < events; ++i) {
     if (i) body += ',';
-    body += "{\"event_id\":\"" + Hex(bits, 32) + "\",\"session\":\"" + session +
+    body += "{\"event_id\":\"" + wire::HexDigits(bits, 32) + "\",\"session\":\"" + session +
             "\",\"time_ms\":" + std::to_string(now - (events - i)) + ",\"level\":3," +
             shapes[i % 5] + "}";
   }
@@ -64,8 +52,7 @@ std::string Batch(std::mt19937_64& bits, const std::string& player, const std::s
 }
 
 bool Int(const std::string& text, int min, int& out) {
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && ptr == text.data() + text.size() && out >= min;
+  return wire::ParseWhole(text, out) && out >= min;
 }
 
 }  // namespace
@@ -108,8 +95,8 @@ int main(int argc, char** argv) {
       std::mt19937_64 bits(std::random_device{}() ^ (uint64_t(c) << 40));
       std::vector<std::string> players, sessions;
       for (int p = 0; p < plan.playersPerClient; ++p) {
-        players.push_back(Hex(bits, 32));
-        sessions.push_back(Hex(bits, 16));
+        players.push_back(wire::HexDigits(bits, 32));
+        sessions.push_back(wire::HexDigits(bits, 16));
       }
       httplib::Client http(plan.collector);
       http.set_keep_alive(true);

@@ -1,16 +1,12 @@
 #include "collector/options.h"
 
-#include <charconv>
-
-#include "collector/validate.h"
+#include "collector/wire_text.h"
 
 namespace collector {
 
 namespace {
 bool Number(const std::string& text, long long min, long long max, long long& out) {
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && ptr == end && !text.empty() && out >= min && out <= max;
+  return wire::ParseWhole(text, out) && out >= min && out <= max;
 }
 }  // namespace
 
@@ -32,14 +28,7 @@ bool ParseListen(const std::string& text, std::string& host, int& port, std::str
 bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) {
-        error = a + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
+    auto value = [&](std::string& out) { return wire::TakeOptionValue(a, args, i, out, error); };
     auto number = [&](long long min, long long max, long long& out) {
       std::string text;
       if (!value(text)) return false;
@@ -58,14 +47,13 @@ bool ParseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (!value(text) || !ParseListen(text, o.host, o.port, error)) return false;
     } else if (a == "--clickhouse") {
       if (!value(o.settings.clickhouseUrl)) return false;
-      if (o.settings.clickhouseUrl.rfind("http://", 0) != 0 &&
-          o.settings.clickhouseUrl.rfind("https://", 0) != 0) {
-        error = "--clickhouse: not an http:// address: " + o.settings.clickhouseUrl;
+      if (!wire::IsHttpUrl(o.settings.clickhouseUrl)) {
+        error = "--clickhouse: not an http:// or https:// address: " + o.settings.clickhouseUrl;
         return false;
       }
     } else if (a == "--database") {
       if (!value(o.settings.database)) return false;
-      if (!IsPlainName(o.settings.database)) {
+      if (!wire::IsPlainName(o.settings.database)) {
         error = "--database: letters, digits and '_' only, not starting with a digit: " +
                 o.settings.database;
         return false;

@@ -1,10 +1,10 @@
 #include "collector/validate.h"
 
 #include <array>
-#include <ctime>
 #include <nlohmann/json.hpp>
 
 #include "collector/wire.h"
+#include "collector/wire_text.h"
 
 namespace collector {
 
@@ -45,22 +45,7 @@ const char* kTextColumns[] = {"status",     "progression", "design_id", "action"
                               "ad_network", "placement",   "build",     "result"};
 
 bool IsHex(const json& value, size_t digits) {
-  if (!value.is_string()) return false;
-  const std::string& text = value.get_ref<const std::string&>();
-  if (text.size() != digits) return false;
-  for (char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
-}
-
-std::string DateTimeText(int64_t unixMs) {
-  const std::time_t seconds = static_cast<std::time_t>(unixMs / 1000);
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
-  return text;
+  return value.is_string() && wire::IsHexId(value.get_ref<const std::string&>(), digits);
 }
 
 class Checker {
@@ -132,7 +117,7 @@ class Checker {
     json row = {{"event_id", e["event_id"]},
                 {"player_id", out_.playerId},
                 {"session_id", e["session"]},
-                {"time", DateTimeText(timeMs)},
+                {"time", wire::UtcText(timeMs, wire::UtcStyle::DateTime)},
                 {"time_ms", timeMs % 1000 < 0 ? 0 : timeMs % 1000},
                 {"level", levelValue},
                 {"kind", *kindIt}};
@@ -202,16 +187,6 @@ BatchCheck CheckBatch(std::string_view body, int64_t nowMs) {
   out.ok = checker.Batch(batch);
   if (!out.ok) out.rows.clear();
   return out;
-}
-
-bool IsPlainName(std::string_view name) {
-  if (name.empty() || name.size() > 64) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    const char c = name[i];
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
-  }
-  return true;
 }
 
 }  // namespace collector

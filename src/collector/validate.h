@@ -21,7 +21,4 @@ struct BatchCheck {
 
 BatchCheck CheckBatch(std::string_view body, int64_t nowMs);
 
-// A safe ClickHouse database name: a letter or '_', then letters, digits or '_', at most 64.
-bool IsPlainName(std::string_view name);
-
 }  // namespace collector

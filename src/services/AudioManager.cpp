@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "core/G.h"
+#include "data/SwitchSetting.h"
 #include "platform/engine.h"
 #include "platform/game_time.h"
 #include "platform/input.h"
 #include "platform/log.h"
-#include "platform/prefs.h"
 #include "platform/scene_loader.h"
 #include "platform/scene_object.h"
 #include "services/AdsManager.h"
@@ -77,7 +77,7 @@ void AudioManager::DuckMusic() {
   bgm->SetVolume(musicVolume_ * musicGain_);
 }
 
-bool AudioManager::SoundOn() { return lp::Prefs::GetInt(G::AUDIO, 1) != 0; }
+bool AudioManager::SoundOn() { return SwitchSettingOn(G::AUDIO); }
 
 void AudioManager::PlaySfx(const std::string& clip, float delay, float volumn) {
   if (!SoundOn()) return;

@@ -37,7 +37,7 @@ class AudioManager : public lp::Component {
   void Tick();
   void Knock();
 
-  // The sound setting: stored "Audio" 0 is off; any other value, or none, is on.
+  // The sound setting, read as the settings panel reads it (data/SwitchSetting.h).
   static bool SoundOn();
 
   // The music's share of its own volume while an effect sounds, and how long after one.

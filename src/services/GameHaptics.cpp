@@ -2,11 +2,11 @@
 #include "services/GameHaptics.h"
 
 #include "core/G.h"
-#include "platform/prefs.h"
+#include "data/SwitchSetting.h"
 
 namespace GameHaptics {
 
-bool On() { return lp::Prefs::GetInt(G::HAPTICS, 1) == 1; }
+bool On() { return SwitchSettingOn(G::HAPTICS); }
 
 void Play(lp::HapticType type) {
   if (On()) lp::Haptics::Play(type);

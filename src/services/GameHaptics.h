@@ -1,5 +1,5 @@
 // The game's haptic and vibration calls, each played only while the player's haptics switch is
-// on (the stored "Haptics" is 1, or nothing is stored yet), as the settings panel shows it.
+// on, read as the settings panel reads it (data/SwitchSetting.h).
 //   GameHaptics::Play(lp::HapticType::Success);
 #pragma once
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/G.h"
+#include "data/SwitchSetting.h"
 #include "platform/application.h"
 #include "platform/game_time.h"
 #include "platform/log.h"
@@ -23,11 +24,9 @@ constexpr float kSlideRate = 5;  // 1 / kSlideSeconds
 constexpr const char* kLinksResource = "ui/links";
 }  // namespace
 
-bool SettingsUI::StoredFlagOn(const char* key) { return lp::Prefs::GetInt(key, 1) == 1; }
-
 void SettingsUI::Start() {
-  audioOn = StoredFlagOn(G::AUDIO);
-  hapticsOn = StoredFlagOn(G::HAPTICS);
+  audioOn = SwitchSettingOn(G::AUDIO);
+  hapticsOn = SwitchSettingOn(G::HAPTICS);
   if (lp::Button* b = audioSwitch.Get()) b->onClick.push_back([this] { SwitchAudio(); });
   if (lp::Button* b = hapticsSwitch.Get()) b->onClick.push_back([this] { SwitchHaptics(); });
   if (lp::Button* b = privacyPolicy.Get()) b->onClick.push_back([this] { PrivacyPolicyClick(); });
@@ -71,20 +70,15 @@ void SettingsUI::InitSettingUI() {
   StartRoutine(SwitchButtonMove(hapticsSwitch, hapticsOn), "SwitchButtonMove");
 }
 
-void SettingsUI::SwitchAudio() {
-  audioOn = !audioOn;
-  lp::Prefs::SetInt(G::AUDIO, audioOn ? 1 : 0);
-  lp::Prefs::Save();
-  ShowSprite(audioSwitch.Get(), audioOn);
-  StartRoutine(SwitchButtonMove(audioSwitch, audioOn), "SwitchButtonMove");
-}
+void SettingsUI::SwitchAudio() { Flip(audioOn, G::AUDIO, audioSwitch); }
+void SettingsUI::SwitchHaptics() { Flip(hapticsOn, G::HAPTICS, hapticsSwitch); }
 
-void SettingsUI::SwitchHaptics() {
-  hapticsOn = !hapticsOn;
-  lp::Prefs::SetInt(G::HAPTICS, hapticsOn ? 1 : 0);
+void SettingsUI::Flip(bool& on, const char* key, const lp::Weak<lp::Button>& button) {
+  on = !on;
+  lp::Prefs::SetInt(key, on ? 1 : 0);
   lp::Prefs::Save();
-  ShowSprite(hapticsSwitch.Get(), hapticsOn);
-  StartRoutine(SwitchButtonMove(hapticsSwitch, hapticsOn), "SwitchButtonMove");
+  ShowSprite(button.Get(), on);
+  StartRoutine(SwitchButtonMove(button, on), "SwitchButtonMove");
 }
 
 lp::Routine SettingsUI::SwitchButtonMove(lp::Weak<lp::Button> button, bool on) {

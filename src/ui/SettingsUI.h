@@ -33,11 +33,10 @@ class SettingsUI : public lp::Component {
   void PrivacyPolicyClick();
   void UserTermsClick();
 
-  // The stored switch reads as on only when it holds exactly 1; missing reads as 1.
-  static bool StoredFlagOn(const char* key);
-
  private:
   lp::Routine SwitchButtonMove(lp::Weak<lp::Button> button, bool on);
+  // Flips one switch: its flag, the stored value under `key`, its sprite and its slide.
+  void Flip(bool& on, const char* key, const lp::Weak<lp::Button>& button);
   void ShowSprite(lp::Button* button, bool on) const;
   void LoadLinks();
 };

@@ -2,8 +2,9 @@
 # The analytics path end to end on real parts: a ClickHouse server and a collector (through
 # tools/analytics.sh), two dozen headless players posting to it, a quarter of them killed with -9
 # mid-run and started again, the collector and then ClickHouse killed with -9 and started again
-# in the middle of their uploads; then every event in every player's local log must be in
-# ClickHouse exactly once.
+# in the middle of their uploads, three of them buying skins in the shop; then every event in
+# every player's local log must be in ClickHouse exactly once, and the report over ClickHouse must
+# list the sales the logs hold.
 #   bash tests/analytics/end_to_end.sh [BUILD_DIR]   (default build/debug)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -52,6 +53,13 @@ kill -9 "$(cat "$LIPCHAIN_ANALYTICS_DIR/clickhouse.pid")"
 sleep 1
 bash tools/analytics.sh up >/dev/null
 for p in $(seq 1 $players); do wait "${pids[$p]}"; done
+
+# Three players spend what they won in the shop; the sales go up with the rest of their events.
+for p in 7 8 9; do
+  "$game" --shop buy:berry --shop buy:mint --headless --data-dir "$work/player$p" --consent accept \
+    --collector "$collector" --frames 300 >>"$work/player$p.out" 2>&1 &
+done
+wait
 
 # A player whose last upload did not get through sends the rest at its next start.
 python3 - "$work" "$players" <<'PY'
@@ -139,6 +147,33 @@ grep -q "^$(cat "$work/count") events in " "$work/report.txt" || {
   exit 1
 }
 grep -E "^funnel|^ +level |^ +all " "$work/report.txt"  # the killed players' levels show as quit
+# It lists the shop's sales by skin as the players' own logs have them.
+python3 - "$work" "$players" <<'PY'
+import json, sys
+from collections import defaultdict
+work, players = sys.argv[1], int(sys.argv[2])
+local = defaultdict(lambda: [0, 0])
+for p in range(1, players + 1):
+    with open(f"{work}/player{p}/analytics.jsonl") as f:
+        for line in f:
+            e = json.loads(line)
+            if e["kind"] == "purchase":
+                local[e["item"]][0] += 1
+                local[e["item"]][1] += e["price"]
+assert local, "no player bought anything: the shop's part of the test did not run"
+report = open(f"{work}/report.txt").read().split("\n")
+head = "shop sales by skin (sold, coins spent)"
+assert head in report, f"the report over ClickHouse lists no shop sales; the logs hold {dict(local)}"
+start = report.index(head) + 1
+listed = {}
+for line in report[start:]:
+    if not line.strip():
+        break
+    item, sold, coins = line.split()
+    listed[item] = [int(sold), int(coins)]
+assert listed == dict(local), f"the report lists sales {listed}, the logs hold {dict(local)}"
+print("shop sales in the report: " + ", ".join(f"{i} {n[0]} for {n[1]}" for i, n in sorted(listed.items())))
+PY
 bash tools/analytics.sh down >/dev/null
 tail -n 1 "$LIPCHAIN_ANALYTICS_DIR/collector.log"  # what the collector stored and turned away
 echo "analytics end to end: ok"

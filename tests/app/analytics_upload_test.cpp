@@ -24,6 +24,7 @@
 #include "app/session.h"
 #include "collector/validate.h"
 #include "collector/wire.h"
+#include "collector/wire_text.h"
 #include "platform/log.h"
 #include "support/scratch_dir.h"
 
@@ -324,13 +325,13 @@ TEST(EventLog, WhatTheDeviceQueuesIsWhatTheCollectorTakes) {
 TEST(PlayerId, MadeOnceAndKeptAStoredOneThatIsNoIdIsReplaced) {
   lp::test::ScratchDir dir("player");
   const std::string first = LoadOrCreatePlayerId(dir.Path());
-  EXPECT_TRUE(IsHexId(first, 32));
+  EXPECT_TRUE(wire::IsHexId(first, 32));
   EXPECT_EQ(LoadOrCreatePlayerId(dir.Path()), first);
   std::ofstream(dir.Path() + "/player_id") << "me@example.com\n";
   lp::Debug::SetStderrEnabled(false);
   const std::string fresh = LoadOrCreatePlayerId(dir.Path());
   lp::Debug::SetStderrEnabled(true);
-  EXPECT_TRUE(IsHexId(fresh, 32));
+  EXPECT_TRUE(wire::IsHexId(fresh, 32));
   EXPECT_NE(fresh, first);
 }
 

@@ -88,6 +88,11 @@ TEST(Options, UnusableValuesAreRefusedWithWhatWouldDo) {
       {{"--height", "2"}, "--height: at least 16 pixels, not 2"},
       {{"--width", "-3"}, "--width: at least 16 pixels, not -3"},
       {{"--height", "tall"}, "--height: not a valid number: tall"},
+      {{"--autoplay", "best"}, "--autoplay: expected good or careless, not best"},
+      {{"--ads", "full"}, "--ads: expected fill, nofill, fail-show, slow or off, not full"},
+      {{"--region", "EU"}, "--region: expected eu or other, not EU"},
+      {{"--consent", ""}, "--consent: expected accept or decline, not "},
+      {{"--consent"}, "--consent needs a value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -97,6 +102,13 @@ TEST(Options, UnusableValuesAreRefusedWithWhatWouldDo) {
   }
   std::string error;
   EXPECT_TRUE(lipchain::ParseOptions({"--frames", "1", "--height", "16"}, error)) << error;
+  const auto chosen = lipchain::ParseOptions(
+      {"--autoplay", "careless", "--ads", "off", "--region", "eu", "--consent", "decline"}, error);
+  ASSERT_TRUE(chosen) << error;
+  EXPECT_EQ(chosen->autoplay, "careless");
+  EXPECT_EQ(chosen->ads, "off");
+  EXPECT_EQ(chosen->region, "eu");
+  EXPECT_EQ(chosen->consent, "decline");
 }
 
 // The window, the screenshot and the headless run all start from a session; the level is

@@ -46,6 +46,8 @@ TEST(ShopReport, PurchasesAreEventsOfTheirOwnKindCountedBySkin) {
   EXPECT_EQ(first["item"], "mint");
   EXPECT_EQ(first["price"], 60);
   EXPECT_EQ(first["money_after"], 40);
+  // The sale the log shows and the one the store counts are one event.
+  EXPECT_EQ(first["event_id"], uploaded[0]["event_id"]);
   // A tampered line keeps its sale but adds no coins it does not state as a number.
   text << R"({"session":"x","kind":"purchase","item":"berry","price":"lots"})"
        << "\n";
@@ -63,6 +65,24 @@ TEST(ShopReport, PurchasesAreEventsOfTheirOwnKindCountedBySkin) {
   EXPECT_NE(out.str().find("mint                         2       120"), std::string::npos)
       << out.str();
   std::filesystem::remove(path);
+}
+
+// The ClickHouse report reads the skin and price back out of the sale's design id.
+TEST(ShopReport, ASaleDesignIdReadsBackAsItsSkinAndPrice) {
+  for (const auto& [item, price] : std::vector<std::pair<std::string, int64_t>>{
+           {"mint", 60}, {"lips_tophat", 500}, {"gold_lips", 0}, {"x_1", 7}}) {
+    std::string readItem;
+    int64_t readPrice = -1;
+    ASSERT_TRUE(ReadShopSaleDesignId(ShopSaleDesignId(item, price), readItem, readPrice)) << item;
+    EXPECT_EQ(readItem, item);
+    EXPECT_EQ(readPrice, price);
+  }
+  for (const char* other : {"shop_", "shop__60", "shop_mint", "shop_mint_", "shop_mint_-5",
+                            "shop_mint_6x", "unlock_mint_60", "Shop_mint_60"}) {
+    std::string item;
+    int64_t price = 0;
+    EXPECT_FALSE(ReadShopSaleDesignId(other, item, price)) << other;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "collector/wire.h"
+#include "collector/wire_text.h"
 
 namespace collector {
 namespace {
@@ -141,10 +142,10 @@ TEST(CheckBatch, OneBadEventRefusesTheWholeBatch) {
 }
 
 TEST(IsPlainName, OnlyNamesThatCannotChangeTheQuery) {
-  for (const char* good : {"lipchain", "_t", "db_2"}) EXPECT_TRUE(IsPlainName(good)) << good;
+  for (const char* good : {"lipchain", "_t", "db_2"}) EXPECT_TRUE(wire::IsPlainName(good)) << good;
   for (const char* bad : {"", "2db", "a.b", "a;DROP TABLE x", "a b", "a-b", "`a`"})
-    EXPECT_FALSE(IsPlainName(bad)) << bad;
-  EXPECT_FALSE(IsPlainName(std::string(65, 'a')));
+    EXPECT_FALSE(wire::IsPlainName(bad)) << bad;
+  EXPECT_FALSE(wire::IsPlainName(std::string(65, 'a')));
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "data/DataCenter.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <climits>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -37,24 +37,19 @@ class DataCenterTest : public testing::Test {
     lp::Debug::SetStderrEnabled(true);
     lp::Resources::SetAssetRoot(previousRoot_);
     lp::Prefs::SetBackend(nullptr);
-    if (!tempRoot_.empty()) fs::remove_all(tempRoot_);
   }
   // Points the asset root at a fresh folder holding only game_data.json with this text.
   void UseGameData(const std::string& text) {
-    if (tempRoot_.empty()) {
-      char pattern[] = "/tmp/lipchain_data_XXXXXX";
-      ASSERT_NE(mkdtemp(pattern), nullptr);
-      tempRoot_ = pattern;
-    }
-    lp::Resources::SetAssetRoot(tempRoot_);
-    std::ofstream(tempRoot_ + "/game_data.json") << text;
+    ASSERT_TRUE(scratch_.Made());
+    lp::Resources::SetAssetRoot(scratch_.Path());
+    std::ofstream(scratch_.Path() + "/game_data.json") << text;
   }
   std::string Stored() const { return prefs_.GetString("data_center").value_or("<none>"); }
 
   lp::MemoryPrefs prefs_;
   DataCenter dc_;
   std::string previousRoot_;
-  std::string tempRoot_;
+  lp::test::ScratchDir scratch_{"data"};
 };
 
 TEST_F(DataCenterTest, FirstStartThenFirstPayment) {
@@ -345,7 +340,7 @@ TEST_F(DataCenterTest, MalformedGameDataGivesAnEmptyTable) {
 
 TEST_F(DataCenterTest, MissingGameDataGivesAnEmptyTable) {
   UseGameData("{}");
-  fs::remove(tempRoot_ + "/game_data.json");
+  fs::remove(scratch_.Path() + "/game_data.json");
   lp::LogCapture capture;
   dc_.Load();
   EXPECT_EQ(capture.Errors(), std::vector<std::string>{"resource 'game_data': no such file"});

@@ -2,52 +2,19 @@
 // tests/finale/data (written by make_tracks.py): a straight road, four loose lips, and bad water
 // across the road on the failing ones. The summary states the finale, its result and reward.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 
+#include "support/fixture_assets.h"
 #include "support/headless_run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The game's assets with the fixture tracks in place of the real ones.
-class FixtureAssets {
- public:
-  FixtureAssets() {
-    char pattern[] = "/tmp/lipchain-finale-XXXXXX";
-    if (!mkdtemp(pattern)) return;
-    root_ = pattern;
-    const fs::path assets = fs::path(root_) / "assets";
-    fs::create_directories(assets);
-    // Copies, not links: the game refuses links that lead outside its asset folder.
-    const auto recursive = fs::copy_options::recursive;
-    for (const auto& entry : fs::directory_iterator(LIPCHAIN_ASSET_DIR))
-      if (entry.path().filename() != "level")
-        fs::copy(entry.path(), assets / entry.path().filename(), recursive);
-    fs::copy(fs::path(LIPCHAIN_TEST_DATA_DIR) / ".." / "finale" / "data" / "level",
-             assets / "level", recursive);
-  }
-  ~FixtureAssets() {
-    std::error_code ec;
-    if (!root_.empty()) fs::remove_all(root_, ec);
-  }
-  bool Ok() const { return !root_.empty(); }
-  std::string Assets() const { return (fs::path(root_) / "assets").string(); }
-  std::string DataDir(int level) const {
-    return (fs::path(root_) / ("data" + std::to_string(level))).string();
-  }
-
- private:
-  std::string root_;
-};
-
-std::string RunLevel(const FixtureAssets& fixture, int level) {
+std::string RunLevel(const lp::test::FixtureAssets& fixture, int level) {
   constexpr int kFrames = 2400;  // 40 s: the run, the longest finale and a margin
-  return lp::test::PlayHeadless(level, kFrames, fixture.Assets(), fixture.DataDir(level));
+  return lp::test::PlayHeadless(level, kFrames, fixture.Root(),
+                                fixture.Beside("data" + std::to_string(level)));
 }
 
 // The summary's last lines, from the hand-over on.
@@ -60,7 +27,9 @@ std::string FinaleLines(const std::string& out) {
 }
 
 TEST(FinaleHeadless, EachFinishKindReachesItsHandOver) {
-  FixtureAssets fixture;
+  // The game's assets with the fixture tracks in place of the real ones.
+  const lp::test::FixtureAssets fixture(
+      "finale", std::string(LIPCHAIN_TEST_DATA_DIR) + "/../finale/data/level");
   ASSERT_TRUE(fixture.Ok());
   struct Case {
     int level;

@@ -51,12 +51,6 @@ std::optional<glm::vec3> StagePointInFile(int level) {
 
 class StagedOnTrackTest : public lp::test::EngineFixture {
  protected:
-  static lp::EngineConfig Config() {
-    lp::EngineConfig config;
-    config.screenWidth = 540;  // the headless window
-    config.screenHeight = 960;
-    return config;
-  }
   StagedOnTrackTest() {
     lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
     FinaleReport::Reset();
@@ -82,7 +76,7 @@ TEST_F(StagedOnTrackTest, EachFinaleWalksToItsOwnStagePoint) {
   const Staged cases[] = {{2, "end1"}, {3, "end2"}, {5, "end1"}, {6, "end2"}};
   for (const Staged& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
-    RestartEngine(Config());
+    RestartEngine(lp::test::HeadlessWindow());
     FinaleReport::Reset();
     lp::Random::InitState(1);
     prefs().SetInt(G::LEVEL, c.level);

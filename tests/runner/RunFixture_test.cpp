@@ -2,9 +2,6 @@
 // finish must be reached, with the same chain, hearts and losses every time. Level 1 here is the
 // fixture track tests/runner/data/level/path1.json; the other levels are the game's own.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
 
 #include "app/drag_script.h"
 #include "chain/Lip.h"
@@ -18,6 +15,7 @@
 #include "platform/scene_loader.h"
 #include "runner/Player.h"
 #include "support/engine_fixture.h"
+#include "support/fixture_assets.h"
 
 namespace {
 
@@ -27,41 +25,10 @@ constexpr const char* kDrag =
     "0.2:270,400;7.5:270,400;8.2:360,400;9.2:360,400;9.8:270,400;14.1:270,400;"
     "14.5:190,400;15.0:190,400;15.3:270,400;30:270,400";
 
-namespace fs = std::filesystem;
-
-// A copy of the game's assets with the fixture track as level 1 (copies: the game refuses
-// links that lead out of its asset folder).
-class FixtureAssets {
- public:
-  FixtureAssets() {
-    char pattern[] = "/tmp/lipchain-runfixture-XXXXXX";
-    if (!mkdtemp(pattern)) return;
-    root_ = pattern;
-    fs::copy(LIPCHAIN_ASSET_DIR, root_, fs::copy_options::recursive);
-    fs::copy_file(
-        fs::path(LIPCHAIN_TEST_DATA_DIR) / ".." / "runner" / "data" / "level" / "path1.json",
-        fs::path(root_) / "level" / "path1.json", fs::copy_options::overwrite_existing);
-  }
-  ~FixtureAssets() {
-    std::error_code ec;
-    if (!root_.empty()) fs::remove_all(root_, ec);
-  }
-  const std::string& Root() const { return root_; }
-
- private:
-  std::string root_;
-};
-
 class RunFixtureTest : public lp::test::EngineFixture {
  protected:
-  static lp::EngineConfig Config() {
-    lp::EngineConfig config;
-    config.screenWidth = 540;  // the headless window
-    config.screenHeight = 960;
-    return config;
-  }
   RunFixtureTest() {
-    RestartEngine(Config());
+    RestartEngine(lp::test::HeadlessWindow());
     lp::Resources::SetAssetRoot(assets_.Root());
     lp::ClearTemplateCache();
     lp::Random::InitState(1);
@@ -71,7 +38,8 @@ class RunFixtureTest : public lp::test::EngineFixture {
     lp::Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
     lp::ClearTemplateCache();
   }
-  FixtureAssets assets_;
+  lp::test::FixtureAssets assets_{"runfixture",
+                                  std::string(LIPCHAIN_TEST_DATA_DIR) + "/../runner/data/level"};
 };
 
 TEST_F(RunFixtureTest, ScriptedDragReachesTheFinishWithTheKnownChain) {
@@ -131,7 +99,7 @@ TEST_F(RunFixtureTest, EveryRunReachesItsFinishAndKeepsItsChainThere) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.level) + " " + c.drag);
-    RestartEngine(Config());
+    RestartEngine(lp::test::HeadlessWindow());
     lp::Random::InitState(1);
     lp::Prefs::SetInt(G::LEVEL, c.level);
     std::string error;

@@ -31,7 +31,7 @@ class GameHapticsTest : public lp::test::EngineFixture {
 
   // Level 1 played by the bot from the start screen until its finale has handed over.
   void PlayLevelOne(lipchain::Bot::Style style, std::optional<int> haptic) {
-    RestartEngine(Config());
+    RestartEngine(lp::test::HeadlessWindow());
     FinaleReport::Reset();
     lp::Random::InitState(1);
     prefs().SetInt(G::LEVEL, 1);
@@ -48,12 +48,6 @@ class GameHapticsTest : public lp::test::EngineFixture {
       Step();
     }
     ASSERT_TRUE(FinaleReport::Current().handedOver);
-  }
-  static lp::EngineConfig Config() {
-    lp::EngineConfig config;
-    config.screenWidth = 540;  // the headless window
-    config.screenHeight = 960;
-    return config;
   }
 
   lp::RecordingHaptics haptics;

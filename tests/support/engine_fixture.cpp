@@ -1,7 +1,7 @@
 // The engine test fixture: setup and teardown order matters (log before engine, engine first out).
 #include "support/engine_fixture.h"
 
-#include <stdlib.h>
+#include "app/options.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/scene_loader.h"
+#include "support/scratch_dir.h"
 
 namespace lp::test {
 
@@ -30,9 +31,16 @@ EngineFixture::~EngineFixture() {
   engine_.reset();
   ClearTemplateCache();
   Resources::SetAssetRoot(previousRoot_);
-  if (!scratch_.empty()) fs::remove_all(scratch_);
   Prefs::SetBackend(nullptr);
   Debug::SetStderrEnabled(true);
+}
+
+EngineConfig HeadlessWindow() {
+  const lipchain::Options defaults;
+  EngineConfig config;
+  config.screenWidth = defaults.width;
+  config.screenHeight = defaults.height;
+  return config;
 }
 
 void EngineFixture::Step(int frames, float dt) {
@@ -45,14 +53,13 @@ void EngineFixture::RestartEngine(EngineConfig config) {
 }
 
 const std::string& EngineFixture::UseScratchAssets() {
-  if (scratch_.empty()) {
-    char pattern[] = "/tmp/lipchain_assets_XXXXXX";
-    if (mkdtemp(pattern)) scratch_ = pattern;
+  if (!scratch_) {
+    scratch_ = std::make_unique<ScratchDir>("assets");
     ClearTemplateCache();
   }
-  EXPECT_FALSE(scratch_.empty()) << "could not make a scratch folder";
-  Resources::SetAssetRoot(scratch_);
-  return scratch_;
+  EXPECT_TRUE(scratch_->Made()) << "could not make a scratch folder";
+  Resources::SetAssetRoot(scratch_->Path());
+  return scratch_->Path();
 }
 
 void EngineFixture::WriteAsset(const std::string& relativePath, const std::string& text) {

@@ -21,8 +21,13 @@
 namespace lp::test {
 
 class Recorder;
+class ScratchDir;
 
 inline constexpr float kFrame = 1.0f / 60.0f;
+
+// The engine as `lipchain --headless` makes it: the window size of the command line's defaults.
+//   RestartEngine(HeadlessWindow());
+EngineConfig HeadlessWindow();
 
 class EngineFixture : public testing::Test {
  protected:
@@ -54,7 +59,7 @@ class EngineFixture : public testing::Test {
   LogCapture log_;  // first in, last out: the engine's teardown is captured too
   MemoryPrefs prefs_;
   std::string previousRoot_;
-  std::string scratch_;
+  std::unique_ptr<ScratchDir> scratch_;  // made by the first UseScratchAssets
   std::unique_ptr<Engine> engine_;
 };
 

@@ -1,15 +1,20 @@
-// The settings panel: stored switches read "exactly 1 means on", each switch slides its knob
-// and ignores taps while sliding, and the two web pages open only from https addresses.
+// The settings panel: stored switches read 0 as off and 1 or nothing as on, a malformed one reads
+// as on here and in the sound player and the haptics alike, each switch slides its knob and
+// ignores taps while sliding, and the two web pages open only from https addresses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "core/G.h"
 #include "game/GameManager.h"
 #include "platform/application.h"
+#include "platform/audio.h"
 #include "platform/resources.h"
 #include "platform/ui_rect.h"
+#include "services/AudioManager.h"
+#include "services/GameHaptics.h"
 #include "support/engine_fixture.h"
 #include "ui/PlayUI.h"
 #include "ui/SettingsUI.h"
@@ -41,6 +46,10 @@ class SettingsUITest : public lp::test::EngineFixture {
     return knob.GetComponent<lp::Image>()->sprite;
   }
 
+  static bool SwitchOn(const char* key) {
+    return std::string(key) == G::AUDIO ? AudioManager::SoundOn() : GameHaptics::On();
+  }
+
   lp::RecordingApplication app;
   GameManager* manager = nullptr;
   SettingsUI* settings = nullptr;
@@ -53,7 +62,7 @@ struct StoredFlag {
 
 class StoredFlagTest : public SettingsUITest, public testing::WithParamInterface<StoredFlag> {};
 
-TEST_P(StoredFlagTest, OnlyExactlyOneOrNothingReadsAsOn) {
+TEST_P(StoredFlagTest, ZeroReadsAsOffOneOrNothingAsOn) {
   LoadWith(GetParam().stored, GetParam().stored);
   EXPECT_EQ(settings->audioOn, GetParam().on);
   EXPECT_EQ(settings->hapticsOn, GetParam().on);
@@ -65,13 +74,67 @@ TEST_P(StoredFlagTest, OnlyExactlyOneOrNothingReadsAsOn) {
 
 INSTANTIATE_TEST_SUITE_P(Values, StoredFlagTest,
                          testing::Values(StoredFlag{std::nullopt, true}, StoredFlag{1, true},
-                                         StoredFlag{0, false}, StoredFlag{2, false},
-                                         StoredFlag{-1, false}),
+                                         StoredFlag{0, false}),
                          [](const testing::TestParamInfo<StoredFlag>& param) {
                            if (!param.param.stored) return std::string("missing");
-                           const int32_t v = *param.param.stored;
-                           return v < 0 ? "minus" + std::to_string(-v) : std::to_string(v);
+                           return std::to_string(*param.param.stored);
                          });
+
+// A value the game never writes (a hand-edited or damaged store) must not make the panel show
+// off while the effects still sound: every reader takes it as a first start, and the log says so
+// once however often the sound player reads it.
+TEST_F(SettingsUITest, AMalformedSwitchReadsAsOnEverywhereAndIsLoggedOnce) {
+  lp::RecordingAudio sound;
+  lp::Audio::SetBackend(&sound);
+  struct Restore {
+    ~Restore() { lp::Audio::SetBackend(nullptr); }
+  } restore;
+  lp::SceneObject* player = engine().CreateObject("AudioManager");
+  player->AddComponent<lp::AudioSource>();
+  player->AddComponent<lp::AudioSource>();
+  AudioManager* audio = player->AddComponent<AudioManager>();
+  Step();  // the sound player takes its sources and outlives the scene load below
+  const struct {
+    const char* what;
+    std::optional<int32_t> number;  // else the text
+    const char* text;
+    const char* logged;
+  } cases[] = {{"two", 2, "", "stored 2 is neither"},
+               {"minus one", -1, "", "stored -1 is neither"},
+               {"text", std::nullopt, "off", "stored a text is neither"},
+               {"text one", std::nullopt, "1", "stored a text is neither"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* key : {G::AUDIO, G::HAPTICS}) {
+      prefs().SetInt(key, 1);  // a good value first, so each case's line is its own
+      ASSERT_TRUE(SwitchOn(key));
+      if (c.number)
+        prefs().SetInt(key, *c.number);
+      else
+        prefs().SetString(key, c.text);
+    }
+    log().Clear();
+    LoadWith(std::nullopt, std::nullopt);
+    sound.calls.clear();
+    audio->Tap();
+    engine().Input().FingerDown(0, {10, 10});  // the first touch starts the music, which
+    Step(30);                                  // reads the switch every frame from then on
+    engine().Input().FingerUp(0, {10, 10});
+    EXPECT_TRUE(audio->MusicStarted());
+    EXPECT_TRUE(settings->audioOn);
+    EXPECT_TRUE(settings->hapticsOn);
+    EXPECT_TRUE(AudioManager::SoundOn());
+    EXPECT_TRUE(GameHaptics::On());
+    EXPECT_EQ(std::count(sound.calls.begin(), sound.calls.end(), "oneshot tap 1"), 1);
+    EXPECT_EQ(log().Count(std::string("setting 'Audio': ") + c.logged), 1u);
+    EXPECT_EQ(log().Count(std::string("setting 'Haptics': ") + c.logged), 1u);
+    // Reading leaves the stored value as it was.
+    if (c.number)
+      EXPECT_EQ(prefs().GetInt(G::AUDIO), c.number);
+    else
+      EXPECT_EQ(prefs().GetString(G::AUDIO), std::optional<std::string>(c.text));
+  }
+}
 
 TEST_F(SettingsUITest, SwitchingStoresOnlyItsOwnFlag) {
   LoadWith(std::nullopt, std::nullopt);

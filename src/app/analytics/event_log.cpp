@@ -4,26 +4,16 @@
 #include <chrono>
 #include <ctime>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "app/analytics/player_id.h"
 #include "collector/wire.h"
+#include "collector/wire_text.h"
 #include "platform/log.h"
 
 namespace lipchain {
 
 namespace {
-
-// UTC with milliseconds: "2026-12-23T19:50:01.234Z".
-std::string Timestamp(int64_t unixMs) {
-  const std::time_t seconds = static_cast<std::time_t>(unixMs / 1000);
-  std::tm utc{};
-  gmtime_r(&seconds, &utc);
-  char text[96];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
-                utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
-                static_cast<int>(unixMs % 1000));
-  return text;
-}
 
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -75,6 +65,27 @@ int32_t LevelNamed(const std::string& text) {
   return ec == std::errc() && ptr == end && start < text.size() ? level : 0;
 }
 
+namespace {
+constexpr std::string_view kShopSalePrefix = "shop_";
+}  // namespace
+
+std::string ShopSaleDesignId(const std::string& item, int64_t price) {
+  return std::string(kShopSalePrefix) + item + "_" + std::to_string(price);
+}
+
+bool ReadShopSaleDesignId(const std::string& designId, std::string& item, int64_t& price) {
+  if (designId.rfind(kShopSalePrefix, 0) != 0) return false;
+  const size_t last = designId.rfind('_');
+  if (last <= kShopSalePrefix.size() || last + 1 >= designId.size())
+    return false;  // no skin, no price
+  int64_t value = 0;
+  if (!wire::ParseWhole(std::string_view(designId).substr(last + 1), value) || value < 0)
+    return false;
+  item = designId.substr(kShopSalePrefix.size(), last - kShopSalePrefix.size());
+  price = value;
+  return true;
+}
+
 EventLog::EventLog(const std::string& path, std::string playerId)
     : path_(path),
       session_(RandomHexId(wire::kSessionHexDigits)),
@@ -91,17 +102,21 @@ EventLog::~EventLog() {
 }
 
 void EventLog::Append(const std::string& kind, int32_t level, const nlohmann::json& fields,
-                      Goes goes) {
+                      Goes goes, std::string eventId) {
   const int64_t now = NowMs();
-  const std::string id = RandomHexId(wire::kIdHexDigits);
+  const std::string id = eventId.empty() ? RandomHexId(wire::kIdHexDigits) : std::move(eventId);
   // Texts that are not UTF-8 were made valid by Clip, so the dumps below cannot throw.
   nlohmann::json sent = {
       {"event_id", id}, {"session", session_}, {"time_ms", now}, {"level", level}, {"kind", kind}};
   sent.update(fields);
   if (forward_ && goes != Goes::FileOnly) forward_(id, sent.dump());
   if (!file_ || goes == Goes::ForwardOnly) return;
-  nlohmann::json line = {{"time", Timestamp(now)}, {"session", session_}, {"kind", kind},
-                         {"event_id", id},         {"player", player_},   {"level", level}};
+  nlohmann::json line = {{"time", wire::UtcText(now, wire::UtcStyle::IsoMillis)},
+                         {"session", session_},
+                         {"kind", kind},
+                         {"event_id", id},
+                         {"player", player_},
+                         {"level", level}};
   line.update(fields);
   const std::string text = line.dump() + "\n";
   const bool ok = std::fputs(text.c_str(), file_) >= 0 && std::fflush(file_) == 0;
@@ -128,12 +143,13 @@ void EventLog::Design(const std::string& eventId) {
 }
 
 void EventLog::Purchase(const std::string& item, int price, int moneyAfter) {
-  Append("purchase", 0, {{"item", Clip(item)}, {"price", price}, {"money_after", moneyAfter}},
-         Goes::FileOnly);
   // The collector takes only the named kinds and refuses a whole batch for one it does not
-  // know, so the upload carries the sale as a design event naming the skin and its price.
-  Append("design", 0, {{"eventId", Clip("shop_" + item + "_" + std::to_string(price))}},
-         Goes::ForwardOnly);
+  // know, so the upload carries the sale as a design event naming the skin and its price. Both
+  // carry one event id: the sale the log shows is the one the store counts.
+  const std::string id = RandomHexId(wire::kIdHexDigits);
+  Append("purchase", 0, {{"item", Clip(item)}, {"price", price}, {"money_after", moneyAfter}},
+         Goes::FileOnly, id);
+  Append("design", 0, {{"eventId", Clip(ShopSaleDesignId(item, price))}}, Goes::ForwardOnly, id);
 }
 
 void EventLog::Ad(lp::AdAction action, lp::AdType type, const std::string& adNetwork,

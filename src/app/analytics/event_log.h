@@ -50,9 +50,10 @@ class EventLog final : public lp::AnalyticsService {
  private:
   // Where an event goes: the file and the upload, or only one of them.
   enum class Goes { Both, FileOnly, ForwardOnly };
-  // `fields` holds the event's own fields; `level` is the level it names (0 for none).
+  // `fields` holds the event's own fields; `level` is the level it names (0 for none). A new
+  // random event id unless `eventId` gives one.
   void Append(const std::string& kind, int32_t level, const nlohmann::json& fields,
-              Goes goes = Goes::Both);
+              Goes goes = Goes::Both, std::string eventId = "");
 
   std::FILE* file_ = nullptr;
   std::string path_;
@@ -68,5 +69,11 @@ class EventLog final : public lp::AnalyticsService {
 std::string ClipText(const std::string& text, size_t maxBytes);
 // The level a text names: "Level3" and "3" give 3; anything else 0.
 int32_t LevelNamed(const std::string& text);
+
+// The collector knows no purchase kind, so a sale travels as a design event with this id:
+// "shop_<skin>_<price>".
+std::string ShopSaleDesignId(const std::string& item, int64_t price);
+// The skin and price of a sale's design id; false for any other design id.
+bool ReadShopSaleDesignId(const std::string& designId, std::string& item, int64_t& price);
 
 }  // namespace lipchain

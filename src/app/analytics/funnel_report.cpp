@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/analytics/event_log.h"
 #include "app/analytics/event_queue.h"
 
 namespace lipchain {
@@ -90,6 +91,21 @@ std::string Percent(int part, int whole) {
 
 }  // namespace
 
+LevelFunnel& LevelFunnel::operator+=(const LevelFunnel& o) {
+  started += o.started;
+  won += o.won;
+  lost += o.lost;
+  starts += o.starts;
+  completes += o.completes;
+  fails += o.fails;
+  rewardedShows += o.rewardedShows;
+  rewardedClicks += o.rewardedClicks;
+  rewards += o.rewards;
+  interstitialShows += o.interstitialShows;
+  interstitialClicks += o.interstitialClicks;
+  return *this;
+}
+
 std::string AddDays(const std::string& day, int days) {
   std::tm t{};
   int y = 0, m = 0, d = 0;
@@ -148,17 +164,7 @@ void PrintFunnel(const Funnel& f, std::ostream& out) {
   };
   for (const auto& [level, r] : f.levels) {
     row(level < 0 ? "?" : std::to_string(level), r);
-    total.started += r.started;
-    total.won += r.won;
-    total.lost += r.lost;
-    total.starts += r.starts;
-    total.completes += r.completes;
-    total.fails += r.fails;
-    total.rewardedShows += r.rewardedShows;
-    total.rewardedClicks += r.rewardedClicks;
-    total.rewards += r.rewards;
-    total.interstitialShows += r.interstitialShows;
-    total.interstitialClicks += r.interstitialClicks;
+    total += r;
   }
   row("all", total);
   if (total.rewardedShows > 0)
@@ -322,6 +328,19 @@ int RunClickHouseReport(const std::string& url, const std::string& database, std
                              " WHERE kind = 'ad' AND action = 'show' GROUP BY placement"
                              " ORDER BY placement")) {
     if (r.size() >= 2) f.placementShows[r[0]] = static_cast<int>(Int(r[1]));
+  }
+  // Sales reach the store as design events (ShopSaleDesignId); the skin and price are read back
+  // here rather than in SQL, by the same rule that wrote them.
+  for (const auto& r : query("SELECT design_id, uniqExact(event_id) FROM " + events +
+                             " WHERE kind = 'design' AND substring(design_id, 1, 5) = 'shop_'"
+                             " GROUP BY design_id ORDER BY design_id")) {
+    std::string item;
+    int64_t price = 0;
+    if (r.size() < 2 || !ReadShopSaleDesignId(r[0], item, price)) continue;
+    SkinSales& sales = f.sales[item];
+    const int64_t sold = Int(r[1]);
+    sales.sold += static_cast<int>(sold);
+    sales.coins += price * sold;
   }
   if (!failure.empty()) {
     out << failure << "\n";

@@ -1,9 +1,10 @@
 // `lipchain --report`: the analytics report, from the device's own event log or, with
-// --clickhouse, over every player's events in ClickHouse. Both print the same three parts:
+// --clickhouse, over every player's events in ClickHouse. Both print the same four parts:
 // - the funnel per level: levels started, won, lost and quit (started with no result: left
 //   mid-run, or still being played), the named progression events and the ad activity;
 // - day-1 and day-7 retention by install day (a player's first day with any event);
-// - ads shown per player-day (a day on which a player sent any event), by ad type.
+// - ads shown per player-day (a day on which a player sent any event), by ad type;
+// - the shop's sales by skin: skins sold and coins spent.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@ struct LevelFunnel {
   int rewardedShows = 0, rewardedClicks = 0, rewards = 0;
   int interstitialShows = 0, interstitialClicks = 0;
   int Quit() const { return started > won + lost ? started - won - lost : 0; }
+  LevelFunnel& operator+=(const LevelFunnel& other);
 };
 
 struct Retention {

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "collector/wire.h"
+#include "collector/wire_text.h"
 #include "platform/log.h"
 
 namespace lipchain {
@@ -28,22 +29,7 @@ std::string RandomHexId(size_t digits) {
                            std::chrono::high_resolution_clock::now().time_since_epoch().count())};
     return std::mt19937_64(seed);
   }();
-  static const char* hex = "0123456789abcdef";
-  std::string id(digits, '0');
-  uint64_t word = 0;
-  for (size_t i = 0; i < digits; ++i) {
-    if (i % 16 == 0) word = bits();
-    id[i] = hex[word & 15];
-    word >>= 4;
-  }
-  return id;
-}
-
-bool IsHexId(const std::string& text, size_t digits) {
-  if (text.size() != digits) return false;
-  for (char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
+  return wire::HexDigits(bits, digits);
 }
 
 std::string LoadOrCreatePlayerId(const std::string& dataDir) {
@@ -53,7 +39,7 @@ std::string LoadOrCreatePlayerId(const std::string& dataDir) {
   if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) < 256) {
     std::ifstream in(file);
     std::getline(in, stored);
-    if (IsHexId(stored, wire::kIdHexDigits)) return stored;
+    if (wire::IsHexId(stored, wire::kIdHexDigits)) return stored;
     lp::Debug::LogError("'" + file.string() + "' holds no player id; a new one is made");
   }
   std::string id = RandomHexId(wire::kIdHexDigits);

@@ -9,8 +9,6 @@ namespace lipchain {
 
 // `digits` lowercase hex digits of fresh randomness (event, player and session ids).
 std::string RandomHexId(size_t digits);
-// True for exactly `digits` lowercase hex digits.
-bool IsHexId(const std::string& text, size_t digits);
 // The id stored in `dataDir`, or a new one stored there; a stored file that does not hold an
 // id is replaced (logged). When the folder cannot be written the id lives for this run only.
 std::string LoadOrCreatePlayerId(const std::string& dataDir);

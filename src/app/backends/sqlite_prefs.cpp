@@ -413,11 +413,27 @@ bool SqlitePrefs::WriteChanges(std::string& why) {
 
 bool SqlitePrefs::Save() {
   std::string why;
+  busyWaiting_ = false;
   if (WriteChanges(why)) return true;
+  busyWaiting_ = MeansBusy(lastRc_);
   lp::Debug::LogError("prefs '" + path_ + "': " + why +
                       (othersSavedSince_ ? "; this copy's progress is not saved"
                                          : "; changes kept for the next save"));
   return false;
+}
+
+bool SqlitePrefs::RetryBusySave() {
+  if (!BusySaveWaiting()) return false;
+  std::string why;
+  if (!WriteChanges(why)) {
+    busyWaiting_ = MeansBusy(lastRc_);
+    if (!busyWaiting_)
+      lp::Debug::LogError("prefs '" + path_ + "': " + why + "; changes kept for the next save");
+    return false;
+  }
+  busyWaiting_ = false;
+  lp::Debug::Log("prefs '" + path_ + "': the store is free again; the waiting changes are saved");
+  return true;
 }
 
 bool SqlitePrefs::SaveAtExit() {

@@ -7,7 +7,8 @@
 // exactly what this copy read: once another copy has saved since, this copy stays read-only for
 // the rest of its life, so it never writes progress over the other copy's.
 // A Save() that finds the store busy with another program does not wait for it: it fails at
-// once, is logged, and the changes stay pending for the next save point.
+// once, is logged, and the changes stay pending for the next save point or for RetryBusySave(),
+// which the frame loop calls a moment later (app/save_retry.h).
 //   auto prefs = SqlitePrefs::Open(DefaultDataDir() + "/prefs.db");
 //   if (prefs) lp::Prefs::SetBackend(prefs.get());
 #pragma once
@@ -51,6 +52,11 @@ class SqlitePrefs final : public lp::PrefsBackend {
   // Writes pending changes in one transaction, synced to disk; false and one log line on failure,
   // in which case the changes stay pending for the next Save().
   bool Save() override;
+  // True while the last Save() met another program's lock and its changes still wait.
+  bool BusySaveWaiting() const { return busyWaiting_ && PendingCount() > 0; }
+  // Tries a save that met another program's lock again, without waiting for the lock and
+  // without logging a second failure; true once the changes are on disk (one line says so).
+  bool RetryBusySave();
   // Save() for the last time, as the game ends: a store busy with another program is given a few
   // seconds; if the changes still cannot be written the log says plainly that they are lost.
   bool SaveAtExit();
@@ -104,6 +110,7 @@ class SqlitePrefs final : public lp::PrefsBackend {
   sqlite3_stmt* remove_ = nullptr;
   sqlite3_stmt* clear_ = nullptr;
   int lastRc_ = 0;              // SQLite's result of the last statement that failed
+  bool busyWaiting_ = false;    // the last Save() met another program's lock
   int lockFd_ = -1;             // "<path>.lock", held with flock while writable
   std::string readOnlyReason_;  // empty while writable
 };
