@@ -15,8 +15,8 @@ play=(
 # The release preset builds the benchmarks and the debug preset the tests, so both need these.
 build=(libgtest-dev libgmock-dev libbenchmark-dev)
 # The web build: emscripten, fonttools to cut the fonts down, flac for the sounds, brotli for the
-# site's precompressed copies.
-web=(emscripten python3-fonttools flac brotli)
+# site's precompressed copies, terser to minify the loader script.
+web=(emscripten python3-fonttools flac brotli terser)
 # The checks: the format of every source file and clang-tidy's findings. The analytics path's
 # end-to-end test runs a real ClickHouse; tools/bench_startup.sh opens real windows and, on a
 # machine without a display, starts Xvfb.

@@ -18,6 +18,7 @@ import fnmatch
 import io
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -26,8 +27,27 @@ import wave
 import zlib
 
 MAX_SOUND_RATE = 22050
-# Drawn only on the win, unlock and fail panels, at least a run after the first frame.
-LATER = ('UI/sunburst.png', 'UI/star.png', 'UI/Lip*.png')
+# Drawn only on the win, unlock and fail panels, at least a run after the first frame; and the
+# fonts' licence, which ships with them but is never read by the game.
+LATER = ('UI/sunburst.png', 'UI/star.png', 'UI/Lip*.png', 'fonts/*LICENSE*')
+
+
+# JSON texts may spell a character as an escape ("+5\u2665"), and the renderer bakes a table of
+# symbols it may draw (kExtraCodepoints, written as 0x2665): both count as characters the game
+# can draw, or the web's font would lose the hearts the desktop shows.
+JSON_ESCAPE = re.compile(r'\\u([0-9a-fA-F]{4})')
+CODEPOINT_TABLE = re.compile(r'kExtraCodepoints\s*=\s*\{([^}]*)\}')
+
+
+def escaped_characters(text):
+    chars = set()
+    for hex_digits in JSON_ESCAPE.findall(text):
+        c = int(hex_digits, 16)
+        if c > 0x7F and not 0xD800 <= c <= 0xDFFF:
+            chars.add(chr(c))
+    for table in CODEPOINT_TABLE.findall(text):
+        chars.update(chr(int(h, 16)) for h in re.findall(r'0x([0-9a-fA-F]+)', table))
+    return chars
 
 
 def characters_in(roots, extensions):
@@ -40,6 +60,7 @@ def characters_in(roots, extensions):
                 with open(os.path.join(folder, name), 'rb') as f:
                     text = f.read().decode('utf-8', errors='ignore')
                 chars.update(c for c in text if ord(c) > 0x7F)
+                chars.update(escaped_characters(text))
     return chars
 
 

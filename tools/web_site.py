@@ -9,6 +9,7 @@ takes it:
 - the page learns the build's file names, sizes and version from a map written into it; the
   service worker gets the same list to cache for offline play;
 - a web app manifest with the game's icons, so the page installs to a phone's home screen;
+- the loader scripts minified (where Debian's `terser` is installed);
 - a brotli (where Debian's `brotli` is installed) and a gzip copy beside each file that
   compresses, which tools/web_serve.py sends to browsers that accept them;
 - the checks portals run on upload: relative paths only, file names of letters, digits and
@@ -67,6 +68,26 @@ def manifest_for(icons):
     }
 
 
+def minify_script(js, what):
+    """The loader script with Debian's terser (compressed, names shortened): the linker leaves
+    its long names in, and every byte of it comes before the first frame. `Module` keeps its
+    name, since the page hands the loader its settings through it. Without terser, or where it
+    fails, the script is kept as it is, and the build says so."""
+    if not shutil.which('terser'):
+        print(f'web site: no terser (Debian package terser); {what} is not minified', file=sys.stderr)
+        return js
+    env = dict(os.environ)
+    # Debian's terser finds its own modules only here when another node is first on PATH.
+    env['NODE_PATH'] = os.pathsep.join(p for p in (env.get('NODE_PATH'), '/usr/share/nodejs') if p)
+    run = subprocess.run(['terser', '--compress', 'passes=2', '--mangle', 'reserved=[Module]',
+                          '--toplevel'], input=js, capture_output=True, env=env)
+    if run.returncode != 0 or not run.stdout:
+        print(f'web site: terser failed on {what}, kept as it is: {run.stderr.decode(errors="replace")[:400]}',
+              file=sys.stderr)
+        return js
+    return run.stdout
+
+
 def precompress(path):
     """Writes PATH.gz and, with Debian's brotli, PATH.br; each only where it is smaller."""
     data = read(path)
@@ -101,7 +122,7 @@ def portal_problems(site):
 
 def build(args):
     stage, out = args.stage, args.out
-    js = read(os.path.join(stage, 'lipchain.js'))
+    js = minify_script(read(os.path.join(stage, 'lipchain.js')), 'lipchain.js')
     if args.stamp:
         js += f'\n// build {args.stamp}\n'.encode()
     wasm = read(os.path.join(stage, 'lipchain.wasm'))
@@ -111,7 +132,7 @@ def build(args):
              'data': hashed_name('lipchain', data, '.data')}
     files[names['js']], files[names['wasm']], files[names['data']] = js, wasm, data
     # What the page fetches after its first frame: the later assets and their loader.
-    later_js = read(os.path.join(stage, 'later.js'))
+    later_js = minify_script(read(os.path.join(stage, 'later.js')), 'later.js')
     later_data = read(os.path.join(stage, 'later.data'))
     names['laterJs'] = hashed_name('later', later_js, '.js')
     names['laterData'] = hashed_name('later', later_data, '.data')

@@ -14,7 +14,6 @@
 #include "app/render/draw_list.h"
 #include "app/render/gl.h"
 #include "app/render/gl_program.h"
-#include "app/render/shaders.h"
 #include "app/render/sprite_batch.h"
 #include "platform/mesh.h"
 
@@ -28,11 +27,8 @@ class BareRenderer {
   ~BareRenderer() { Release(); }
 
   bool Init() {
-    const std::string plain = shaders::LitPlainFragment();
-    lit_ = BuildProgram("bare lit", shaders::kLitVertex, plain.c_str(),
-                        {{0, "aPosition"}, {1, "aNormal"}, {2, "aUv"}});
-    sprite_ = BuildProgram("bare sprite", shaders::kSpriteVertex, shaders::kSpriteFragment,
-                           {{0, "aPosition"}, {1, "aUv"}, {2, "aColor"}});
+    lit_ = BuildLitProgram(kLitPlain);
+    sprite_ = BuildSpriteProgram();
     if (lit_ == 0 || sprite_ == 0) return false;
     glUseProgram(lit_);
     mvp_ = glGetUniformLocation(lit_, "uMvp");

@@ -57,24 +57,42 @@ std::vector<glm::vec3> CounterCorners(const glm::vec3& origin, size_t labelChars
   return corners;
 }
 
-void OnScreenTally::Frame(const GameManager& game) {
-  if (game.gp != GamePhase::Play) return;
+namespace {
+
+// The main camera and the corners of the runner and its counter, while a run is on.
+bool RunFraming(const GameManager& game, ViewCamera& view, std::vector<glm::vec3>& points) {
+  if (game.gp != GamePhase::Play) return false;
   const lp::Camera* camera = lp::Camera::Main();
   const Player* runner = game.player.Get();
   const Sign* counter = game.sign.Get();
   const lp::SceneObject* model = runner ? runner->modelParent.Get() : nullptr;
-  if (!camera || !model || !counter) return;
-  ViewCamera view;
+  if (!camera || !model || !counter) return false;
   view.position = camera->GetTransform().Position();
   view.rotation = camera->GetTransform().Rotation();
   view.fovYDegrees = camera->fieldOfView;
   view.nearPlane = camera->nearClipPlane;
   view.farPlane = camera->farClipPlane;
-  std::vector<glm::vec3> points = RunnerCorners(model->GetTransform().Position());
+  points = RunnerCorners(model->GetTransform().Position());
   const lp::TextMesh* label = counter->hearttext.Get();
   const std::vector<glm::vec3> sign =
       CounterCorners(counter->GetTransform().Position(), label ? label->text.size() : 2);
   points.insert(points.end(), sign.begin(), sign.end());
+  return true;
+}
+
+}  // namespace
+
+std::optional<bool> RunInView(const GameManager& game, float aspect) {
+  ViewCamera view;
+  std::vector<glm::vec3> points;
+  if (!RunFraming(game, view, points)) return std::nullopt;
+  return AllInView(view, aspect, points);
+}
+
+void OnScreenTally::Frame(const GameManager& game) {
+  ViewCamera view;
+  std::vector<glm::vec3> points;
+  if (!RunFraming(game, view, points)) return;
   ++frames_;
   for (size_t i = 0; i < kAspects.size(); ++i)
     if (AllInView(view, kAspects[i], points)) ++inView_[i];

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ bool AllInView(const ViewCamera& camera, float aspect, const std::vector<glm::ve
 // The corners of the box each of them fills: the runner's body, the counter's heart and label.
 std::vector<glm::vec3> RunnerCorners(const glm::vec3& feet);
 std::vector<glm::vec3> CounterCorners(const glm::vec3& origin, size_t labelChars);
+
+// Whether the runner and its counter are fully in view on a screen of `aspect` this frame;
+// nothing while no run is on.
+std::optional<bool> RunInView(const GameManager& game, float aspect);
 
 class OnScreenTally {
  public:

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/ads.h"
+#include "platform/json_text.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 
@@ -42,8 +43,9 @@ bool AdKeys::HasForm(const std::string& value, size_t hexDigits) {
 
 AdKeys AdKeys::Parse(const std::string& text, const std::string& source) {
   AdKeys keys;
-  const nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-  if (root.is_discarded() || !root.is_object()) {
+  nlohmann::json root;
+  std::string why;
+  if (!lp::ParseJsonText(text, root, why) || !root.is_object()) {
     lp::Debug::LogError(source + ": not a JSON object; ads stay off");
     return keys;
   }

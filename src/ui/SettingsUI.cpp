@@ -9,6 +9,7 @@
 #include "data/SwitchSetting.h"
 #include "platform/application.h"
 #include "platform/game_time.h"
+#include "platform/json_text.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/resources.h"
@@ -39,8 +40,9 @@ void SettingsUI::Start() {
 void SettingsUI::LoadLinks() {
   const std::optional<std::string> text = lp::Resources::LoadText(kLinksResource);
   if (!text) return;
-  const nlohmann::json links = nlohmann::json::parse(*text, nullptr, false);
-  if (!links.is_object()) {
+  nlohmann::json links;
+  std::string why;
+  if (!lp::ParseJsonText(*text, links, why) || !links.is_object()) {
     lp::Debug::LogError(std::string(kLinksResource) + ": not a JSON object; the links stay off");
     return;
   }

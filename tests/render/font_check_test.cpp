@@ -2,15 +2,19 @@
 // refused with a reason before stb_truetype reads it, and its text falls back to the good face.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/render/font_atlas.h"
+#include "app/render/font_bake.h"
 #include "app/render/font_check.h"
 #include "app/render/stb_headers.h"
+#include "platform/resources.h"
 
 namespace lp::render {
 namespace {
@@ -158,6 +162,46 @@ TEST(FontCheck, TheCallersBytesAreNotNeededAfterBuild) {
   atlas.Layout("Lips 40", 30, TextAlign::Center, quads);
   EXPECT_EQ(quads.size(), 6u);
   EXPECT_GT(atlas.LineWidth("Lips 40", 30), 0);
+}
+
+// The baked levels keep only the atlas's covered rows and one empty row under them, which is
+// what makes leaving the rest of the texture unset safe: every glyph, the lowest descender
+// included, lies above that empty row at every level, and filtering reaches one texel past it.
+TEST(FontBakeLevels, EveryGlyphLiesAboveAnEmptyRowAtEveryLevel) {
+  Resources::SetAssetRoot(LIPCHAIN_ASSET_DIR);
+  FontBake fonts = FontBake::Read();
+  fonts.Bake();
+  ASSERT_TRUE(fonts.built);
+  EXPECT_TRUE(fonts.bytes.empty()) << "the font files outlive the bake";
+  EXPECT_EQ(fonts.read, (std::vector<bool>{true, true}));
+  int width = fonts.atlas.Width(), height = fonts.atlas.Height();
+  std::vector<GlyphQuad> glyphs;
+  for (int face = 0; face < 2; ++face)
+    fonts.atlas.Layout("gjpqy_|Qj\xC3\x85\xC3\x87\xC3\xBF", 40, TextAlign::Left, glyphs, face);
+  ASSERT_FALSE(glyphs.empty());
+  float lowest = 0;  // the lowest glyph edge, as a fraction of the atlas's height
+  for (const GlyphQuad& g : glyphs) lowest = std::max({lowest, g.v0, g.v1});
+  ASSERT_LT(fonts.levels.size(), 16u);
+  for (size_t level = 0; level < fonts.levels.size(); ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const std::vector<uint8_t>& rgba = fonts.levels[level];
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    ASSERT_EQ(rgba.size() % rowBytes, 0u);
+    const auto rows = static_cast<int>(rgba.size() / rowBytes);
+    ASSERT_LE(rows, height);
+    if (rows < height) {
+      EXPECT_LT(lowest * static_cast<float>(height), static_cast<float>(rows - 1))
+          << "a glyph reaches the rows left unset";
+      for (size_t i = 0; i < rowBytes; i += 4)
+        ASSERT_EQ(rgba[(static_cast<size_t>(rows) - 1) * rowBytes + i + 3], 0)
+            << "the last row kept is not empty";
+    }
+    width = std::max(1, width / 2);
+    height = std::max(1, height / 2);
+  }
+  EXPECT_LT(fonts.levels[0].size(), static_cast<size_t>(fonts.atlas.Width()) *
+                                        static_cast<size_t>(fonts.atlas.Height()) * 4)
+      << "the whole atlas is kept, empty rows included";
 }
 
 }  // namespace

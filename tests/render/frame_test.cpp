@@ -611,5 +611,48 @@ TEST_F(FrameTest, APlainMeshAfterAKerbedRoadHasNoKerbs) {
   EXPECT_LT(middle.x, 60) << "the wall is painted in the road's kerb colour";
 }
 
+// The start screen draws nothing textured, so Init leaves that program for later: the first
+// textured mesh builds it (once) and is drawn, and the window's later call finds it built.
+TEST_F(FrameTest, TheTexturedProgramIsBuiltOnceWhenFirstNeeded) {
+  LogCapture log;  // the missing texture's one line
+  MeshData wall;
+  samples::AddFace(wall, {0, 0, 0}, {-1, 0, 0}, {0, 1, 0});
+  wall.normals.assign(wall.positions.size(), glm::vec3(0, 0, -1));
+  Material blue{"wall"}, checker{"checker"};
+  blue.SetColor("_BaseColor", {0.1f, 0.2f, 0.9f, 1});
+  checker.SetTexture("_DiffuseTex", "no_such/texture");  // the magenta placeholder
+  const glm::mat4 middle = glm::scale(glm::translate(glm::mat4(1), {0, 0, 3}), glm::vec3(0.3f));
+  FrameDraw plain;
+  plain.light = FlatLight();
+  plain.camera.clearColor = Color::Black();
+  plain.meshes.push_back({&wall, middle, &blue});
+  FrameDraw textured = plain;
+  textured.meshes[0].material = &checker;
+  const struct {
+    const char* step;
+    const FrameDraw* frame;
+    bool buildFirst;
+    int programs;
+    bool drawnTextured;
+  } steps[] = {
+      {"plain only: the two of Init", &plain, false, 2, false},
+      {"a textured mesh builds its program and is drawn", &textured, false, 3, true},
+      {"the window's call after it builds nothing more", &textured, true, 3, true},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    if (step.buildFirst) {
+      EXPECT_TRUE(renderer_->BuildRemainingPrograms());
+    }
+    const std::vector<uint8_t> pixels = Render(*step.frame);
+    EXPECT_EQ(renderer_->LastStats().programBuilds, step.programs);
+    const glm::ivec4 centre = At(pixels, kWidth / 2, kHeight / 2);
+    const bool lit = centre.x + centre.y + centre.z > 60;
+    const bool plainBlue = centre.z > 150 && centre.x < 60;
+    EXPECT_TRUE(lit) << "nothing drawn in the middle";
+    EXPECT_EQ(lit && !plainBlue, step.drawnTextured);
+  }
+}
+
 }  // namespace
 }  // namespace lp::render

@@ -7,7 +7,8 @@
 // skipped after an ad, the game paused while its page is hidden or out of focus, landscape
 // steering as far as portrait's, the saved level and money read back after a reload, the checks
 // a portal runs on upload, a skin bought in the shop and still worn after a reload (the back
-// gesture staying on the page), and the failed loads (no assets file, no WebGL) each ending in a
+// gesture staying on the page), a purchase whose coins and skin agree however the tab dies while
+// saving it, and the failed loads (no assets file, no WebGL) each ending in a
 // message instead of a blank canvas.
 //
 // usage: node play.test.mjs SITE_DIR OUT_DIR   (screenshots and stats.json go to OUT_DIR)
@@ -431,6 +432,59 @@ async function checkShop(browser) {
   await context.close();
 }
 
+// A purchase is one save: a tab that dies at any of the purchase's storage writes leaves the
+// coins and the skins agreeing on the next visit, bought or not. The death is played by a
+// storage that takes no write from the chosen one on; the next visit gets the real storage.
+const purchaseDeaths = [
+  { diesAt: 'lipchain-prefs/journal', bought: false },  // before the save's commit
+  { diesAt: 'lipchain/data_center', bought: true },     // after it: the next start finishes it
+  { diesAt: 'lipchain/shop_owned', bought: true },
+];
+
+async function checkPurchaseIsOneSave(browser) {
+  for (const { diesAt, bought } of purchaseDeaths) {
+    const context = await newPhone(browser);
+    await context.addInitScript((key) => {
+      if (localStorage.getItem('lipchain/data_center') === null)
+        localStorage.setItem('lipchain/data_center', 's:{"keys":["Money"],"values":[500]}');
+      if (sessionStorage.getItem('lp-died')) return;
+      const set = Storage.prototype.setItem;
+      const remove = Storage.prototype.removeItem;
+      let armed = false;
+      let dead = false;
+      window.lpArmDeath = () => { armed = true; };
+      Storage.prototype.setItem = function (k, v) {
+        if (this !== localStorage) return set.call(this, k, v);
+        if (armed && k === key) { dead = true; set.call(sessionStorage, 'lp-died', '1'); }
+        if (!dead) set.call(this, k, v);
+      };
+      Storage.prototype.removeItem = function (k) {
+        if (this !== localStorage || !dead) remove.call(this, k);
+      };
+    }, diesAt);
+    const page = await openGame(context, '');
+    await waitFor(page, 'the start screen', (s) => s.phase === 'Prepare' && s.startShown, 30000);
+    await tapButton(page, 'ShopButton');
+    await waitFor(page, 'the shop', (s) => s.scene === 'ShopScene' && s.buttons && s.buttons.Card_mint, 10000);
+    await tapButton(page, 'Card_mint');
+    await page.waitForTimeout(300);
+    await page.evaluate(() => window.lpArmDeath());
+    await tapButton(page, 'Action');
+    await waitFor(page, 'the purchase', (s) => s.money === 440, 5000);
+    assert.ok(await page.evaluate(() => sessionStorage.getItem('lp-died') === '1'), `the tab died at ${diesAt}`);
+    await page.reload();
+    await page.waitForFunction(() => window.lipchain && window.lipchain.ready, null, { timeout: 60000 });
+    const after = await waitFor(page, 'the start screen after the death', (s) => s.phase === 'Prepare', 30000);
+    const owned = after.skins.owned.includes('"mint"');
+    assert.equal(after.money === 440, owned,
+      `died at ${diesAt}: coins and skins agree (money ${after.money}, owned ${after.skins.owned})`);
+    assert.equal(owned, bought, `died at ${diesAt}: the purchase is ${bought ? 'finished' : 'undone'} on the next start`);
+    const journal = await page.evaluate(() => localStorage.getItem('lipchain-prefs/journal'));
+    assert.equal(journal, null, `died at ${diesAt}: no unfinished save is left once the game started`);
+    await context.close();
+  }
+}
+
 async function checkSaved(context, after) {
   // A reload without the query: what shows is what was saved.
   const page = await openGame(context, '');
@@ -592,9 +646,11 @@ async function checkLayout(browser) {
 // whole visit brings, and the first frame's time printed. The 2.5 s target itself is a speed
 // target, checked by `node tests/web/measure.mjs SITE 5 --target 2500` on a quiet machine; here a
 // bound that a page sent uncompressed (11 s) or gzipped only (4.4 s) fails and a busy machine
-// does not. The last visit's context is kept for the offline and update checks.
-const firstFrameBoundMs = 4000;
-const firstFrameBytes = 400 * 1024;
+// does not (the line alone takes 2.0 s; a loaded machine adds up to a second of start-up). The
+// bytes do not depend on the machine, so their budget is tight: about 2.3 s of the line. The
+// last visit's context is kept for the offline and update checks.
+const firstFrameBoundMs = 3500;
+const firstFrameBytes = 350 * 1024;
 async function checkFirstVisits(browser) {
   const runs = [];
   for (let i = 0; i < 3; ++i) {
@@ -782,13 +838,18 @@ async function checkLandscapeSteering(browser) {
   const landscape = await steer(300, 300, 300 + travel, 0.1);
   const landscapeFar = await steer(300, 300, 840, 3);
   await page.screenshot({ path: path.join(outDir, 'web_landscape.png') });
+  const landscapeFarLeft = await steer(540, 300, 4, 3);
+  await page.screenshot({ path: path.join(outDir, 'web_landscape_left.png') });
   assert.ok(portrait.runnerOffset > 0.5, `a drag steers (${portrait.runnerOffset})`);
   assert.ok(Math.abs(landscape.runnerOffset - portrait.runnerOffset) < 0.01,
     `landscape steers as far as portrait for the same travel (${landscape.runnerOffset} vs ${portrait.runnerOffset})`);
   // However far the finger goes, past the column and to the window's edge, the runner stops at
   // the road's edge, as in portrait.
-  for (const [name, far] of [['portrait', portraitFar], ['landscape', landscapeFar]]) {
-    assert.ok(far.runnerX > 4.9 && far.runnerX <= 5 + 1e-4, `${name}: a long drag takes the runner to the road's edge and no farther (${far.runnerX})`);
+  // At the road's edge the runner and its counter stay in view: in the landscape column too.
+  for (const [name, far, side] of [['portrait', portraitFar, 1], ['landscape', landscapeFar, 1],
+    ['landscape', landscapeFarLeft, -1]]) {
+    assert.ok(side * far.runnerX > 4.9 && side * far.runnerX <= 5 + 1e-4, `${name}: a long drag takes the runner to the road's edge and no farther (${far.runnerX})`);
+    assert.equal(far.runInView, true, `${name}: the runner at the road's edge (${far.runnerX}) and its counter are in view`);
   }
   await context.close();
 }
@@ -845,6 +906,7 @@ try {
   await timed('no ad service', () => checkNoAdService(browser));
   await timed('landscape steering', () => checkLandscapeSteering(browser));
   await timed('the shop', () => checkShop(browser));
+  await timed('a purchase is one save', () => checkPurchaseIsOneSave(browser));
   await timed('bad storage', () => checkBadStorage(browser));
   await timed('loading screen', () => checkLoadingScreen(browser));
   await timed('layout', () => checkLayout(browser));

@@ -1,60 +1,19 @@
 // The floor the game's start-up is measured against: what any game of this kind must do before
 // it can show a frame. It opens an SDL2 window with a GLES2 context exactly as the game's window
-// does, compiles and links the renderer's two programs (the sprite program and the lit one) from
-// the renderer's own shader sources, draws one triangle with each in the state the renderer
-// draws them with, presents that frame and shuts down. A software rasteriser builds one pixel
-// pipeline per program and state, so the floor pays for those too, warm or cold shader cache.
+// does, builds the renderer's two programs (the sprite program and the plain lit one) through the
+// renderer's own program build (gl_program.cpp, compiled into the floor without the rest of the
+// renderer), draws one triangle with each in the state the renderer draws them with, presents
+// that frame and shuts down. A software rasteriser builds one pixel pipeline per program and
+// state, so the floor pays for those too, warm or cold shader cache.
 //   startup_floor            (tools/bench_startup.sh runs it paired with the game)
-#include <GLES2/gl2.h>
 #include <SDL.h>
 
 #include <cstdio>
 
-#include "app/render/shaders.h"
+#include "app/render/gl.h"
+#include "app/render/gl_program.h"
 
 namespace {
-
-GLuint Compile(GLenum stage, const char* source) {
-  const GLuint shader = glCreateShader(stage);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok == 0) {
-    char log[512] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "startup_floor: a shader does not compile: %s\n", log);
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
-// The renderer binds the same attribute locations: position, then normal or uv, then uv or
-// colour.
-GLuint Link(const char* vertexSource, const char* fragmentSource, const char* second,
-            const char* third) {
-  const GLuint vs = Compile(GL_VERTEX_SHADER, vertexSource);
-  const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentSource);
-  if (vs == 0 || fs == 0) return 0;
-  const GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glBindAttribLocation(program, 0, "aPosition");
-  glBindAttribLocation(program, 1, second);
-  glBindAttribLocation(program, 2, third);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (ok == 0) {
-    std::fprintf(stderr, "startup_floor: a program does not link\n");
-    glDeleteProgram(program);
-    return 0;
-  }
-  return program;
-}
 
 // One triangle in the middle of the screen, through the identity matrix.
 constexpr GLfloat kIdentity4[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -156,10 +115,8 @@ int main(int /*argc*/, char** /*argv*/) {
   }
   SDL_GL_MakeCurrent(window, context);
   SDL_GL_SetSwapInterval(1);
-  namespace shaders = lp::render::shaders;
-  const GLuint sprite = Link(shaders::kSpriteVertex, shaders::kSpriteFragment, "aUv", "aColor");
-  const GLuint lit =
-      Link(shaders::kLitVertex, shaders::LitPlainFragment().c_str(), "aNormal", "aUv");
+  const GLuint sprite = lp::render::BuildSpriteProgram();
+  const GLuint lit = lp::render::BuildLitProgram(lp::render::kLitPlain);
   int status = sprite != 0 && lit != 0 ? 0 : 1;
   if (status == 0) {
     int width = 0;

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/log.h"
 
@@ -15,18 +16,24 @@ constexpr int kUnknownPlacement = 1002;
 constexpr int kShowFailed = 1003;
 constexpr int kNotReady = 1004;
 
+// C files rather than streams, which would bring their locale tables into the web build.
 int ReadConsent(const std::string& file) {
   if (file.empty()) return lp::AdConsent::LEVEL_UNKNOWN;
-  std::ifstream in(file);
-  int level = lp::AdConsent::LEVEL_UNKNOWN;
-  if (!(in >> level)) return lp::AdConsent::LEVEL_UNKNOWN;  // none yet
+  std::FILE* in = std::fopen(file.c_str(), "r");
+  if (in == nullptr) return lp::AdConsent::LEVEL_UNKNOWN;  // none yet
+  char text[32] = {};
+  const bool got = std::fgets(text, sizeof text, in) != nullptr;
+  std::fclose(in);
+  char* end = nullptr;
+  const long level = got ? std::strtol(text, &end, 10) : 0;
+  if (!got || end == text) return lp::AdConsent::LEVEL_UNKNOWN;  // empty or not a number
   if (level != lp::AdConsent::LEVEL_PERSONALIZED &&
       level != lp::AdConsent::LEVEL_NON_PERSONALIZED) {
     lp::Debug::LogWarning("test ads: consent file '" + file + "' holds " + std::to_string(level) +
                           "; asking again");
     return lp::AdConsent::LEVEL_UNKNOWN;
   }
-  return level;
+  return static_cast<int>(level);
 }
 
 }  // namespace
@@ -362,9 +369,13 @@ void TestAdService::StoreConsent(int level) {
   lp::Debug::Log(std::string("test ads: consent ") +
                  (level == lp::AdConsent::LEVEL_PERSONALIZED ? "given" : "declined"));
   if (config_.consentFile.empty()) return;
-  std::ofstream out(config_.consentFile, std::ios::trunc);
-  out << level << "\n";
-  if (!out) lp::Debug::LogError("test ads: cannot store consent in '" + config_.consentFile + "'");
+  bool stored = false;
+  if (std::FILE* out = std::fopen(config_.consentFile.c_str(), "w")) {
+    stored = std::fprintf(out, "%d\n", level) > 0;
+    stored = std::fclose(out) == 0 && stored;
+  }
+  if (!stored)
+    lp::Debug::LogError("test ads: cannot store consent in '" + config_.consentFile + "'");
 }
 
 void TestAdService::GetUserLocation(std::shared_ptr<lp::UserLocationListener> listener) {

@@ -138,10 +138,27 @@ void WaitForNextFrame(std::chrono::steady_clock::time_point frameStart) {
   }
 }
 
+// Holds SDL's video subsystem from before the first thread of the process to its end. Starting
+// the video opens the X input method, which reads its compose table (half a megabyte) one
+// character at a time; the C library takes a lock for each read once a process has a second
+// thread (perf put 10-13 ms of CPU in those reads, against 1 ms with one thread). A failure here
+// is left to the window, whose own start tries again and reports it.
+struct EarlyVideo {
+  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  EarlyVideo() = default;
+  EarlyVideo(const EarlyVideo&) = delete;
+  EarlyVideo& operator=(const EarlyVideo&) = delete;
+  ~EarlyVideo() {
+    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+};
+
 }  // namespace
 
 int RunWindow(const Options& options) {
   StartupTrace trace;
+  const EarlyVideo video;  // before the session, whose ad timer is a thread
+  trace.Mark("video");
   Session session(options);
   lp::Engine& engine = session.Engine();
   trace.Mark("session");
@@ -255,6 +272,8 @@ int RunWindow(const Options& options) {
                  std::to_string(stats.textureLoads) + " textures): present");
       if (options.untilStartScreen) break;
     }
+    // The start screen draws nothing textured; play does, and no frame of it waits for a compile.
+    if (presented == 1) renderer.BuildRemainingPrograms();
     if (!window.HasVsync()) WaitForNextFrame(now);
   }
   trace.Mark("last frame");

@@ -17,14 +17,15 @@ namespace lp::render {
 
 struct FontBake {
   static constexpr const char* kFaces[2] = {"fonts/DejaVuSans.ttf", "fonts/DejaVuSans-Bold.ttf"};
-  std::vector<std::string> bytes;  // per face; empty when the file could not be read
+  std::vector<std::string> bytes;  // per face, until baked; empty when the file could not be read
+  std::vector<bool> read;          // per face, once baked: whether its file could be read
   FontAtlas atlas;
   std::vector<std::vector<uint8_t>> levels;  // the atlas as RGBA mip levels, ready to upload
   bool built = false;
   bool baked = false;
 
   static FontBake Read();  // reads the faces through Resources (logs a missing file); any thread
-  void Bake();             // safe on any thread: bakes the atlas and builds its levels
+  void Bake();  // safe on any thread: bakes the atlas, builds its levels, lets the files go
 };
 
 // The baked atlas and its texture. Without a texture (no face could be read) text is not drawn.

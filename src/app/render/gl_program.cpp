@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/render/shaders.h"
 #include "platform/log.h"
 
 namespace lp::render {
@@ -71,6 +72,19 @@ GLuint BuildProgram(const char* name, const char* vertexSource, const char* frag
     return 0;
   }
   return program;
+}
+
+GLuint BuildSpriteProgram() {
+  return BuildProgram("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment,
+                      {{kPosition, "aPosition"}, {kSecond, "aUv"}, {kThird, "aColor"}});
+}
+
+GLuint BuildLitProgram(LitKind kind) {
+  const bool plain = kind == kLitPlain;
+  const std::string fragment =
+      plain ? shaders::LitPlainFragment() : std::string(shaders::kLitFragment);
+  return BuildProgram(plain ? "lit untextured" : "lit", shaders::kLitVertex, fragment.c_str(),
+                      {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
 }
 
 }  // namespace lp::render

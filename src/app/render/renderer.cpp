@@ -19,7 +19,6 @@
 #include "app/render/gl_program.h"
 #include "app/render/mesh_cache.h"
 #include "app/render/mesh_look.h"
-#include "app/render/shaders.h"
 #include "app/render/sprite_batch.h"
 #include "app/render/texture_cache.h"
 #include "platform/log.h"
@@ -32,7 +31,6 @@ namespace {
 
 constexpr uint64_t kEvictEveryFrames = 60;
 
-enum Attribute : GLuint { kPosition = 0, kSecond = 1, kThird = 2 };
 constexpr int kSpriteDrawState = 8;   // the sky, the blob shadows and the sprites share one
 constexpr size_t kDrawStateKeys = 9;  // the lit ones: kind * 4 + blended * 2 + untextured
 
@@ -46,9 +44,6 @@ struct LitProgram {
   LitUniforms u{};
   uint64_t frameSet = 0;  // the frame whose light and camera its uniforms hold
 };
-
-// The two builds of the lit shader: textured, and plain colour (kerbs included, by a uniform).
-enum LitKind { kLitTextured = 0, kLitPlain = 1 };
 
 struct SpriteUniforms {
   GLint matrix, texture;
@@ -138,6 +133,7 @@ struct Renderer::State {
   uint64_t frame = 0;
   uint64_t meshIdleFrames = 300;
   int programBuilds = 0;                       // since Init
+  bool texturedTried = false;                  // the textured lit build, after Init
   std::bitset<kDrawStateKeys> drawStatesSeen;  // since Init, see CountDrawState
   RenderStats stats;
 
@@ -149,6 +145,7 @@ struct Renderer::State {
   int viewportWidth = 0, viewportHeight = 0;
 
   bool BuildLit(LitKind kind);
+  bool BuildTextured();
   const LitProgram* UseLit(LitKind kind);
   void SetCamera(const CameraDesc& camera, int width, int height);
   void DrawSky(const CameraDesc& camera, int width, int height);
@@ -168,11 +165,7 @@ struct Renderer::State {
 
 bool Renderer::State::BuildLit(LitKind kind) {
   LitProgram& program = lit[kind];
-  static constexpr const char* kNames[2] = {"lit", "lit untextured"};
-  const std::string fragment =
-      kind == kLitPlain ? shaders::LitPlainFragment() : std::string(shaders::kLitFragment);
-  program.id = BuildProgram(kNames[kind], shaders::kLitVertex, fragment.c_str(),
-                            {{kPosition, "aPosition"}, {kSecond, "aNormal"}, {kThird, "aUv"}});
+  program.id = BuildLitProgram(kind);
   ++programBuilds;
   if (program.id == 0) return false;
   const auto at = [&](const char* name) { return glGetUniformLocation(program.id, name); };
@@ -187,6 +180,14 @@ bool Renderer::State::BuildLit(LitKind kind) {
   glUniform1i(program.u.addTex, 1);
   currentLit = &program;
   return true;
+}
+
+bool Renderer::State::BuildTextured() {
+  if (!texturedTried) {
+    texturedTried = true;
+    BuildLit(kLitTextured);
+  }
+  return lit[kLitTextured].id != 0;
 }
 
 // Binds a lit program with this frame's light and camera.
@@ -273,6 +274,7 @@ void Renderer::State::DrawMesh(const MeshDraw& draw, bool blendedPass) {
   if (gpu == nullptr) return;
   const Look look = ResolveLook(draw.material, textures);
   const LitKind kind = look.textured ? kLitTextured : kLitPlain;
+  if (kind == kLitTextured && !BuildTextured()) return;  // reported by the build
   const LitUniforms& u = UseLit(kind)->u;
   CountDrawState(kind * 4 + (blendedPass ? 2 : 0) + (look.diffuse == textures.White() ? 1 : 0));
   const glm::mat4 mvp = viewProjection * draw.model;
@@ -515,6 +517,7 @@ void Renderer::State::Release() {
     program = LitProgram{};
   }
   currentLit = nullptr;
+  texturedTried = false;
   drawStatesSeen.reset();
   if (spriteProgram != 0) glDeleteProgram(spriteProgram);
   particleTexture = spriteBuffer = spriteProgram = 0;
@@ -532,11 +535,9 @@ bool Renderer::Init() {
   State& s = *state_;
   if (s.ready) s.Release();
   s.programBuilds = 1;
-  s.spriteProgram = BuildProgram("sprite", shaders::kSpriteVertex, shaders::kSpriteFragment,
-                                 {{kPosition, "aPosition"}, {kSecond, "aUv"}, {kThird, "aColor"}});
-  // Every build now: a compile and a link are quick next to the pixel pipeline a software
-  // rasteriser builds at a program's first draw, and a frame in play then never waits for one.
-  const bool lit = s.BuildLit(kLitPlain) && s.BuildLit(kLitTextured);
+  s.spriteProgram = BuildSpriteProgram();
+  // The start screen's two; the textured build follows its first frame (BuildRemainingPrograms).
+  const bool lit = s.BuildLit(kLitPlain);
   if (!lit || s.spriteProgram == 0) {
     s.Release();
     return false;
@@ -551,6 +552,8 @@ bool Renderer::Init() {
   s.ready = true;
   return true;
 }
+
+bool Renderer::BuildRemainingPrograms() { return state_->ready && state_->BuildTextured(); }
 
 void Renderer::Draw(const FrameDraw& frame, int widthPx, int heightPx) {
   const auto start = std::chrono::steady_clock::now();

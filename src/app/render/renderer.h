@@ -37,10 +37,14 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Needs a current GL context. Compiles and links every program the game draws with, so no
-  // frame waits for one; false when one fails (a missing font only logs, and its text is not
-  // drawn).
+  // Needs a current GL context. Compiles and links the programs the start screen draws with (the
+  // sprite and the plain-colour lit one); false when one fails (a missing font only logs, and
+  // its text is not drawn).
   bool Init();
+  // Compiles and links the rest (the textured lit program): a window calls it once its first
+  // frame is up, so no frame in play waits for a compile; Draw builds it itself when a textured
+  // mesh comes first. False when it fails (reported once; textured meshes are then not drawn).
+  bool BuildRemainingPrograms();
   void Draw(const FrameDraw& frame, int widthPx, int heightPx);
   // Lays out the frame's particles, world text and UI as Draw does, without drawing, and returns
   // the vertices Draw would send (valid until the next call). For measuring that work alone.

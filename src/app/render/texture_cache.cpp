@@ -118,6 +118,9 @@ std::vector<std::vector<uint8_t>> TextureCache::MipChain(int channels, int width
   return levels;
 }
 
+// The caller sets the texture's filter first: a driver sizes the texture's storage by the filter
+// when the first level arrives; with the filter set after the upload, Mesa allocated level 0
+// alone, then the whole chain, and copied level 0 across (4 MiB twice for the font atlas).
 void TextureCache::UploadChain(GLenum format, int width, int height,
                                const std::vector<std::vector<uint8_t>>& levels) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -148,13 +151,13 @@ GLuint TextureCache::Upload(const Image& image) {
   // ES 2 only repeats and mipmaps power-of-two textures; others are clamped and single-level.
   const bool pot = IsPowerOfTwo(image.width) && IsPowerOfTwo(image.height);
   const bool tiny = image.width <= 8 && image.height <= 8;
-  UploadLevels(GL_RGBA, 4, image.width, image.height, std::move(flipped), pot && !tiny);
   const GLint wrap = pot ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   tiny ? GL_NEAREST : (pot ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, tiny ? GL_NEAREST : GL_LINEAR);
+  UploadLevels(GL_RGBA, 4, image.width, image.height, std::move(flipped), pot && !tiny);
   return texture;
 }
 
@@ -172,8 +175,8 @@ GLuint TextureCache::UploadSprite(const Image& image) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
-  UploadLevels(GL_RGBA, 4, width, height, std::move(flipped), true);
   UseSpriteSampling();
+  UploadLevels(GL_RGBA, 4, width, height, std::move(flipped), true);
   return texture;
 }
 

@@ -38,12 +38,13 @@ class TextureCache {
   // edges. A software rasteriser builds a pixel pipeline for each sampler state it meets, which
   // on a first launch costs tens of milliseconds apiece before the first frame shows.
   static GLuint UploadSprite(const Image& image);
-  // Sets the sprite sampler state on the bound texture (its levels already uploaded).
+  // Sets the sprite sampler state on the bound texture, before its levels are uploaded (a
+  // driver sizes the storage by the filter it finds at the first level).
   static void UseSpriteSampling();
   // Level 0 and every smaller level down to 1x1; CPU work only, safe on any thread.
   static std::vector<std::vector<uint8_t>> MipChain(int channels, int width, int height,
                                                     std::vector<uint8_t> pixels);
-  // Uploads the levels to the bound texture.
+  // Uploads the levels to the bound texture, whose filter is already set.
   static void UploadChain(GLenum format, int width, int height,
                           const std::vector<std::vector<uint8_t>>& levels);
 

@@ -2,7 +2,8 @@
 
 #include <emscripten.h>
 
-#include <fstream>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "platform/log.h"
@@ -89,10 +90,23 @@ void ForwardBuiltinEvents(lipchain::TestAdService& ads) {
   ads.SetInterstitialHandlers(std::move(n));
 }
 
+// C files rather than streams, which would bring their locale tables into the build.
 int ReadConsentFile() {
-  std::ifstream in(kConsentFile);
-  int level = -1;
-  return in >> level ? level : -1;
+  std::FILE* in = std::fopen(kConsentFile, "r");
+  if (in == nullptr) return -1;
+  char text[32] = {};
+  const bool got = std::fgets(text, sizeof text, in) != nullptr;
+  std::fclose(in);
+  char* end = nullptr;
+  const long level = got ? std::strtol(text, &end, 10) : -1;
+  return got && end != text ? static_cast<int>(level) : -1;
+}
+
+void WriteConsentFile(int level) {
+  if (std::FILE* out = std::fopen(kConsentFile, "w")) {
+    std::fprintf(out, "%d\n", level);
+    std::fclose(out);
+  }
 }
 
 }  // namespace
@@ -255,8 +269,7 @@ bool WebAds::Start(const std::string& mode, bool regionEu) {
     config.regionEu = regionEu;
     config.ownThread = false;  // events arrive inside Tick, on the page's only thread
     config.policy = lipchain::ScreenPolicy::Interactive;
-    if (const int stored = lp_ads_stored_consent(); stored >= 0)
-      std::ofstream(kConsentFile, std::ios::trunc) << stored << "\n";
+    if (const int stored = lp_ads_stored_consent(); stored >= 0) WriteConsentFile(stored);
     config.consentFile = kConsentFile;
     builtin_ = std::make_unique<lipchain::TestAdService>(config);
     gBuiltin = builtin_.get();

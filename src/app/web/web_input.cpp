@@ -15,10 +15,14 @@ constexpr double kWidestAspect = 0.75;
 constexpr double kMaxPixelRatio = 3.0;
 
 // clang-format off
-EM_JS(void, lp_canvas_place, (double width, double height), {
+// Each side is set only when it changes: setting one, even to the size it has, reallocates the
+// drawing buffers.
+EM_JS(void, lp_canvas_place, (double width, double height, int widthPx, int heightPx), {
   const canvas = Module.canvas;
   canvas.style.width = width + 'px';
   canvas.style.height = height + 'px';
+  if (canvas.width !== widthPx) canvas.width = widthPx;
+  if (canvas.height !== heightPx) canvas.height = heightPx;
 });
 EM_JS(double, lp_canvas_left, (), { return Module.canvas.getBoundingClientRect().left; });
 EM_JS(double, lp_canvas_top, (), { return Module.canvas.getBoundingClientRect().top; });
@@ -51,18 +55,28 @@ WebInput::WebInput(lp::Engine& engine, lipchain::TestAdService* ads)
 
 WebInput::~WebInput() { Route(nullptr, nullptr, nullptr, nullptr); }
 
-void WebInput::Layout() {
+CanvasPlace WebInput::PlaceCanvas() {
+  CanvasPlace place;
   const double windowW = std::max(1.0, lp_window_width());
   const double windowH = std::max(1.0, lp_window_height());
-  cssHeight_ = windowH;
-  cssWidth_ = std::min(windowW, std::floor(windowH * kWidestAspect));
-  lp_canvas_place(cssWidth_, cssHeight_);
-  ratio_ = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
-  widthPx_ = std::max(1, static_cast<int>(std::lround(cssWidth_ * ratio_)));
-  heightPx_ = std::max(1, static_cast<int>(std::lround(cssHeight_ * ratio_)));
-  dragWidthPx_ =
-      std::max(widthPx_, static_cast<int>(std::lround(std::min(windowW, windowH) * ratio_)));
-  emscripten_set_canvas_element_size(kCanvas, widthPx_, heightPx_);
+  place.cssHeight = windowH;
+  place.cssWidth = std::min(windowW, std::floor(windowH * kWidestAspect));
+  place.ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMaxPixelRatio);
+  place.widthPx = std::max(1, static_cast<int>(std::lround(place.cssWidth * place.ratio)));
+  place.heightPx = std::max(1, static_cast<int>(std::lround(place.cssHeight * place.ratio)));
+  place.dragWidthPx = std::max(
+      place.widthPx, static_cast<int>(std::lround(std::min(windowW, windowH) * place.ratio)));
+  lp_canvas_place(place.cssWidth, place.cssHeight, place.widthPx, place.heightPx);
+  return place;
+}
+
+void WebInput::Layout() {
+  const CanvasPlace place = PlaceCanvas();
+  cssWidth_ = place.cssWidth;
+  cssHeight_ = place.cssHeight;
+  widthPx_ = place.widthPx;
+  heightPx_ = place.heightPx;
+  dragWidthPx_ = place.dragWidthPx;
   left_ = lp_canvas_left();
   top_ = lp_canvas_top();
   engine_.SetScreenSize(widthPx_, heightPx_);

@@ -12,8 +12,20 @@
 
 #include "platform/engine.h"
 
+// The canvas as the window has room for it: its size on the page and in backing-store pixels.
+struct CanvasPlace {
+  double cssWidth = 1, cssHeight = 1, ratio = 1;
+  int widthPx = 1, heightPx = 1;
+  int dragWidthPx = 1;  // see WebInput::DragWidthPx
+};
+
 class WebInput {
  public:
+  // Sizes and places the canvas for the window as it is now. Called before the drawing context
+  // exists too, so the context is made at its final size: every later change of the backing
+  // store's size reallocates the drawing buffers.
+  static CanvasPlace PlaceCanvas();
+
   // Registers the page's callbacks; `ads` (the built-in ad service's screens) may be null.
   WebInput(lp::Engine& engine, lipchain::TestAdService* ads);
   ~WebInput();
@@ -42,7 +54,7 @@ class WebInput {
   int heightPx_ = 1;
   int dragWidthPx_ = 1;
   lipchain::AdInputRouter router_;
-  double left_ = 0, top_ = 0, cssWidth_ = 1, cssHeight_ = 1, ratio_ = 1;
+  double left_ = 0, top_ = 0, cssWidth_ = 1, cssHeight_ = 1;
   bool mouseHeld_ = false;
   // Browser touch identifiers mapped to small finger ids, reused once lifted.
   std::array<long, 10> fingers_{};

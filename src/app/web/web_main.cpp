@@ -14,6 +14,7 @@
 
 #include "app/ads/ad_overlay.h"
 #include "app/bot.h"
+#include "app/on_screen.h"
 #include "app/render/gl.h"
 #include "app/render/renderer.h"
 #include "app/scene_draw.h"
@@ -61,6 +62,9 @@ EM_JS(void, lp_page_stats, (double logicMs, double drawMs, double intervalMs, in
 EM_JS(bool, lp_page_ad_showing, (), { return !!(Module.lpAds && Module.lpAds.showing()); });
 EM_JS(void, lp_page_playing, (bool playing), { if (Module.lpAds) Module.lpAds.setPlaying(playing); });
 // clang-format on
+
+// Device pixels to a CSS pixel from which edges are drawn without multisampling.
+constexpr double kSharpPixelRatio = 2.0;
 
 constexpr const char* kNoWebGl =
     "This game needs WebGL, which this browser does not offer or has turned off.";
@@ -162,6 +166,10 @@ bool WebGame::Start(const PageOptions& options) {
   lp::Random::InitState(options.seedGiven ? options.seed
                                           : static_cast<uint32_t>(emscripten_get_now() * 1000));
 
+  // The context is made at the canvas's final size, and multisampled only where the pixels are
+  // big enough for stair-stepped edges to show: at two device pixels to a CSS pixel and more
+  // they are not, and multisampling would cost a phone four times the fill for nothing seen.
+  const CanvasPlace canvas = WebInput::PlaceCanvas();
   EmscriptenWebGLContextAttributes attributes;
   emscripten_webgl_init_context_attributes(&attributes);
   attributes.majorVersion = 1;
@@ -169,7 +177,7 @@ bool WebGame::Start(const PageOptions& options) {
   attributes.alpha = EM_FALSE;
   attributes.depth = EM_TRUE;
   attributes.stencil = EM_FALSE;
-  attributes.antialias = EM_TRUE;
+  attributes.antialias = canvas.ratio < kSharpPixelRatio ? EM_TRUE : EM_FALSE;
   attributes.premultipliedAlpha = EM_FALSE;
   attributes.enableExtensionsByDefault = EM_TRUE;
   attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
@@ -210,6 +218,8 @@ void WebGame::Frame() {
   if (bot_) bot_->Steer(*engine_);
   // A full-screen ad stops the game's clock, as the ad's own screen does on a phone.
   engine_->Frame(AdCovers() ? 0.0f : dt);
+  // What the frame changed and did not save itself is in storage before the page can close.
+  prefs_.Flush();
   TellPlaying();
   const double logicEnd = emscripten_get_now();
   lipchain::BuildFrameDraw(*engine_, frame_);
@@ -224,6 +234,8 @@ void WebGame::Frame() {
     audio_.Preload();
     return;
   }
+  // The textured program waits a frame, so the first one reaches the screen without it.
+  if (drawn_ == 2) renderer_.BuildRemainingPrograms();
   logicMs_ += logicEnd - start;
   drawMs_ += drawEnd - logicEnd;
   const uint64_t measured = drawn_ - 1;
@@ -350,6 +362,10 @@ std::string WebGame::StateJson() const {
     if (const lp::SceneObject* model = player->modelParent.Get())
       state["runnerX"] = model->GetTransform().LocalPosition().x;
   }
+  // The runner and its counter as this canvas frames them, portrait or the landscape column.
+  if (const std::optional<bool> inView = lipchain::RunInView(
+          *manager, static_cast<float>(input_->WidthPx()) / static_cast<float>(input_->HeightPx())))
+    state["runInView"] = *inView;
   if (const PlayUI* ui = manager->playUI.Get()) {
     const lp::Button* start = ui->startButton.Get();
     state["startShown"] = start != nullptr && start->Owner().ActiveInHierarchy();

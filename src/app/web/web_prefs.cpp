@@ -12,24 +12,49 @@
 namespace {
 
 constexpr std::string_view kPrefix = "lipchain/";
+// Outside the prefix, so it is never read as an entry of its own.
+constexpr const char* kJournal = "lipchain-prefs/journal";
 
 // clang-format off
-// Every entry under the prefix as a JSON object of stored strings; "" when storage is unreadable.
-EM_JS(char*, lp_storage_load, (const char* prefixPtr), {
+// Every entry under the prefix as a JSON object of stored strings, and the journal of an
+// unfinished save (its text, or null): {"entries": {...}, "journal": ...}; 0 when storage is
+// unreadable.
+EM_JS(char*, lp_storage_load, (const char* prefixPtr, const char* journalPtr), {
   try {
     const prefix = UTF8ToString(prefixPtr);
-    const out = {};
+    const entries = {};
     for (let i = 0; i < localStorage.length; ++i) {
       const key = localStorage.key(i);
-      if (key !== null && key.startsWith(prefix)) out[key.substring(prefix.length)] = localStorage.getItem(key);
+      if (key !== null && key.startsWith(prefix)) entries[key.substring(prefix.length)] = localStorage.getItem(key);
     }
-    const text = JSON.stringify(out);
+    const text = JSON.stringify({ entries, journal: localStorage.getItem(UTF8ToString(journalPtr)) });
     const size = lengthBytesUTF8(text) + 1;
     const ptr = _malloc(size);
     stringToUTF8(text, ptr, size);
     return ptr;
   } catch (e) {
     return 0;
+  }
+});
+
+// Saves several entries as one (`changesPtr`: a JSON object of stored strings, null removing
+// the entry): the journal first, in one write, then each entry, then the journal goes. False
+// when the browser refuses a write; once the journal is in, the next start finishes the save.
+EM_JS(bool, lp_storage_commit, (const char* prefixPtr, const char* journalPtr, const char* changesPtr), {
+  try {
+    const prefix = UTF8ToString(prefixPtr);
+    const journal = UTF8ToString(journalPtr);
+    const text = UTF8ToString(changesPtr);
+    localStorage.setItem(journal, text);
+    const changes = JSON.parse(text);
+    for (const key in changes) {
+      if (changes[key] === null) localStorage.removeItem(prefix + key);
+      else localStorage.setItem(prefix + key, changes[key]);
+    }
+    localStorage.removeItem(journal);
+    return true;
+  } catch (e) {
+    return false;
   }
 });
 
@@ -142,30 +167,63 @@ std::optional<lp::MemoryPrefs::Value> WebPrefs::Decode(std::string_view stored) 
 
 WebPrefs::WebPrefs() {
   const std::string prefix(kPrefix);
-  char* text = lp_storage_load(prefix.c_str());
+  char* text = lp_storage_load(prefix.c_str(), kJournal);
   if (text == nullptr) {
     lp::Debug::LogError(
         "preferences: the browser's storage cannot be read; playing without saving");
     reportedRefusal_ = true;
     return;
   }
-  const nlohmann::json entries = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  const nlohmann::json stored = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   std::free(text);
-  if (!entries.is_object()) return;
-  for (const auto& [key, stored] : entries.items()) {
-    std::optional<lp::MemoryPrefs::Value> value;
-    if (stored.is_string()) value = Decode(stored.get<std::string>());
-    if (!value) {
-      lp::Debug::LogError("preferences: saved entry '" + key.substr(0, 64) +
-                          "' is malformed; it reads as missing");
-      continue;
-    }
-    if (const auto* number = std::get_if<int32_t>(&*value)) {
-      cache_.SetInt(key, *number);
-    } else {
-      cache_.SetString(key, std::get<std::string>(*value));
+  if (!stored.is_object()) return;
+  const auto entries = stored.find("entries");
+  if (entries != stored.end() && entries->is_object()) {
+    for (const auto& [key, entry] : entries->items()) {
+      std::optional<lp::MemoryPrefs::Value> value;
+      if (entry.is_string()) value = Decode(entry.get<std::string>());
+      if (!value) {
+        lp::Debug::LogError("preferences: saved entry '" + key.substr(0, 64) +
+                            "' is malformed; it reads as missing");
+        continue;
+      }
+      if (const auto* number = std::get_if<int32_t>(&*value)) {
+        cache_.SetInt(key, *number);
+      } else {
+        cache_.SetString(key, std::get<std::string>(*value));
+      }
     }
   }
+  const auto journal = stored.find("journal");
+  if (journal != stored.end() && journal->is_string())
+    FinishJournal(journal->get_ref<const std::string&>().c_str());
+}
+
+void WebPrefs::FinishJournal(const char* text) {
+  journalLeft_ = true;
+  const nlohmann::json changes = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!changes.is_object()) {
+    lp::Debug::LogError("preferences: an unfinished save is unreadable; it is dropped");
+  } else {
+    for (const auto& [key, entry] : changes.items()) {
+      if (entry.is_null()) {
+        cache_.DeleteKey(key);
+      } else if (const auto value =
+                     entry.is_string() ? Decode(entry.get<std::string>()) : std::nullopt) {
+        if (const auto* number = std::get_if<int32_t>(&*value)) {
+          cache_.SetInt(key, *number);
+        } else {
+          cache_.SetString(key, std::get<std::string>(*value));
+        }
+      } else {
+        lp::Debug::LogError("preferences: an unfinished save's entry '" + key.substr(0, 64) +
+                            "' is malformed; it is left out");
+        continue;
+      }
+      unsaved_.insert(key);
+    }
+  }
+  Save();
 }
 
 std::optional<int32_t> WebPrefs::GetInt(std::string_view key) const { return cache_.GetInt(key); }
@@ -176,55 +234,76 @@ bool WebPrefs::HasKey(std::string_view key) const { return cache_.HasKey(key); }
 
 void WebPrefs::SetInt(std::string_view key, int32_t value) {
   cache_.SetInt(key, value);
-  Write(key);
+  Changed(key);
 }
 
 void WebPrefs::SetString(std::string_view key, std::string_view value) {
   cache_.SetString(key, value);
-  Write(key);
+  Changed(key);
 }
 
 void WebPrefs::DeleteKey(std::string_view key) {
   cache_.DeleteKey(key);
-  Write(key);
+  Changed(key);
 }
 
 void WebPrefs::DeleteAll() {
   cache_.DeleteAll();
   const std::string prefix(kPrefix);
-  if (lp_storage_clear(prefix.c_str())) {
+  if (lp_storage_clear(prefix.c_str()) && lp_storage_write(kJournal, nullptr)) {
     unsaved_.clear();
+    journalLeft_ = false;
   } else if (!reportedRefusal_) {
     reportedRefusal_ = true;
     lp::Debug::LogError("preferences: the browser refused to clear the saved entries");
   }
 }
 
-bool WebPrefs::Save() {
-  for (auto it = unsaved_.begin(); it != unsaved_.end();) {
-    it = WriteNow(*it) ? unsaved_.erase(it) : std::next(it);
-  }
-  return unsaved_.empty();
+void WebPrefs::Changed(std::string_view key) {
+  unsaved_.emplace(key);
+  changedSinceSave_ = true;
 }
 
-void WebPrefs::Write(std::string_view key) {
-  const std::string name(key);
-  if (WriteNow(name)) {
-    unsaved_.erase(name);
-    return;
+bool WebPrefs::Save() {
+  changedSinceSave_ = false;
+  if (unsaved_.empty() && !journalLeft_) return true;
+  if (Commit()) {
+    unsaved_.clear();
+    journalLeft_ = false;
+    return true;
   }
-  unsaved_.insert(name);
   if (!reportedRefusal_) {
     reportedRefusal_ = true;
-    lp::Debug::LogError("preferences: the browser refused to save '" + name.substr(0, 64) +
+    lp::Debug::LogError("preferences: the browser refused to save '" +
+                        unsaved_.begin()->substr(0, 64) +
                         "' (storage full or turned off); progress is kept until the page closes");
   }
+  return false;
 }
 
-bool WebPrefs::WriteNow(const std::string& key) {
-  const std::string storageKey = std::string(kPrefix) + key;
-  const lp::MemoryPrefs::Value* value = cache_.Find(key);
-  if (value == nullptr) return lp_storage_write(storageKey.c_str(), nullptr);
-  const std::string stored = Encode(*value);
-  return lp_storage_write(storageKey.c_str(), stored.c_str());
+void WebPrefs::Flush() {
+  if (changedSinceSave_) Save();
+}
+
+bool WebPrefs::Commit() {
+  const std::string prefix(kPrefix);
+  // One entry is saved by its own write; the journal is only needed for several, or to replace
+  // one a refused save left behind (which would otherwise be finished over newer values).
+  if (unsaved_.size() == 1 && !journalLeft_) {
+    const std::string& key = *unsaved_.begin();
+    const std::string storageKey = prefix + key;
+    const lp::MemoryPrefs::Value* value = cache_.Find(key);
+    if (value == nullptr) return lp_storage_write(storageKey.c_str(), nullptr);
+    return lp_storage_write(storageKey.c_str(), Encode(*value).c_str());
+  }
+  nlohmann::json changes = nlohmann::json::object();
+  for (const std::string& key : unsaved_) {
+    const lp::MemoryPrefs::Value* value = cache_.Find(key);
+    changes[key] = value == nullptr ? nlohmann::json(nullptr) : nlohmann::json(Encode(*value));
+  }
+  const std::string text = changes.dump();
+  const bool saved = lp_storage_commit(prefix.c_str(), kJournal, text.c_str());
+  // A refusal may come after the journal went in; the next save writes it anew either way.
+  if (!saved) journalLeft_ = true;
+  return saved;
 }

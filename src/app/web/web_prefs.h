@@ -1,6 +1,9 @@
 // Web preferences store in the browser's localStorage, one entry per key ("lipchain/Level" holds
-// "i:3", texts "s:..."). Reads come from a cache filled at start; every change is written to
-// localStorage at once, so a tab closed right after a win keeps it. A write the browser refuses
+// "i:3", texts "s:..."). Reads come from a cache filled at start. Changes wait for Save(), or for
+// the end of the frame (Flush), so a tab closed right after a win keeps them. Changes to several
+// keys are saved as one: they are first written together into one journal entry, which is the
+// commit, then to their own entries, then the journal is removed; a page that dies in between
+// finds the journal on its next start and finishes the save. A write the browser refuses
 // (storage full or turned off) is logged once, kept in the cache and tried again by Save().
 //   WebPrefs prefs;
 //   lp::Prefs::SetBackend(&prefs);
@@ -23,16 +26,21 @@ class WebPrefs final : public lp::PrefsBackend {
   void DeleteKey(std::string_view key) override;
   void DeleteAll() override;
   bool Save() override;  // true once no change is waiting for a refused write
+  void Flush();          // Save() when anything changed since the last one
 
   // The stored form of a value and back; exposed for the loader's checks.
   static std::string Encode(const lp::MemoryPrefs::Value& value);
   static std::optional<lp::MemoryPrefs::Value> Decode(std::string_view stored);
 
  private:
-  void Write(std::string_view key);  // the cache's value (or its absence) to localStorage
-  bool WriteNow(const std::string& key);
+  void Changed(std::string_view key);
+  // The cache's values (or their absence) of the waiting keys to localStorage, as one save.
+  bool Commit();
+  void FinishJournal(const char* text);  // a save a page left unfinished, completed
 
   lp::MemoryPrefs cache_;
-  std::set<std::string, std::less<>> unsaved_;  // keys whose last write was refused
+  std::set<std::string, std::less<>> unsaved_;  // keys changed since their last write
+  bool changedSinceSave_ = false;
+  bool journalLeft_ = false;  // a journal is still in storage: the next save rewrites it
   bool reportedRefusal_ = false;
 };

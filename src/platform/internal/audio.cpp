@@ -1,7 +1,7 @@
 // Audio sources forward to the installed backend.
 #include "platform/audio.h"
 
-#include <sstream>
+#include <cstdio>
 
 #include "platform/scene_loader.h"
 
@@ -10,13 +10,19 @@ namespace lp {
 namespace {
 AudioBackend* g_backend = nullptr;
 
+// Numbers as a stream prints them (six significant digits); printf keeps the streams, and
+// their locale tables, out of the web build.
 std::string Line(std::string_view what, std::string_view clip, float a, float b = -1) {
-  std::ostringstream s;
-  s << what;
-  if (!clip.empty()) s << ' ' << clip;
-  if (a >= 0) s << ' ' << a;
-  if (b >= 0) s << ' ' << b;
-  return s.str();
+  std::string s(what);
+  if (!clip.empty()) (s += ' ') += clip;
+  const auto number = [&s](float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, " %g", static_cast<double>(v));
+    s += text;
+  };
+  if (a >= 0) number(a);
+  if (b >= 0) number(b);
+  return s;
 }
 }  // namespace
 

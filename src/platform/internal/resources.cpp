@@ -3,9 +3,10 @@
 #include "platform/resources.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 
 #include "platform/asset_limits.h"
 #include "platform/log.h"
@@ -124,22 +125,21 @@ ReadResult ReadFile(const std::string& path, std::uintmax_t limit) {
                                         SizeText(limit) + " an asset file may have"};
   };
   if (size > limit) return tooLarge(size);
-  std::ifstream in(path, std::ios::binary);
+  // C files rather than streams: the streams would bring their locale tables into the web build.
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"),
+                                                           std::fclose);
   if (!in)
     return {std::nullopt, "refused: cannot be read (" + std::string(std::strerror(errno)) + ")"};
   // One read at the size the file has: a stream copy grows its buffer step by step and copies
   // it once more at the end, ten times slower for a font, and start-up reads a few of those.
   std::string bytes(static_cast<size_t>(size) + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) return {std::nullopt, "refused: cannot be read"};
-  bytes.resize(static_cast<size_t>(in.gcount()));
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in.get()));
   // A file that grew since its size was taken is read on to its end, within the limit.
-  while (in.good() && bytes.size() <= limit) {
+  while (!std::ferror(in.get()) && !std::feof(in.get()) && bytes.size() <= limit) {
     char chunk[65536];
-    in.read(chunk, sizeof chunk);
-    bytes.append(chunk, static_cast<size_t>(in.gcount()));
+    bytes.append(chunk, std::fread(chunk, 1, sizeof chunk, in.get()));
   }
-  if (in.bad()) return {std::nullopt, "refused: cannot be read"};
+  if (std::ferror(in.get())) return {std::nullopt, "refused: cannot be read"};
   if (bytes.size() > limit) return tooLarge(bytes.size());
   return {std::move(bytes), ""};
 }

@@ -3,13 +3,12 @@
 #include "platform/scene_fields.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <iomanip>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 
 #include "platform/internal/load_context.h"
 #include "platform/internal/scene_materials.h"
@@ -67,9 +66,9 @@ bool ReadJsonText(std::string_view text, std::string& error,
 namespace {
 
 std::string ShortNumber(double v) {
-  std::ostringstream s;
-  s << std::setprecision(6) << v;
-  return s.str();
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
 }
 
 // The first number in `j`, or in the lists and objects nested in it, outside [min, max].
