@@ -613,6 +613,10 @@ std::vector<LevelIssue> CheckGeneratedLevel(int32_t level) {
 
 std::vector<std::string> CheckPlayed(int32_t level, const std::string& assetDir) {
   std::vector<std::string> problems;
+  const auto lostFromView = [&problems](Player player, const LevelPlay& play) {
+    if (!play.alwaysInView)
+      problems.push_back(std::string(PlayerName(player)) + " left the view: " + play.onScreen);
+  };
   const LevelPlay good = PlayLevel(level, Player::Good, assetDir);
   if (!good.Won()) {
     std::string where;
@@ -624,11 +628,13 @@ std::vector<std::string> CheckPlayed(int32_t level, const std::string& assetDir)
   } else if (good.finishSeconds < 30 || good.finishSeconds > 60)
     problems.push_back(std::string(PlayerName(Player::Good)) + " " + good.Outcome() +
                        ": a run lasts 30 to 60 s");
-  for (Player player : {Player::Careless, Player::Idle}) {
+  lostFromView(Player::Good, good);
+  for (Player player : {Player::Careless, Player::Idle, Player::HeldLeft, Player::HeldRight}) {
     const LevelPlay play = PlayLevel(level, player, assetDir);
     if (play.Won())
       problems.push_back(std::string(PlayerName(player)) + " " + play.Outcome() +
                          ": the level asks nothing of the player");
+    lostFromView(player, play);
   }
   return problems;
 }

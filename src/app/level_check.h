@@ -54,8 +54,9 @@ std::string Describe(const LevelIssue& issue);
 // and refused when the generator found no fair layout for it.
 std::vector<LevelIssue> CheckGeneratedLevel(int32_t level);
 
-// A level played by the good bot, the careless bot and an idle finger: what is unfair about it
-// (the good bot does not win in 30 to 60 s, or another player wins), nothing when it is fair.
+// A level played by the good bot, the careless bot, an idle finger and fingers held at either
+// edge: what is unfair about it (the good bot does not win in 30 to 60 s, another player wins,
+// or the runner and its heart counter leave the view), nothing when it is fair.
 std::vector<std::string> CheckPlayed(int32_t level, const std::string& assetDir);
 
 // `lipchain --check-levels [FROM-TO]`: prints each issue and a summary; 0 when there is no error,

@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "app/bot.h"
+#include "app/drag_script.h"
+#include "app/on_screen.h"
 #include "app/session.h"
 #include "chain/BrandDoor.h"
 #include "chain/FinaleReport.h"
@@ -141,6 +143,10 @@ const char* PlayerName(Player player) {
       return "the careless bot";
     case Player::Idle:
       return "an idle finger";
+    case Player::HeldLeft:
+      return "a finger held at the left edge";
+    case Player::HeldRight:
+      return "a finger held at the right edge";
   }
   return "?";
 }
@@ -158,6 +164,23 @@ std::string LevelPlay::Outcome() const {
   }
   return "?";
 }
+
+namespace {
+
+// A finger that goes down at one side of the screen and slides across all of it to the other,
+// where it stays: the runner steers out to its limit and never comes back.
+std::optional<DragScript> HeldFinger(Player player) {
+  if (player != Player::HeldLeft && player != Player::HeldRight) return std::nullopt;
+  const int width = lp::Screen::Width(), y = lp::Screen::Height() / 3;
+  const bool left = player == Player::HeldLeft;
+  const auto at = [y](int x) { return std::to_string(x) + "," + std::to_string(y); };
+  const std::string from = at(left ? width - 1 : 0), to = at(left ? 0 : width - 1);
+  std::string error;
+  return DragScript::Parse(
+      "0.1:" + from + ";0.6:" + to + ";" + std::to_string(kMaxFrames / 60 + 10) + ":" + to, error);
+}
+
+}  // namespace
 
 LevelPlay PlayLevel(int32_t level, Player player, const std::string& assetDir, bool survey) {
   ScratchFolder folder;
@@ -177,11 +200,14 @@ LevelPlay PlayLevel(int32_t level, Player player, const std::string& assetDir, b
     std::optional<Bot> bot;
     if (player == Player::Good) bot.emplace(Bot::Style::Good);
     if (player == Player::Careless) bot.emplace(Bot::Style::Careless);
+    std::optional<DragScript> finger = HeldFinger(player);
+    OnScreenTally onScreen;
     FinaleReport::Reset();
     const uint64_t before = FinaleReport::Revision();
     int started = -1, infected = 0;
     if (engine.LoadSceneNow(Scenes::LAUNCH_SCENE)) {
       for (int frame = 1; frame <= kMaxFrames; ++frame) {
+        if (finger) finger->Feed(engine.Now(), engine.Input());
         if (bot) bot->Steer(engine);
         engine.Frame(kFrame);
         GameManager* manager = GameManager::instance.Get();
@@ -192,6 +218,7 @@ LevelPlay PlayLevel(int32_t level, Player player, const std::string& assetDir, b
           if (survey) Survey(*manager, play);
           continue;
         }
+        onScreen.Frame(*manager);
         const ::Player* runner = manager->player.Get();
         const ModelList* chain = manager->model.Get();
         if (manager->gp == GamePhase::Play && runner && chain) {
@@ -219,6 +246,8 @@ LevelPlay PlayLevel(int32_t level, Player player, const std::string& assetDir, b
         }
       }
     }
+    play.onScreen = onScreen.Line();
+    play.alwaysInView = play.onScreen == OnScreenTally().Line();
   }
   lp::Debug::SetStderrEnabled(true);
   return play;

@@ -1,6 +1,7 @@
-// One level played headless from its start to its finish, by the good bot, the careless bot or
-// a finger that never touches the screen, in a session of its own: what the level checker, the
-// level map and the tests ask of a level ("does a careful player win it, and in how long?").
+// One level played headless from its start to its finish, by the good bot, the careless bot, a
+// finger that never touches the screen or one held hard to the left or right edge, in a session of
+// its own: what the level checker, the level map and the tests ask of a level ("does a careful
+// player win it, and in how long?").
 //   LevelPlay play = PlayLevel(42, Player::Good, assetDir);
 //   if (!play.Won()) std::cout << "level 42: " << play.Outcome() << "\n";
 #pragma once
@@ -11,7 +12,7 @@
 
 namespace lipchain {
 
-enum class Player { Good, Careless, Idle };
+enum class Player { Good, Careless, Idle, HeldLeft, HeldRight };
 const char* PlayerName(Player player);
 
 struct LevelPlay {
@@ -25,6 +26,8 @@ struct LevelPlay {
   std::vector<Point> runner;    // the runner's way, a point every few frames
   std::vector<Point> front;     // the chain's front member's way, at the same frames
   std::vector<Point> infected;  // where the chain's front was when a member caught bad water
+  bool alwaysInView = true;     // the runner and its heart counter on screen all run long
+  std::string onScreen;         // "on screen 9:16 100.0% 9:19.5 100.0%"
   // What the level holds, surveyed as the run starts (only when asked for).
   struct Thing {
     std::string kind;  // "Lips", "GoodWater", "BadWater", "Gate", "Board", "Knife", "Hand", "Pit"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 
 #include "platform/spline_math.h"
@@ -24,6 +25,12 @@ constexpr float kFinishOffset = -0.539f;  // the finish set's root beside its tr
 constexpr int kMaxAttempts = 256;         // levels 7 to 99,999 need at most 61
 constexpr int32_t kWaterWidthCm = 260;    // as the hand-made waters
 constexpr int32_t kGateWidthCm = 280;
+// The runner steers to 5 m from the middle, past the outer lanes: bad water in an outer lane
+// reaches to the road's edge, and the closing rows put a kerb of bad water on each edge they
+// leave open, on the outer 0.8 m of the road: a runner held at the edge runs through it, one
+// steered half a screen out (4.5 m) passes it.
+constexpr int32_t kRoadEdgeCm = 600;
+constexpr int32_t kKerbWidthCm = 80;
 constexpr const char* kFoods[] = {"BreadBottom", "BreadTop", "Bacon",    "Egg",
                                   "Meat",        "Onion",    "Tomatoes", "Vegetables"};
 
@@ -228,6 +235,34 @@ void MarkLastGate(Plan& plan) {
       }
 }
 
+Placed Kerb(int lane, int32_t distanceDm) {
+  Placed p;
+  p.kind = Kind::BadWater;
+  p.lane = lane;
+  p.distanceDm = distanceDm;
+  p.widthCm = kKerbWidthCm;
+  p.edge = true;
+  return p;
+}
+
+// A kerb level with each closing row's bad water on each edge that row leaves open: a finger held
+// hard to one side is infected at the finish, whoever steers into bad things picks among them at
+// once, and the first kerb is in sight while the chain still passes the last gate in its lane.
+void PlanKerbs(Plan& plan) {
+  constexpr size_t kClosingRows = 2;
+  for (size_t i = plan.rows.size() >= kClosingRows ? plan.rows.size() - kClosingRows : 0;
+       i < plan.rows.size(); ++i) {
+    const std::vector<Placed>& row = plan.rows[i];
+    if (row.empty()) continue;
+    for (int lane : {0, kLanes - 1}) {
+      const bool covered = std::any_of(row.begin(), row.end(), [lane](const Placed& p) {
+        return p.lane == lane && p.kind == Kind::BadWater;
+      });
+      if (!covered) plan.edges.push_back(Kerb(lane, row[0].distanceDm));
+    }
+  }
+}
+
 Plan Attempt(int32_t level, int attempt) {
   Plan plan;
   plan.level = level;
@@ -239,13 +274,29 @@ Plan Attempt(int32_t level, int attempt) {
   PlanRoad(plan, draw);
   RowPlanner(plan, draw).Run();
   MarkLastGate(plan);
+  PlanKerbs(plan);
   return plan;
 }
 
 json Vec(double x, double y, double z) { return json::array({x, y, z}); }
 
-json Along(const Placed& p) {
-  return {{"distance", p.distanceDm / 10.0}, {"offset", static_cast<double>(LaneOffset(p.lane))}};
+json Along(const Placed& p, double offset) {
+  return {{"distance", p.distanceDm / 10.0}, {"offset", offset}};
+}
+json Along(const Placed& p) { return Along(p, static_cast<double>(LaneOffset(p.lane))); }
+
+// Where a water stands across the road and how wide it is: an outer lane's bad water grows on
+// its outer side to the road's edge; a kerb stands at the edge.
+struct Span {
+  double offset, width;
+};
+Span WaterSpan(const Placed& p) {
+  const double side = p.lane == kMiddleLane ? 0.0 : (p.lane < kMiddleLane ? -1.0 : 1.0);
+  if (p.edge) return {static_cast<double>(EdgeOffset(p.lane)), p.widthCm / 100.0};
+  if (p.kind != Kind::BadWater || side == 0.0) return {LaneOffset(p.lane), p.widthCm / 100.0};
+  const double inner = std::abs(LaneOffset(p.lane)) - p.widthCm / 200.0;
+  const double edge = kRoadEdgeCm / 100.0;
+  return {side * (inner + edge) / 2, edge - inner};
 }
 
 json Collider(double width, double height, double depth) {
@@ -299,11 +350,14 @@ void WriteObject(const Placed& p, const std::string& track, Names& names, int& l
     case Kind::GoodWater:
     case Kind::BadWater: {
       const bool good = p.kind == Kind::GoodWater;
+      const Span span = WaterSpan(p);
       waters.push_back({{"template", good ? "track/GoodWater" : "track/BadWater"},
-                        {"name", names.Next(good ? "GoodWater" : "BadWater")},
+                        {"name", names.Next(p.edge ? "Kerb"
+                                            : good ? "GoodWater"
+                                                   : "BadWater")},
                         {"tag", good ? "goodwater" : "obswater"},
-                        {"along", Along(p)},
-                        {"scale", Vec(w / 4.0, 1, 0.8)}});
+                        {"along", Along(p, span.offset)},
+                        {"scale", Vec(span.width / 4.0, 1, 0.8)}});
       return;
     }
     case Kind::Gate: {
@@ -443,6 +497,11 @@ const char* KindName(Kind kind) {
 
 float LaneOffset(int lane) { return 3.0f * static_cast<float>(lane - kMiddleLane); }
 
+float EdgeOffset(int lane) {
+  const float middleCm = static_cast<float>(2 * kRoadEdgeCm - kKerbWidthCm) / 2.0f;
+  return middleCm / 100.0f * static_cast<float>(lane - kMiddleLane);
+}
+
 std::string Refusal(const Plan& plan) {
   if (plan.rows.empty()) return "no rows";
   // The lane out of the closing rows is open for two rows before them, so the chain is in it
@@ -483,6 +542,22 @@ std::string Refusal(const Plan& plan) {
     for (const Placed& p : row)
       if (p.lane == kMiddleLane && (Cures(p.kind) || p.kind == Kind::BadWater)) lastMiddle = p.kind;
   if (lastMiddle != Kind::BadWater) return "a runner that is never steered finishes healthy";
+  // A runner held at an edge meets the bad water of the outer lane beside it, reaching to the
+  // edge, and that lane's cures, perhaps: the last of them must be bad water, or a kerb.
+  for (int lane : {0, kLanes - 1}) {
+    int32_t lastBad = -1, lastCure = -1;
+    for (const std::vector<Placed>& row : plan.rows)
+      for (const Placed& p : row)
+        if (p.lane == lane && p.kind == Kind::BadWater)
+          lastBad = std::max(lastBad, p.distanceDm);
+        else if (p.lane == lane && Cures(p.kind))
+          lastCure = std::max(lastCure, p.distanceDm);
+    for (const Placed& p : plan.edges)
+      if (p.lane == lane) lastBad = std::max(lastBad, p.distanceDm);
+    if (lastBad <= lastCure)
+      return std::string("a runner held at the ") + (lane == 0 ? "left" : "right") +
+             " edge finishes healthy";
+  }
   const float seconds = static_cast<float>(plan.FinishDm()) / 10.0f / kRunnerSpeed;
   if (seconds < 30 || seconds > 60) return "the run would not last 30 to 60 s";
   return {};
@@ -505,6 +580,8 @@ json TrackJson(const Plan& plan) {
   for (const std::vector<Placed>& row : plan.rows)
     for (const Placed& p : row)
       WriteObject(p, track, names, lipNumber, lips, waters, gates, hazards);
+  for (const Placed& p : plan.edges)
+    WriteObject(p, track, names, lipNumber, lips, waters, gates, hazards);
   json road = RoadJson(plan);
   const double finish = RoadLength(road) - kRunOutDm / 10.0;
   json finale = {

@@ -41,6 +41,9 @@ const char* KindName(Kind kind);
 inline constexpr int kLanes = 3;
 inline constexpr int kMiddleLane = 1;  // where a runner that is never steered stays
 float LaneOffset(int lane);            // metres to the road's right
+// The runner steers further out than the outer lanes reach: a kerb of bad water on the road's
+// edge beside lane 0 or 2 stands this far from the middle.
+float EdgeOffset(int lane);
 
 struct Placed {
   Kind kind = Kind::Lips;
@@ -50,6 +53,7 @@ struct Placed {
   bool last = false;  // the gate whose cover bonus counts
   int count = 1;      // loose lips in a line
   int32_t widthCm = 0;
+  bool edge = false;  // a kerb on the road's edge beside `lane`, outside every lane
 };
 
 enum class Spline { Anchors, Points };  // automatic handles, or handles written out
@@ -62,6 +66,8 @@ struct Plan {
   Spline spline = Spline::Anchors;
   std::vector<int32_t> bendsCm;  // sideways offset of the road at each 30 m anchor
   std::vector<std::vector<Placed>> rows;
+  // Kerbs of bad water on the road's edges, beside the closing rows; no lane's business.
+  std::vector<Placed> edges;
   int32_t FinishDm() const { return curve.lengthDm; }
 };
 
@@ -69,7 +75,7 @@ struct Plan {
 Plan PlanFor(int32_t level);
 // Why a plan is not a fair level, or empty when it is: a lane clear through every row (never the
 // middle lane blocked alone), every kind of object and three gates, bad water waiting for a
-// runner that is never steered after the last cure, a run of 30 to 60 s.
+// runner that is never steered, or held at either edge, after the last cure, a run of 30 to 60 s.
 std::string Refusal(const Plan& plan);
 
 // The track file of a plan, and of a generated level.

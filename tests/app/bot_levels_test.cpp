@@ -1,9 +1,12 @@
-// The levels played by the bot through the whole game: steering well wins every one of them
-// within 30 to 60 s, steering carelessly loses each (an infected member reaches the finish). Each
-// level's result is printed, so a failure names the level that changed.
+// The levels played through the whole game: steering well wins every one of them within 30 to
+// 60 s; steering carelessly, never steering or holding the finger at either edge loses each (an
+// infected member reaches the finish); the runner and its heart counter stay in view throughout.
+// A failure names the level and the player.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -14,14 +17,13 @@
 #include "app/headless.h"
 #include "app/level_check.h"
 #include "app/options.h"
+#include "nlohmann/json.hpp"
 #include "platform/log.h"
 #include "support/scratch_dir.h"
 
 namespace {
 
 struct Played {
-  std::string finale;  // "finale end0 win reward 86 hearts 86 cube 16", or empty
-  int finishFrame = 0;
   std::string onScreen;  // "on screen 9:16 100.0% 9:19.5 100.0%"
 };
 
@@ -49,15 +51,9 @@ Played Play(int level, const std::string& style, const std::string& drag = "",
   lp::Debug::SetStderrEnabled(true);
   Played played;
   std::istringstream lines(out.str());
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("finale ", 0) == 0) played.finale = line;
+  for (std::string line; std::getline(lines, line);)
     if (const size_t at = line.find("on screen"); at != std::string::npos)
       played.onScreen = line.substr(at);
-    int frame = 0;
-    if (std::sscanf(line.c_str(), "frame %d: phase GameOver", &frame) == 1 &&
-        line.find("GameOver") != std::string::npos)
-      played.finishFrame = frame;
-  }
   return played;
 }
 
@@ -76,31 +72,15 @@ std::string RunGame(std::vector<std::string> args, const std::string& dir) {
   return out.str();
 }
 
-bool Won(const Played& p) { return p.finale.find(" win ") != std::string::npos; }
-bool Lost(const Played& p) { return p.finale.find(" fail") != std::string::npos; }
-
-TEST(BotLevels, GoodSteeringWinsEachLevelAndCarelessSteeringLosesEach) {
-  for (int level = 1; level <= 6; ++level) {
-    SCOPED_TRACE("level " + std::to_string(level));
-    const Played good = Play(level, "good");
-    const Played careless = Play(level, "careless");
-    std::printf("level %d: good %s (finish at %.1f s); careless %s\n", level, good.finale.c_str(),
-                good.finishFrame / 60.0, careless.finale.c_str());
-    EXPECT_TRUE(Won(good)) << good.finale;
-    EXPECT_GE(good.finishFrame, 30 * 60) << "shorter than 30 s";
-    EXPECT_LE(good.finishFrame, 60 * 60) << "longer than 60 s";
-    EXPECT_TRUE(Lost(careless)) << careless.finale;
-    EXPECT_EQ(good.onScreen, kAlwaysInView);
-    EXPECT_EQ(careless.onScreen, kAlwaysInView);
-  }
-}
-
 // Every level asks for steering: the hand-made ones, the first thirty made from their number
-// and some far out are won by the good bot in 30 to 60 s and lost by the careless bot and by a
-// finger that never touches the screen. In three parts, each well inside a test's time limit
-// under the thread sanitizer.
-void ExpectFairChoices(const std::vector<int>& levels) {
-  for (int level : levels) {
+// and some far out are won by the good bot in 30 to 60 s and lost by the careless bot, by a
+// finger that never touches the screen and by one held at either edge, with the runner in view
+// all along. Five plays a level: in parts, each well inside a test's time limit under the
+// thread sanitizer.
+class FairChoices : public testing::TestWithParam<std::vector<int>> {};
+
+TEST_P(FairChoices, EveryLevelIsWonByCareAndLostWithoutIt) {
+  for (int level : GetParam()) {
     const std::vector<std::string> problems = lipchain::CheckPlayed(level, LIPCHAIN_ASSET_DIR);
     for (const std::string& problem : problems)
       ADD_FAILURE() << "level " << level << ": " << problem;
@@ -113,14 +93,49 @@ std::vector<int> Range(int from, int to) {
   return levels;
 }
 
-TEST(BotLevels, EveryHandMadeLevelIsAFairChoice) { ExpectFairChoices(Range(1, 6)); }
+INSTANTIATE_TEST_SUITE_P(HandMade, FairChoices, testing::Values(Range(1, 6)));
+INSTANTIATE_TEST_SUITE_P(Generated, FairChoices,
+                         testing::Values(Range(7, 14), Range(15, 21), Range(22, 29), Range(30, 36),
+                                         std::vector<int>{50, 57, 1000, 5000}));
 
-TEST(BotLevels, TheFirstGeneratedLevelsAreFairChoices) { ExpectFairChoices(Range(7, 21)); }
+// Level 1 as it was before its edges were covered: bad water only within its lane, no kerb.
+// The road's edges are then lanes with nothing on them, and a finger held at either edge wins.
+void BareTheEdges(const std::filesystem::path& file) {
+  nlohmann::json track = nlohmann::json::parse(std::ifstream(file));
+  for (nlohmann::json& group : track["children"]) {
+    if (group["name"] != "Waters") continue;
+    nlohmann::json kept = nlohmann::json::array();
+    for (nlohmann::json& water : group["children"]) {
+      const std::string name = water["name"];
+      if (name.rfind("Kerb", 0) == 0) continue;
+      nlohmann::json& offset = water["along"]["offset"];
+      if (name.rfind("BadWater", 0) == 0 && std::abs(offset.get<double>()) > 3) {
+        offset = offset.get<double>() > 0 ? 3.0 : -3.0;
+        water["scale"][0] = 0.65;  // 2.6 m, as wide as its lane
+      }
+      kept.push_back(water);
+    }
+    group["children"] = kept;
+  }
+  std::ofstream(file) << track.dump(1);
+}
 
-TEST(BotLevels, LaterGeneratedLevelsAreFairChoices) {
-  std::vector<int> levels = Range(22, 36);
-  for (int level : {50, 57, 1000, 5000}) levels.push_back(level);
-  ExpectFairChoices(levels);
+TEST(BotLevels, TheFairnessCheckCatchesAFingerHeldAtABareEdge) {
+  lp::test::ScratchDir scratch("bare_edges");
+  ASSERT_TRUE(scratch.Made());
+  const std::filesystem::path assets = std::filesystem::path(scratch.Path()) / "assets";
+  std::filesystem::copy(LIPCHAIN_ASSET_DIR, assets, std::filesystem::copy_options::recursive);
+  BareTheEdges(assets / "level" / "path1.json");
+  const std::vector<std::string> problems = lipchain::CheckPlayed(1, assets.string());
+  for (const char* side : {"left", "right"}) {
+    const std::string says = std::string("a finger held at the ") + side + " edge won";
+    const bool found = std::any_of(problems.begin(), problems.end(), [&](const std::string& p) {
+      return p.find(says) != std::string::npos;
+    });
+    EXPECT_TRUE(found) << says;
+  }
+  for (const std::string& problem : problems)
+    EXPECT_NE(problem.find("edge won"), std::string::npos) << "only the edges: " << problem;
 }
 
 // A finger held at either edge steers the runner to the edge of the road: the camera keeps it

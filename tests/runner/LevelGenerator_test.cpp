@@ -153,6 +153,11 @@ TEST(LevelPlans, UnfairLayoutsAreRefused) {
              At(Kind::Hand, out, p.rows[p.rows.size() - 3][0].distanceDm));
        },
        "closing rows is blocked"},
+      {"no kerb at the end of the way out", [](Plan& p) { p.edges.clear(); },
+       "edge finishes healthy"},
+      {"a cure beside the left edge after its last bad water",
+       [](Plan& p) { p.rows.back().push_back(At(Kind::GoodWater, 0, p.FinishDm() - 50)); },
+       "held at the left edge"},
       {"a run of 70 s", [](Plan& p) { p.curve.lengthDm = 3500; }, "30 to 60 s"},
   };
   for (const Case& c : cases) {

@@ -215,6 +215,7 @@ LEVELS = {
         (128, [(L, "lips", {"n": 2}), (R, "hand", {})]),
         (146, [(R, "good", {}), (L, "board", {})]),
         (164, [(M, "bad", {}), (R, "gate", {"food": "BreadTop", "last": True})]),
+        (174, [(M, "bad", {}), (L, "bad", {})]),
     ]},
     3: {"length": 205, "bends": [1.0, -1.0, 0.8, -0.4], "finish": "end2", "rows": [
         (20, [(L, "lips", {"n": 3})]),
@@ -270,12 +271,34 @@ LEVELS = {
         (202, [(L, "hand", {})]),
         (224, [(R, "knife", {}), (L, "bad", {})]),
         (244, [(L, "pit", {}), (R, "bad", {})]),
-        (264, [(L, "bad", {}), (R, "bad", {})]),
+        (264, [(R, "bad", {})]),
     ]},
 }
 
 
 BAD = {"bad", "board", "knife", "hand", "pit"}
+# The runner steers to 5 from the middle and the lanes end at 4.3: the road's edges would be
+# lanes with nothing on them, and a finger held hard to one side would pass every row. So bad
+# water in an outer lane reaches to the road's edge, and the last row puts a kerb of bad water on
+# each edge its own bad water leaves open: a runner held at an edge is infected at the finish,
+# while the lane beside the kerb stays clear. The kerb stands level with the row's other bad
+# things, so whoever steers into bad things chooses among them at once, and on the road's outer
+# 0.8 m: a runner held at the edge runs through it, one steered half a screen out (4.5) passes.
+ROAD_EDGE = ROAD_WIDTH / 2
+KERB, KERB_WIDTH = 5.6, 0.8
+
+
+def kerbs(rows):
+    """(s, side) of each piece of kerb beside the last row."""
+    s, row = rows[-1]
+    return [(s, side) for side in (L, R)
+            if not any(x == side and kind == "bad" for x, kind, _ in row)]
+
+
+def to_the_edge(x, w):
+    """An outer lane's bad water, widened on its outer side to the road's edge: (x, w)."""
+    inner = abs(x) - w / 2
+    return math.copysign((inner + ROAD_EDGE) / 2, x), ROAD_EDGE - inner
 
 
 def check_lanes(number, rows):
@@ -311,6 +334,8 @@ def build(number):
                 lip_no += 1
         elif kind in ("good", "bad"):
             name = unique("GoodWater" if kind == "good" else "BadWater")
+            if kind == "bad" and x != M:
+                x, w = to_the_edge(x, w)
             waters.append(water(track, name, road.along(s, x), kind == "good", w, opt.get("d", 2)))
         elif kind == "gate":
             gates.append(gate(unique("Gate" + opt["food"]), road.along(s, x), opt["food"], w,
@@ -323,6 +348,9 @@ def build(number):
             hazards.append(pit(unique("Pit"), road.along(s, x), w, opt.get("d", 2)))
         else:
             raise ValueError(f"level {number}: unknown kind {kind!r}")
+    for s, side in kerbs(design["rows"]):
+        waters.append(water(track, unique("Kerb"), road.along(s, math.copysign(KERB, side)), False,
+                            KERB_WIDTH, 2))
     data = {"name": track, "components": [], "children": [
         {"name": "Road", "components": [
             {"type": "BezierPath", "anchors": road.anchors},
