@@ -15,6 +15,7 @@
 #include "platform/physics.h"
 #include "platform/spline.h"
 #include "runner/GameSceneManager.h"
+#include "runner/LevelGenerator.h"
 #include "runner/Player.h"
 
 namespace lipchain {
@@ -25,6 +26,9 @@ constexpr float kReach = 4.5f;  // the widest offset a drag across half the scre
 constexpr float kLaneStep = 0.25f;
 constexpr float kAhead = 14.0f;  // how far past the front member the bot looks
 constexpr float kMemberHalf = 0.7f;
+// Past an outer lane's centre there is only the road's edge: a careful player keeps to the lane
+// rather than hugging the edge, where a long chain swung back in meets what stands beside it.
+constexpr float kEdgePull = 0.3f;  // score lost per metre beyond the outer lane's centre
 
 float HalfWidthOf(const lp::SceneObject& object, float fallback) {
   const lp::BoxCollider* box = object.GetComponent<lp::BoxCollider>();
@@ -144,10 +148,12 @@ void Bot::Steer(lp::Engine& engine) {
                     1.0f / (1.0f + 0.25f * ahead), p.z <= frontZ + 0.5f});
   }
   const float laneNow = middleX + lane_;
+  const float outerLane = LevelGenerator::LaneOffset(LevelGenerator::kLanes - 1);
   float best = lane_, bestScore = -1e9f;
   for (float lane = -kReach; lane <= kReach + 1e-3f; lane += kLaneStep) {
     const float worldX = middleX + lane;
-    float score = -0.05f * std::abs(worldX - laneNow);
+    float score = -0.05f * std::abs(worldX - laneNow) -
+                  kEdgePull * std::max(0.0f, std::abs(lane) - outerLane);
     for (const Seen& s : seen) {
       // Bad things are given a wider berth than good ones are aimed at.
       const float margin = s.value < 0 ? kMemberHalf + 0.5f : kMemberHalf;
