@@ -400,6 +400,17 @@ async function tapButton(page, name, timeoutMs = 5000) {
   await page.touchscreen.tap(s.buttons[name][0], s.buttons[name][1]);
 }
 
+// Opens the game, goes from the start screen into the shop and selects the mint runner's card.
+async function openShopAtMint(context) {
+  const page = await openGame(context, '');
+  await waitFor(page, 'the start screen', (s) => s.phase === 'Prepare' && s.startShown, 30000);
+  await tapButton(page, 'ShopButton');
+  await waitFor(page, 'the shop', (s) => s.scene === 'ShopScene' && s.buttons && s.buttons.Card_mint, 10000);
+  await tapButton(page, 'Card_mint');
+  await page.waitForTimeout(300);
+  return page;
+}
+
 // The shop: in through the start screen's button, a skin bought and worn, the browser's back
 // gesture taken as the shop's back button (the page stays), and the skin still worn after a
 // reload. The player starts with 500 coins in the browser's storage.
@@ -409,12 +420,7 @@ async function checkShop(browser) {
     if (localStorage.getItem('lipchain/data_center') === null)
       localStorage.setItem('lipchain/data_center', 's:{"keys":["Money"],"values":[500]}');
   });
-  const page = await openGame(context, '');
-  await waitFor(page, 'the start screen', (s) => s.phase === 'Prepare' && s.startShown, 30000);
-  await tapButton(page, 'ShopButton');
-  await waitFor(page, 'the shop', (s) => s.scene === 'ShopScene' && s.buttons && s.buttons.Card_mint, 10000);
-  await tapButton(page, 'Card_mint');
-  await page.waitForTimeout(300);
+  const page = await openShopAtMint(context);
   await tapButton(page, 'Action');
   const bought = await waitFor(page, 'the skin worn', (s) => s.skins.equipped.includes('"runner":"mint"'), 5000);
   assert.equal(bought.money, 440, 'the skin cost its price');
@@ -462,12 +468,7 @@ async function checkPurchaseIsOneSave(browser) {
         if (this !== localStorage || !dead) remove.call(this, k);
       };
     }, diesAt);
-    const page = await openGame(context, '');
-    await waitFor(page, 'the start screen', (s) => s.phase === 'Prepare' && s.startShown, 30000);
-    await tapButton(page, 'ShopButton');
-    await waitFor(page, 'the shop', (s) => s.scene === 'ShopScene' && s.buttons && s.buttons.Card_mint, 10000);
-    await tapButton(page, 'Card_mint');
-    await page.waitForTimeout(300);
+    const page = await openShopAtMint(context);
     await page.evaluate(() => window.lpArmDeath());
     await tapButton(page, 'Action');
     await waitFor(page, 'the purchase', (s) => s.money === 440, 5000);
