@@ -10,7 +10,24 @@
 #include "platform/game_time.h"
 #include "platform/scene_loader.h"
 #include "platform/tween.h"
+#include "runner/Player.h"
 #include "runner/SmallPlayer.h"
+
+namespace {
+// The point the counter follows jumps with the finger while the runner eases after it: on a flick
+// across the road the counter would get further ahead sideways than one view holds both.
+constexpr float kMostAside = 3.0f;
+
+void KeepNearRunner(lp::Transform& counter) {
+  const Player* runner = GameFlow::Part(&PlayState::player);
+  const lp::SceneObject* body = runner ? runner->modelParent.Get() : nullptr;
+  if (!body) return;
+  glm::vec3 p = counter.Position();
+  const float x = body->GetTransform().Position().x;
+  p.x = std::clamp(p.x, x - kMostAside, x + kMostAside);
+  counter.SetPosition(p);
+}
+}  // namespace
 
 void Sign::InitHeartNum() {
   heartnum = 0;
@@ -41,7 +58,10 @@ void Sign::Show(int32_t number) {
 }
 
 void Sign::LateUpdate() {
-  if (GameFlow::InPhase(GamePhase::Play)) movelate(target.Get());
+  if (GameFlow::InPhase(GamePhase::Play)) {
+    movelate(target.Get());
+    KeepNearRunner(GetTransform());
+  }
   if (GameFlow::InPhase(GamePhase::GameOver)) movelate(model.Get());
 }
 

@@ -153,6 +153,16 @@ TEST(BotLevels, AFingerHeldHardLeftOrRightNeverTakesTheRunnerOutOfView) {
     }
 }
 
+// A flick moves the point the heart counter follows at once, while the runner eases after it:
+// flicked across the whole screen and back, the counter stays near enough for the view to hold
+// both (level 50's first seconds leave the road clear for it).
+TEST(BotLevels, AFingerFlickedAcrossTheScreenKeepsRunnerAndCounterInView) {
+  const char* flicks =
+      "0.1:270,300;2:270,300;2.05:0,300;4:0,300;4.1:539,300;6:539,300;"
+      "6.1:0,300;60:0,300";
+  EXPECT_EQ(Play(50, "", flicks, 60 * 12).onScreen, kAlwaysInView);
+}
+
 // Level after level in one process: each new play scene's objects are looked at afresh (a new
 // controller may sit where the last one was), and the win panel's reward is taken.
 TEST(BotLevels, GoodBotPlaysTheSixLevelsInARowTakingEachReward) {
