@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include <glm/geometric.hpp>
+
 #include "chain/Lip.h"
 #include "chain/ModelList.h"
 #include "core/GameFlow.h"
@@ -22,10 +24,14 @@ void KeepNearRunner(lp::Transform& counter) {
   const Player* runner = GameFlow::Part(&PlayState::player);
   const lp::SceneObject* body = runner ? runner->modelParent.Get() : nullptr;
   if (!body) return;
-  glm::vec3 p = counter.Position();
-  const float x = body->GetTransform().Position().x;
-  p.x = std::clamp(p.x, x - kMostAside, x + kMostAside);
-  counter.SetPosition(p);
+  const lp::Transform& bodyT = body->GetTransform();
+  // Sideways is the carrier's x axis, which turns with the road; the body turns as it steers.
+  const lp::Transform* carrier = bodyT.Parent();
+  const glm::vec3 aside = carrier ? carrier->Right() : bodyT.Right();
+  const glm::vec3 p = counter.Position();
+  const float offset = glm::dot(p - bodyT.Position(), aside);
+  const float kept = std::clamp(offset, -kMostAside, kMostAside);
+  if (kept != offset) counter.SetPosition(p + aside * (kept - offset));
 }
 }  // namespace
 
