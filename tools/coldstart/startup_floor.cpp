@@ -15,6 +15,10 @@
 
 namespace {
 
+using lp::render::kPosition;
+using lp::render::kSecond;
+using lp::render::kThird;
+
 // One triangle in the middle of the screen, through the identity matrix.
 constexpr GLfloat kIdentity4[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 constexpr GLfloat kIdentity3[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -39,11 +43,11 @@ void DrawLitTriangle(GLuint program) {
   glCullFace(GL_BACK);
   glFrontFace(GL_CW);
   glDisable(GL_BLEND);
-  for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
+  for (GLuint a : {kPosition, kSecond, kThird}) glEnableVertexAttribArray(a);
   glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, kPositions);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, kNormals);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 0, kUvs);
+  glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, 0, kPositions);
+  glVertexAttribPointer(kSecond, 3, GL_FLOAT, GL_FALSE, 0, kNormals);
+  glVertexAttribPointer(kThird, 2, GL_FLOAT, GL_FALSE, 0, kUvs);
   glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
@@ -64,9 +68,9 @@ void DrawSpriteTriangle(GLuint program, GLuint texture) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, kPositions);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, kUvs);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, kColors);
+  glVertexAttribPointer(kPosition, 3, GL_FLOAT, GL_FALSE, 0, kPositions);
+  glVertexAttribPointer(kSecond, 2, GL_FLOAT, GL_FALSE, 0, kUvs);
+  glVertexAttribPointer(kThird, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, kColors);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glDepthMask(GL_TRUE);
 }
